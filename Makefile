@@ -37,3 +37,8 @@ assets: bootstrap
 
 clean:
 	@rm -rf build
+
+contact-sheet: bootstrap
+	@mkdir -p build
+	@python3 tools/assets/contact_sheet.py build/contact-sheet.png
+	@echo "contact sheet: build/contact-sheet.png"

@@ -1,0 +1,172 @@
+#pragma once
+
+// How a screen drives a turn
+// --------------------------
+// The board screen owns one GameRules (with its Settings and ViewEffects). The rules never wait:
+// every call runs one step at once, reports what to show through ViewEffects, and returns a
+// Continuation saying which step comes next and after how many seconds. The screen schedules that
+// (a delayed call-back on the board layer) and then calls resume(next.step); NextStep::None means
+// the chain is over (the turn ended and touch was turned back on through the effects, or it stays
+// off after the last turn until gameOver has run).
+//
+//   build:    Random::shared().seedFromTime(); rules.loadProfile(); then, inside reloadUI,
+//             rules.randomBackColor() -> rules.buildItemViews() -> rules.reloadBubbles() ->
+//             rules.updateEmptyGrid() -> rules.turnRobots(); and updateBigOpcity/updateStepLabel.
+//   slide:    touch-down -> beginSlide(g) (line to hold, or why not); release after settling ->
+//             c = checkMoved(touchedViewPosition).
+//   rotation: touch-down -> beginRotation(g); first drag -> buildRotationStrip(vertical);
+//             release -> settleRotation(offset); then c = removeUseless(settledOffset).
+//   tools:    c = doShuffle() / doBomb(target) / doTwo(target) after the confirmation's OK.
+//   then:     while (c.next != NextStep::None) { wait c.delay; c = rules.resume(c.next); }
+//
+// resume(Check) runs a merge pass (-> Drop after 0.2 s, or the end of the turn); resume(Drop)
+// runs a drop pass (-> Check after D, the longest fall); resume(GameOver) fills the results.
+// TurnDriver.h runs the same chain without waiting.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "rules/Board.h"
+#include "rules/Settings.h"
+#include "rules/Slide.h"
+#include "rules/ViewEffects.h"
+
+namespace rules {
+
+enum class NextStep {
+    None,     // nothing more to run
+    Check,    // the merge pass, check()
+    Drop,     // the drop pass, drop()
+    GameOver, // gameOver(), 1 s after the last turn ended
+};
+
+struct Continuation {
+    NextStep next = NextStep::None;
+    float delay = 0; // seconds before calling resume(next)
+};
+
+// One copy of the rotation strip.
+struct StripView {
+    ViewId view = NO_VIEW;
+    int tag = 0; // 10000 + 6 * copy + position
+    Point home;  // where it was built, board points
+};
+
+struct RotationStrip {
+    bool vertical = false;        // a column (slideDirection 1) or a row (2)
+    int line = 0;                 // the column or row
+    std::vector<StripView> views; // movingThings, in tag order
+};
+
+class GameRules {
+public:
+    GameRules(Settings& settings, ViewEffects& effects, int gameMode = 1);
+    GameRules(const GameRules&) = delete;
+    GameRules& operator=(const GameRules&) = delete;
+
+    Board& board() { return model; }
+    const Board& board() const { return model; }
+    // The cell -> item view table (NO_VIEW for a hole).
+    const std::array<ViewId, CELL_COUNT>& itemViews() const { return views; }
+    ViewId itemView(int index) const { return views[index]; }
+    // "g%i_" of the game mode.
+    const std::string& prefix() const { return keyPrefix; }
+    Settings& settings() { return store; }
+    ViewEffects& effects() { return view; }
+
+    // --- saved game ---
+    void loadProfile(); // restore the stored game, or deal a new one first (no views)
+    void initProfile(); // deal a new game and write all its keys
+    void saveProfile();
+
+    // --- screen build ---
+    Colour randomBackColor(); // one draw
+    // Builds the 36 item views in index order (their idle draws) and sets emptyGrid.
+    void buildItemViews();
+    void reloadBubbles();
+    void updateEmptyGrid();
+    void turnRobots();
+    void updateBigOpcity();
+    void updateStepLabel();
+
+    // --- slide ---
+    // Touch-down in the slide mode: sets touchedGrid and slideDirection as the touch does and says
+    // what is held. The screen holds the views itemView(i) of hold.line.
+    SlideHold beginSlide(GridPoint g);
+    // After the released line has settled: `touchedViewPosition` is where the touched view stands.
+    Continuation checkMoved(Point touchedViewPosition);
+    // The same, told directly whether the line moved on by one cell.
+    Continuation checkMoved(bool lineMoved);
+
+    // --- rotation (moveMode 4) ---
+    void beginRotation(GridPoint g); // touchedGrid = g, slideDirection 0
+    // First drag event: removes the line's real views and builds the strip copies (their draws), in
+    // tag order. Each copy must then be moved by the same drag offset along the axis.
+    const RotationStrip& buildRotationStrip(bool vertical);
+    const RotationStrip& rotationStrip() const { return strip; }
+    bool hasRotationStrip() const { return !strip.views.empty(); }
+    // Settling: given the strip's offset from its home along the axis, the offset after snapping
+    // the first fully opaque copy onto the nearest cell centre.
+    float settleRotation(float offset) const;
+    // The rotation commit after settling at `settledOffset`.
+    Continuation removeUseless(float settledOffset);
+    // Commit a rotation by `shift` cells (positive: right for a row, down for a column) without
+    // views: the headless form used by the driver.
+    Continuation rotateLine(bool vertical, int line, int shift);
+
+    // --- tools ---
+    std::vector<int> twoTargets() const;
+    bool isBombTarget(GridPoint g) const; // on the board, not the empty cell, not a collection item
+    Continuation doShuffle();
+    Continuation doBomb(GridPoint target);
+    Continuation doTwo(GridPoint target);
+    // The shuffle's permutation: identity, then for i = 1..35 swap p[i], p[draw mod (i + 1)].
+    static std::array<int, CELL_COUNT> shufflePermutation();
+
+    // --- special power ---
+    void dazhao();    // the power button
+    void buyDazhao(); // OK of the "no energy" message
+
+    // --- turn steps ---
+    Continuation resume(NextStep step);
+    Continuation check();
+    Continuation drop();
+    void spendStep();
+    Continuation prepareForNextMove();
+    void gameOver();
+    std::vector<int> checkPoint(int start) const;
+    ItemId upgradeFrom(ItemId old, int groupSize, Point at);
+
+    // Whether the game has ended (stepLeft reached 0 at the end of a turn).
+    bool gameEnded() const { return ended; }
+    // Tallies of the last gameOver().
+    const std::vector<int>& tallies() const { return resultTallies; }
+
+private:
+    ViewId newView(ItemId id, bool flash, Point at, int opacity, int tag);
+    void newMergedView(int index, ItemId id, Point at);
+    void collectTopItems();
+    void logf(const char* format, ...) const;
+    void hint(const char* key, Alert kind);
+    int setting(const std::string& key) { return store.getIntegerForKey(key, 0); }
+    void addSetting(const char* key, int delta);
+    void endPower();
+    bool feverShown = false;
+
+    Settings& store;
+    ViewEffects& view;
+    int gameMode;
+    std::string keyPrefix;
+    Board model;
+    std::array<ViewId, CELL_COUNT> views{};
+    ViewId lastViewId = NO_VIEW;
+    RotationStrip strip;
+    bool ended = false;
+    std::vector<int> resultTallies;
+    // Keys with the game prefix, built once.
+    std::string kIngame, kScore, kStepLeft, kStepSpend, kLastRobot, kDazhaoLeft, kDazhaoPercent, kDazhaoying,
+        kBoard;
+};
+
+} // namespace rules

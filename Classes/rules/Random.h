@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+namespace rules {
+
+// The game's one random source: the 48-bit congruential generator of POSIX lrand48, implemented
+// here so that a seed gives the same game on every platform. Process-wide, like the C library's.
+class Random {
+public:
+    static Random& shared();
+
+    // srand48(s): X = (s mod 2^32) * 2^16 + 0x330E. Resets the draw count.
+    void seed(int64_t seedValue);
+    // Seeds from the current time in whole seconds (what a board screen does when it is built).
+    void seedFromTime();
+
+    // lrand48(): X = (0x5DEECE66D * X + 0xB) mod 2^48, result X >> 17 (0 .. 2^31 - 1).
+    int32_t next();
+    // A choice among n: next() mod n. n must be > 0.
+    int32_t among(int32_t n) { return next() % n; }
+
+    // Draws since the last seeding.
+    uint64_t draws() const { return drawCount; }
+
+    // The raw 48-bit state, for tools that need to look ahead and rewind.
+    struct State {
+        uint64_t x = 0;
+        uint64_t draws = 0;
+    };
+    State state() const { return {x, drawCount}; }
+    void restore(State s) {
+        x = s.x;
+        drawCount = s.draws;
+    }
+
+private:
+    uint64_t x = 0x1234ABCD330EULL; // the C library's state before any srand48
+    uint64_t drawCount = 0;
+};
+
+} // namespace rules

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "PopupInfo.h"
+#include "engine/Layer.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// Kinds of modal message, as GameManager::alert takes them. The values are fixed: callers pass them as
+// numbers and 1, 2, 3, 6 and 8 are deliberately unused.
+enum AlertTypes {
+    AlertNoGold = 0,
+    AlertEndGame = 4,
+    AlertSoldOut = 5,
+    AlertNoEnergy = 7,
+    AlertRobot = 9,
+    AlertFirstDazhao = 10,
+    AlertBall = 11,
+    AlertAlien = 12,
+    AlertLarge = 13,
+    Alert100 = 14,
+    AlertBuyDazhao = 15,
+    AlertNoTwo = 16,
+    AlertReset = 17,
+    AlertQuit = 18,
+};
+
+// The game's one modal message box: a dimmed screen, a panel with a message image and OK (and for some
+// kinds cancel). It pushes itself on the game manager's pop-up stack while it is created; GameManager::alert
+// then sets `kind`, calls setup() and adds it to the running scene (z-order 10000, tag 1008).
+class AlertLayer : public engine::Layer, public PopupInfo {
+public:
+    using Ptr = std::shared_ptr<AlertLayer>;
+
+    static constexpr int kTag = 1008;
+    static constexpr int kZOrder = 10000;
+
+    // Null when the layer cannot be initialised.
+    static Ptr create();
+    bool init() override;
+
+    // Builds the message and the buttons for `kind`; call once.
+    void setup();
+
+    void on_click_ok(engine::Node* sender);
+    void on_click_cancel(engine::Node* sender);
+
+    // Message image without its language prefix ("alerttext_nogold.png"), or null for a value without a
+    // message.
+    static const char* messageImage(int kind);
+    static bool hasMessage(int kind) { return messageImage(kind) != nullptr; }
+    static bool hasCancel(int kind);
+
+    // Claims every touch its buttons do not take.
+    bool onTouchBegan(engine::Touch& touch) override;
+
+    std::string popupName() const override;
+    std::optional<WindowPoint> primaryButtonInWindow() const override;
+    std::optional<WindowPoint> cancelButtonInWindow() const override;
+
+    const char* typeName() const override { return "AlertLayer"; }
+
+    // Views are children of this layer's tree; the pointers do not own them.
+    engine::Sprite* background = nullptr;
+    engine::Menu* menu = nullptr;
+    engine::MenuItemSprite* okItem = nullptr;
+    engine::MenuItemSprite* cancelItem = nullptr; // null for OK-only kinds
+    engine::Sprite* message = nullptr;            // null for a value without a message
+    int kind = AlertNoGold;
+
+private:
+    // Play the click, pop the top pop-up and take this alert off the screen.
+    void close();
+};

@@ -81,6 +81,9 @@ public:
     void saveProfile();
 
     // --- screen build ---
+    // Forgets every view handle and the fever overlay, for a screen that rebuilds its whole tree
+    // (reloadUI); the first build does not need it.
+    void forgetViews();
     Colour randomBackColor(); // one draw
     // Builds the 36 item views in index order (their idle draws) and sets emptyGrid.
     void buildItemViews();
@@ -144,10 +147,12 @@ public:
     const std::vector<int>& tallies() const { return resultTallies; }
 
 private:
+    int fillGroup(int start, int* group) const;
+    ItemId chooseNewItem(bool newbee);
     ViewId newView(ItemId id, bool flash, Point at, int opacity, int tag);
     void newMergedView(int index, ItemId id, Point at);
-    void collectTopItems();
-    void logf(const char* format, ...) const;
+    void collectTopItems(bool logIndex);
+    void logf(const char* format, ...) const __attribute__((format(printf, 2, 3)));
     void hint(const char* key, Alert kind);
     int setting(const std::string& key) { return store.getIntegerForKey(key, 0); }
     void addSetting(const char* key, int delta);

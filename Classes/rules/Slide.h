@@ -25,8 +25,8 @@ struct SlideHold {
     int blockedIndex = -1;           // the first covered cell of the line (Blocked)
 };
 
-// What a slide-mode touch-down on `g` takes hold of. Bubbles block only outside the special power
-// (its rotations are never blocked).
+// What a slide-mode touch-down on `g` takes hold of. Any grid point off the board (column or row
+// -1 or 6, as the board's edges give) is OffBoard.
 SlideHold holdLine(const Board& board, GridPoint g);
 
 // Model-only legality: `g` is a move candidate.

@@ -1,0 +1,24 @@
+#include "HostCalls.h"
+
+#include <utility>
+
+namespace host {
+
+namespace {
+
+std::shared_ptr<HostCalls>& installed() {
+    static std::shared_ptr<HostCalls> current = std::make_shared<NoHost>();
+    return current;
+}
+
+} // namespace
+
+void installHost(std::shared_ptr<HostCalls> newHost) {
+    installed() = newHost ? std::move(newHost) : std::make_shared<NoHost>();
+}
+
+std::shared_ptr<HostCalls> currentHost() {
+    return installed();
+}
+
+} // namespace host

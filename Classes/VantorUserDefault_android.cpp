@@ -1,0 +1,345 @@
+#include "VantorUserDefault_android.h"
+
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <utility>
+
+#include "Codec.h"
+#include "ServicesLog.h"
+
+#ifndef SLIDEMERGE_SETTINGS_PREFIX
+#error "SLIDEMERGE_SETTINGS_PREFIX must come from the build"
+#endif
+
+namespace {
+
+const xmlChar* xc(const char* s) {
+    return reinterpret_cast<const xmlChar*>(s);
+}
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Decimal reading as the C library's atoi does it, but saturating instead of overflowing.
+int parseInteger(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && isSpace(s[i])) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    std::int64_t value = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        value = value * 10 + (s[i] - '0');
+        if (value > static_cast<std::int64_t>(INT_MAX) + 1) {
+            value = static_cast<std::int64_t>(INT_MAX) + 1;
+        }
+    }
+    if (negative) {
+        value = -value;
+    }
+    if (value > INT_MAX) {
+        return INT_MAX;
+    }
+    return static_cast<int>(value);
+}
+
+// Floating-point reading as atof does it in the C locale: leading blanks, a sign, no number gives 0.
+double parseDouble(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && isSpace(s[i])) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        return 0.0;
+    }
+    double value = 0.0;
+    const auto result = std::from_chars(s.data() + i, s.data() + s.size(), value);
+    if (result.ec == std::errc::invalid_argument) {
+        return 0.0;
+    }
+    return negative ? -value : value;
+}
+
+std::string formatInteger(int value) {
+    char buffer[50];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return {buffer, result.ptr};
+}
+
+// "%f" without the locale's decimal separator.
+std::string formatDouble(double value) {
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    return {buffer, result.ptr};
+}
+
+// A key for one log line: printable bytes only, bounded.
+std::string printable(std::string_view key) {
+    std::string out;
+    for (const char c : key.substr(0, 64)) {
+        out.push_back(c >= 0x20 && c < 0x7f ? c : '?');
+    }
+    return out;
+}
+
+} // namespace
+
+void VantorUserDefault_android::DocDeleter::operator()(_xmlDoc* doc) const {
+    xmlFreeDoc(doc);
+}
+
+std::string cc_xml_to_string(const _xmlDoc* doc) {
+    if (doc == nullptr) {
+        return {};
+    }
+    xmlChar* text = nullptr;
+    int size = 0;
+    xmlDocDumpMemory(const_cast<xmlDoc*>(doc), &text, &size);
+    std::string out;
+    if (text != nullptr) {
+        out.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+        xmlFree(text);
+    }
+    return out;
+}
+
+VantorUserDefault_android* VantorUserDefault_android::sharedUserDefault() {
+    static VantorUserDefault_android store(host::currentHost());
+    return &store;
+}
+
+VantorUserDefault_android::VantorUserDefault_android(std::shared_ptr<host::HostCalls> host)
+    : host_(host ? std::move(host) : std::make_shared<host::NoHost>()) {
+    load();
+}
+
+VantorUserDefault_android::~VantorUserDefault_android() = default;
+
+std::string_view VantorUserDefault_android::passwordPrefix() {
+    return SLIDEMERGE_SETTINGS_PREFIX;
+}
+
+bool VantorUserDefault_android::isValidKey(std::string_view key) {
+    if (key.empty() || key.find('\0') != std::string_view::npos || key.find(':') != std::string_view::npos) {
+        return false;
+    }
+    const std::string copy(key);
+    return xmlValidateNCName(xc(copy.c_str()), 0) == 0;
+}
+
+bool VantorUserDefault_android::isValidValue(std::string_view value) {
+    const auto* p = reinterpret_cast<const unsigned char*>(value.data());
+    const auto* end = p + value.size();
+    while (p < end) {
+        const unsigned char lead = *p;
+        std::uint32_t cp = 0;
+        int extra = 0;
+        if (lead < 0x80) {
+            cp = lead;
+        } else if ((lead & 0xe0) == 0xc0) {
+            cp = lead & 0x1f;
+            extra = 1;
+        } else if ((lead & 0xf0) == 0xe0) {
+            cp = lead & 0x0f;
+            extra = 2;
+        } else if ((lead & 0xf8) == 0xf0) {
+            cp = lead & 0x07;
+            extra = 3;
+        } else {
+            return false;
+        }
+        if (end - p <= extra) {
+            return false;
+        }
+        for (int k = 1; k <= extra; ++k) {
+            if ((p[k] & 0xc0) != 0x80) {
+                return false;
+            }
+            cp = (cp << 6) | (p[k] & 0x3f);
+        }
+        static constexpr std::uint32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kMinimum[extra]) {
+            return false;
+        }
+        const bool allowed = cp == 0x9 || cp == 0xa || cp == 0xd || (cp >= 0x20 && cp <= 0xd7ff) ||
+                             (cp >= 0xe000 && cp <= 0xfffd) || (cp >= 0x10000 && cp <= 0x10ffff);
+        if (!allowed) {
+            return false;
+        }
+        p += extra + 1;
+    }
+    return true;
+}
+
+std::string VantorUserDefault_android::hostText(const char* insideLine) {
+    services::log("%s", insideLine);
+    auto reply = host_->callString("c2d_read_preferences", host::Charset::Gb2312);
+    if (!reply) {
+        services::log("c2d_read_preferences 此函数不存在");
+        return {};
+    }
+    return std::move(*reply);
+}
+
+void VantorUserDefault_android::load() {
+    std::string text = hostText("c2d_read_preferences inside VantorUserDefault_android");
+    if (text == "none") {
+        services::log("c2d_read_preferences 不存在，即将创建");
+        createXMLFile();
+        text = host_->callString("c2d_read_preferences", host::Charset::Gb2312).value_or(std::string());
+    }
+    const std::string plain = codec::rc4_base64_decrypt(getPassword(), text);
+    xmlDoc* doc = xmlReadMemory(plain.data(), static_cast<int>(plain.size()), nullptr, nullptr,
+                                XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET);
+    doc_.reset(doc);
+}
+
+void VantorUserDefault_android::createXMLFile() {
+    std::unique_ptr<_xmlDoc, DocDeleter> doc(xmlNewDoc(xc("1.0")));
+    xmlDocSetRootElement(doc.get(), xmlNewDocNode(doc.get(), nullptr, xc(kRootName), nullptr));
+    const std::string text = codec::rc4_base64_encrypt(getPassword(), cc_xml_to_string(doc.get()));
+    services::log("c2d_write_preferences inside VantorUserDefault_android");
+    if (!host_->callVoidString("c2d_write_preferences", text)) {
+        services::log("c2d_write_preferences 此函数不存在");
+    }
+}
+
+std::string VantorUserDefault_android::getPassword() {
+    services::log("c2d_get_only_id inside VantorUserDefault_android");
+    std::string password(passwordPrefix());
+    if (auto id = host_->callString("c2d_get_only_id", host::Charset::Gb2312)) {
+        password += *id;
+    } else {
+        services::log("c2d_get_only_id 此函数不存在");
+    }
+    return password;
+}
+
+void VantorUserDefault_android::flush() {
+    if (!doc_) {
+        return;
+    }
+    const std::string text = codec::rc4_base64_encrypt(getPassword(), cc_xml_to_string(doc_.get()));
+    services::log("c2d_write_preferences inside VantorUserDefault_android::flush()");
+    if (!host_->callVoidString("c2d_write_preferences", text)) {
+        services::log("c2d_write_preferences 此函数不存在");
+    }
+}
+
+std::string VantorUserDefault_android::documentText() const {
+    return cc_xml_to_string(doc_.get());
+}
+
+_xmlNode* VantorUserDefault_android::findElement(const std::string& key) const {
+    xmlNode* root = doc_ ? xmlDocGetRootElement(doc_.get()) : nullptr;
+    if (root == nullptr) {
+        return nullptr;
+    }
+    for (xmlNode* child = root->children; child != nullptr; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE && xmlStrcmp(child->name, xc(key.c_str())) == 0) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<std::string> VantorUserDefault_android::readText(const std::string& key) const {
+    if (!isValidKey(key)) {
+        services::log("settings key \"%s\" is not a valid element name; reading the default",
+                      printable(key).c_str());
+        return std::nullopt;
+    }
+    xmlNode* node = findElement(key);
+    if (node == nullptr) {
+        return std::nullopt;
+    }
+    xmlChar* content = xmlNodeGetContent(node);
+    std::string text;
+    if (content != nullptr) {
+        text = reinterpret_cast<const char*>(content);
+        xmlFree(content);
+    }
+    return text;
+}
+
+void VantorUserDefault_android::writeText(const std::string& key, const std::string& text) {
+    if (!isValidKey(key)) {
+        services::log("settings key \"%s\" is not a valid element name; nothing written",
+                      printable(key).c_str());
+        return;
+    }
+    if (!isValidValue(text)) {
+        services::log("settings value for \"%s\" is not valid XML text; nothing written", key.c_str());
+        return;
+    }
+    xmlNode* root = doc_ ? xmlDocGetRootElement(doc_.get()) : nullptr;
+    if (root == nullptr) {
+        return;
+    }
+    // A text node, not xmlNodeSetContent: that one would read '&' in the value as an entity reference.
+    xmlNode* node = findElement(key);
+    if (node != nullptr) {
+        xmlNodeSetContent(node, nullptr);
+    } else {
+        node = xmlNewChild(root, nullptr, xc(key.c_str()), nullptr);
+    }
+    xmlAddChild(node, xmlNewDocTextLen(doc_.get(), xc(text.c_str()), static_cast<int>(text.size())));
+}
+
+bool VantorUserDefault_android::getBoolForKey(const std::string& key, bool defaultValue) {
+    const auto text = readText(key);
+    return text ? *text == "true" : defaultValue;
+}
+
+int VantorUserDefault_android::getIntegerForKey(const std::string& key, int defaultValue) {
+    const auto text = readText(key);
+    return text ? parseInteger(*text) : defaultValue;
+}
+
+float VantorUserDefault_android::getFloatForKey(const std::string& key, float defaultValue) {
+    return static_cast<float>(getDoubleForKey(key, defaultValue));
+}
+
+double VantorUserDefault_android::getDoubleForKey(const std::string& key, double defaultValue) {
+    const auto text = readText(key);
+    return text ? parseDouble(*text) : defaultValue;
+}
+
+std::string VantorUserDefault_android::getStringForKey(const std::string& key,
+                                                       const std::string& defaultValue) {
+    auto text = readText(key);
+    return text ? std::move(*text) : defaultValue;
+}
+
+void VantorUserDefault_android::setBoolForKey(const std::string& key, bool value) {
+    writeText(key, value ? "true" : "false");
+}
+
+void VantorUserDefault_android::setIntegerForKey(const std::string& key, int value) {
+    writeText(key, formatInteger(value));
+}
+
+void VantorUserDefault_android::setFloatForKey(const std::string& key, float value) {
+    setDoubleForKey(key, static_cast<double>(value));
+}
+
+void VantorUserDefault_android::setDoubleForKey(const std::string& key, double value) {
+    writeText(key, formatDouble(value));
+}
+
+void VantorUserDefault_android::setStringForKey(const std::string& key, const std::string& value) {
+    writeText(key, value);
+}

@@ -1,0 +1,121 @@
+// The cost of one settings flush: serialise the document, build the password, encipher, hand to the host.
+// The game flushes after every move, so this is paid once per turn. Goal: <= 50 us.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Codec.h"
+#include "HostCalls.h"
+#include "ServicesLog.h"
+#include "VantorUserDefault_android.h"
+
+namespace {
+
+class MemoryHost final : public host::HostCalls {
+public:
+    std::optional<std::string> stored;
+    std::optional<std::string> callString(const char* method, host::Charset) override {
+        const std::string m = method;
+        if (m == "c2d_read_preferences") {
+            return stored.value_or("none");
+        }
+        if (m == "c2d_get_only_id") {
+            return std::string("3f2a9c1e5b7d4a608e1f2c3b4a5d6e7f");
+        }
+        return std::nullopt;
+    }
+    bool callVoid(const char*) override { return false; }
+    bool callVoidString(const char* method, const std::string& text) override {
+        if (std::string(method) != "c2d_write_preferences") {
+            return false;
+        }
+        stored = text;
+        return true;
+    }
+    bool callVoidStringString(const char*, const std::string&, const std::string&) override { return false; }
+    std::optional<int> callInt(const char*) override { return std::nullopt; }
+};
+
+// Every key the game keeps, with a saved game in progress.
+void fillRealistic(VantorUserDefault_android& store) {
+    store.setIntegerForKey("versionNumber", 1);
+    store.setIntegerForKey("gold", 1250);
+    store.setIntegerForKey("shuffleLeft", 30);
+    store.setIntegerForKey("twoLeft", 10);
+    store.setIntegerForKey("bombLeft", 10);
+    store.setBoolForKey("soundOn", true);
+    store.setBoolForKey("musicOn", true);
+    store.setBoolForKey("newbee", false);
+    store.setIntegerForKey("gameCount", 12);
+    store.setBoolForKey("alreadyComment", false);
+    for (const char* flag : {"alreadyHaveRobot", "first100", "firstBuyDazhao", "firstDazhao", "firstBall",
+                             "firstAlienMerge", "firstLarge"}) {
+        store.setBoolForKey(flag, true);
+    }
+    store.setIntegerForKey("bigGot", 3);
+    store.setIntegerForKey("bigOnes", 5);
+    store.setBoolForKey("g1_ingame", true);
+    std::string board;
+    for (int i = 0; i < 36; ++i) {
+        board += std::to_string(i % 23) + ",";
+    }
+    board += ";" + board;
+    store.setStringForKey("g1_board", board);
+    for (const char* key : {"g1_score", "g1_hiscore", "g1_stepLeft", "g1_stepSpend", "g1_lastRobot",
+                            "g1_dazhaoLeft", "g1_dazhaoPercent"}) {
+        store.setIntegerForKey(key, 12345);
+    }
+    store.setBoolForKey("g1_dazhaoying", false);
+}
+
+void BM_SettingsFlush(benchmark::State& state) {
+    services::setLogSink([](std::string_view) {});
+    auto host = std::make_shared<MemoryHost>();
+    VantorUserDefault_android store(host);
+    fillRealistic(store);
+    int move = 0;
+    for (auto _ : state) {
+        // A turn's worth of changes, then the flush.
+        store.setIntegerForKey("g1_stepLeft", ++move);
+        store.flush();
+        benchmark::DoNotOptimize(host->stored);
+    }
+    state.counters["document_bytes"] = static_cast<double>(store.documentText().size());
+    services::setLogSink({});
+}
+BENCHMARK(BM_SettingsFlush)->Unit(benchmark::kMicrosecond);
+
+void BM_Rc4Base64_32KB(benchmark::State& state) {
+    const std::string text(32 * 1024, 'x');
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(codec::rc4_base64_encrypt("5d41402abc4b2a76b9719d911017c592id", text));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_Rc4Base64_32KB)->Unit(benchmark::kMicrosecond);
+
+void BM_Rc4_32KB(benchmark::State& state) {
+    std::vector<std::uint8_t> buffer(32 * 1024, 'x');
+    const std::string key = "5d41402abc4b2a76b9719d911017c592id";
+    for (auto _ : state) {
+        codec::rc4_key k;
+        codec::prepare_key({reinterpret_cast<const std::uint8_t*>(key.data()), key.size()}, k);
+        codec::rc4(buffer, k);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+BENCHMARK(BM_Rc4_32KB)->Unit(benchmark::kMicrosecond);
+
+void BM_Base64Decode_32KB(benchmark::State& state) {
+    const std::string text = codec::base64_encode(std::string(32 * 1024, 'x'));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(codec::base64_decode(text));
+    }
+}
+BENCHMARK(BM_Base64Decode_32KB)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Codec.h"
+
+using namespace codec;
+
+namespace {
+
+std::string bytesToHex(const std::vector<std::uint8_t>& bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (auto b : bytes) {
+        out.push_back(kHex[b >> 4]);
+        out.push_back(kHex[b & 15]);
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> asBytes(std::string_view s) {
+    return {s.begin(), s.end()};
+}
+
+std::string randomText(std::size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<int> byte(1, 255);
+    std::string s(n, ' ');
+    for (auto& c : s) {
+        c = static_cast<char>(byte(gen));
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(Base64, Rfc4648VectorsEncodeAndDecode) {
+    const std::pair<const char*, const char*> vectors[] = {
+        {"", ""},
+        {"f", "Zg==\n"},
+        {"fo", "Zm8=\n"},
+        {"foo", "Zm9v\n"},
+        {"foob", "Zm9vYg==\n"},
+        {"fooba", "Zm9vYmE=\n"},
+        {"foobar", "Zm9vYmFy\n"},
+        {"abc", "YWJj\n"},
+    };
+    for (const auto& [plain, encoded] : vectors) {
+        SCOPED_TRACE(plain);
+        EXPECT_EQ(base64_encode(std::string_view(plain)), encoded);
+        const auto decoded = base64_decode(encoded);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(std::string(decoded->begin(), decoded->end()), plain);
+    }
+}
+
+TEST(Base64, BreaksLinesEvery72Characters) {
+    // 54 bytes are exactly one line; 57 spill four characters onto a second line.
+    const std::string one = base64_encode(std::string(54, '\xff'));
+    EXPECT_EQ(one, std::string(72, '/') + "\n");
+    const std::string two = base64_encode(std::string(57, '\xff'));
+    EXPECT_EQ(two, std::string(72, '/') + "\n////\n");
+    const std::string padded = base64_encode(std::string(55, '\xff'));
+    EXPECT_EQ(padded, std::string(72, '/') + "\n/w==\n");
+
+    const std::string big = base64_encode(randomText(10000, 3));
+    std::size_t start = 0;
+    while (start < big.size()) {
+        const auto end = big.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << "every line ends in a line feed";
+        if (end + 1 < big.size()) {
+            EXPECT_EQ(end - start, 72u);
+        } else {
+            EXPECT_LE(end - start, 72u);
+        }
+        start = end + 1;
+    }
+}
+
+TEST(Base64, DecodeSkipsBlanksAndFailsOnIncompleteGroups) {
+    const auto spaced = base64_decode(" Zm9v\r\nYm\tFy \n");
+    ASSERT_TRUE(spaced.has_value());
+    EXPECT_EQ(std::string(spaced->begin(), spaced->end()), "foobar");
+
+    EXPECT_FALSE(base64_decode("Zm9vY").has_value());
+    EXPECT_FALSE(base64_decode("Zm9vYg=").has_value());
+
+    const auto empty = base64_decode("");
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->empty());
+
+    // Only the last group's padding shortens the output; an inner '=' decodes as zero bits.
+    const auto inner = base64_decode("Zg==Zm9v");
+    ASSERT_TRUE(inner.has_value());
+    EXPECT_EQ(inner->size(), 6u);
+    EXPECT_EQ((*inner)[0], 'f');
+    EXPECT_EQ((*inner)[3], 'f');
+}
+
+TEST(Rc4, KnownVectors) {
+    const struct {
+        const char* key;
+        const char* plain;
+        const char* cipher;
+    } vectors[] = {
+        {"Key", "Plaintext", "BBF316E8D940AF0AD3"},
+        {"Wiki", "pedia", "1021BF0420"},
+        {"Secret", "Attack at dawn", "45A01F645FC35B383552544B9BF5"},
+    };
+    for (const auto& v : vectors) {
+        rc4_key state;
+        prepare_key(asBytes(v.key), state);
+        auto buffer = asBytes(v.plain);
+        rc4(buffer, state);
+        EXPECT_EQ(bytesToHex(buffer), v.cipher) << v.key;
+    }
+}
+
+TEST(Rc4, LongBuffersMatchTheKeystreamInPieces) {
+    // One call over 100 KB must produce the keystream that consecutive small calls produce.
+    const std::string key = "5d41402abc4b2a76b9719d911017c592device";
+    std::vector<std::uint8_t> whole(100 * 1024, 0);
+    std::vector<std::uint8_t> pieces = whole;
+    rc4_key a;
+    prepare_key(asBytes(key), a);
+    rc4(whole, a);
+    rc4_key b;
+    prepare_key(asBytes(key), b);
+    for (std::size_t at = 0; at < pieces.size(); at += 1000) {
+        rc4(std::span(pieces).subspan(at, std::min<std::size_t>(1000, pieces.size() - at)), b);
+    }
+    EXPECT_EQ(whole, pieces);
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.y, b.y);
+}
+
+TEST(Rc4, OnlyTheFirst256KeyBytesCountAndAnEmptyKeyIsSafe) {
+    std::string longKey = randomText(256, 9);
+    rc4_key a;
+    prepare_key(asBytes(longKey), a);
+    rc4_key b;
+    prepare_key(asBytes(longKey + "ignored tail"), b);
+    EXPECT_EQ(a.state, b.state);
+
+    rc4_key empty;
+    prepare_key({}, empty);
+    rc4_key zero;
+    const std::uint8_t nul = 0;
+    prepare_key(std::span(&nul, 1), zero);
+    EXPECT_EQ(empty.state, zero.state);
+}
+
+TEST(Rc4Base64, RoundTripsAnyLength) {
+    const std::string password = "5d41402abc4b2a76b9719d911017c592abc";
+    for (std::size_t n : {0u, 1u, 2u, 3u, 53u, 54u, 55u, 57u, 4096u, 32767u, 32768u, 65537u, 102400u}) {
+        SCOPED_TRACE(n);
+        const std::string plain = randomText(n, static_cast<unsigned>(n));
+        const std::string cipher = rc4_base64_encrypt(password, plain);
+        EXPECT_EQ(rc4_base64_decrypt(password, cipher), plain);
+    }
+}
+
+TEST(Rc4Base64, KeepsTheStoredFormat) {
+    // A fixed text under a fixed password: the host keeps exactly these bytes from earlier builds.
+    const std::string cipher = rc4_base64_encrypt("Key", "Plaintext");
+    EXPECT_EQ(cipher,
+              base64_encode(std::vector<std::uint8_t>{0xBB, 0xF3, 0x16, 0xE8, 0xD9, 0x40, 0xAF, 0x0A, 0xD3}));
+    EXPECT_EQ(cipher, "u/MW6NlArwrT\n");
+}
+
+TEST(Rc4Base64, FailuresAndNulBytes) {
+    EXPECT_EQ(rc4_base64_decrypt("pw", "Zm9vY"), "");
+    EXPECT_EQ(rc4_base64_decrypt("pw", ""), "");
+    // The text ends at its first NUL on the way in and on the way out.
+    EXPECT_EQ(rc4_base64_decrypt("pw", rc4_base64_encrypt("pw", std::string("ab\0cd", 5))), "ab");
+    rc4_key state;
+    prepare_key(asBytes("pw"), state);
+    std::vector<std::uint8_t> bytes = asBytes(std::string("xy\0z", 4));
+    rc4(bytes, state);
+    EXPECT_EQ(rc4_base64_decrypt("pw", base64_encode(bytes)), "xy");
+    // A wrong password gives other bytes, not an error.
+    EXPECT_NE(rc4_base64_decrypt("other", rc4_base64_encrypt("pw", "<userDefaultRoot/>")),
+              "<userDefaultRoot/>");
+}

@@ -1,0 +1,227 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Codec.h"
+#include "FakeHost.h"
+#include "VantorUserDefault_android.h"
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+constexpr const char* kEmptyDocument = "<?xml version=\"1.0\"?>\n<userDefaultRoot/>\n";
+
+std::string password(const FakeHost& host) {
+    return std::string(VantorUserDefault_android::passwordPrefix()) + host.id;
+}
+
+// A host that already keeps this document, enciphered for its identity.
+std::shared_ptr<FakeHost> hostWith(const std::string& xml) {
+    auto host = std::make_shared<FakeHost>();
+    host->stored = codec::rc4_base64_encrypt(password(*host), xml);
+    return host;
+}
+
+std::string storedXml(const FakeHost& host) {
+    return codec::rc4_base64_decrypt(password(host), *host.stored);
+}
+
+} // namespace
+
+TEST(SettingsStore, PrefixIs32LowercaseHex) {
+    const auto prefix = VantorUserDefault_android::passwordPrefix();
+    ASSERT_EQ(prefix.size(), 32u);
+    for (char c : prefix) {
+        EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) << c;
+    }
+    auto shared = std::make_shared<FakeHost>();
+    VantorUserDefault_android store(shared);
+    EXPECT_EQ(store.getPassword(), std::string(prefix) + "device-1");
+}
+
+TEST(SettingsStore, FirstRunWritesOneEmptyDocumentThenReadsItBack) {
+    auto host = std::make_shared<FakeHost>();
+    LogCapture log;
+    VantorUserDefault_android store(host);
+
+    ASSERT_EQ(host->written.size(), 1u);
+    EXPECT_EQ(codec::rc4_base64_decrypt(password(*host), host->written[0]), kEmptyDocument);
+    EXPECT_TRUE(store.hasDocument());
+    EXPECT_EQ(store.documentText(), kEmptyDocument);
+    EXPECT_THAT(log.lines, ElementsAre("c2d_read_preferences inside VantorUserDefault_android",
+                                       "c2d_read_preferences 不存在，即将创建",
+                                       "c2d_get_only_id inside VantorUserDefault_android",
+                                       "c2d_write_preferences inside VantorUserDefault_android",
+                                       "c2d_get_only_id inside VantorUserDefault_android"));
+    // Read, identity, write, read again, identity.
+    EXPECT_EQ(host->calls.size(), 5u);
+    EXPECT_EQ(host->calls[3], "c2d_read_preferences");
+
+    store.setIntegerForKey("gold", 200);
+    store.flush();
+    ASSERT_EQ(host->written.size(), 2u);
+    EXPECT_EQ(storedXml(*host),
+              "<?xml version=\"1.0\"?>\n<userDefaultRoot><gold>200</gold></userDefaultRoot>\n");
+    EXPECT_EQ(log.lines.back(), "c2d_write_preferences inside VantorUserDefault_android::flush()");
+}
+
+TEST(SettingsStore, ValuesReadAsTheirTextSays) {
+    auto host = hostWith("<?xml version=\"1.0\"?>\n<userDefaultRoot><empty></empty><capital>True</capital>"
+                         "<one>1</one><yes>true</yes><mixed>12abc</mixed><neg>  -7x</neg><word>abc</word>"
+                         "<huge>99999999999</huge><tiny>-99999999999</tiny><half>0.5</half><amp>a&amp;b</amp>"
+                         "</userDefaultRoot>");
+    VantorUserDefault_android store(host);
+    ASSERT_TRUE(store.hasDocument());
+
+    // Present but empty reads as false, 0, 0.0 and "", not the default.
+    EXPECT_FALSE(store.getBoolForKey("empty", true));
+    EXPECT_EQ(store.getIntegerForKey("empty", 5), 0);
+    EXPECT_EQ(store.getDoubleForKey("empty", 5.0), 0.0);
+    EXPECT_EQ(store.getStringForKey("empty", "d"), "");
+
+    EXPECT_FALSE(store.getBoolForKey("capital", true));
+    EXPECT_FALSE(store.getBoolForKey("one", true));
+    EXPECT_TRUE(store.getBoolForKey("yes", false));
+    EXPECT_EQ(store.getIntegerForKey("mixed", 0), 12);
+    EXPECT_EQ(store.getIntegerForKey("neg", 0), -7);
+    EXPECT_EQ(store.getIntegerForKey("word", 3), 0);
+    EXPECT_EQ(store.getIntegerForKey("huge", 0), 2147483647);
+    EXPECT_EQ(store.getIntegerForKey("tiny", 0), -2147483647 - 1);
+    EXPECT_FLOAT_EQ(store.getFloatForKey("half", 0), 0.5f);
+    EXPECT_EQ(store.getDoubleForKey("mixed", 0), 12.0);
+    EXPECT_EQ(store.getStringForKey("amp", ""), "a&b");
+
+    // Missing keys give the caller's default.
+    EXPECT_TRUE(store.getBoolForKey("absent", true));
+    EXPECT_EQ(store.getIntegerForKey("absent", 42), 42);
+    EXPECT_EQ(store.getStringForKey("absent", "d"), "d");
+}
+
+TEST(SettingsStore, WritesFormatAndKeepOneElementPerKeyInFirstWrittenOrder) {
+    auto host = std::make_shared<FakeHost>();
+    VantorUserDefault_android store(host);
+    store.setIntegerForKey("gold", 10);
+    store.setDoubleForKey("ratio", 0.5);
+    store.setBoolForKey("soundOn", true);
+    store.setFloatForKey("f", 0.25f);
+    store.setIntegerForKey("gold", -3);
+    store.setStringForKey("g1_board", "1,2;3 <&>");
+    EXPECT_EQ(
+        store.documentText(),
+        "<?xml version=\"1.0\"?>\n<userDefaultRoot><gold>-3</gold><ratio>0.500000</ratio>"
+        "<soundOn>true</soundOn><f>0.250000</f><g1_board>1,2;3 &lt;&amp;&gt;</g1_board></userDefaultRoot>\n");
+
+    // What was flushed is what the next run reads.
+    store.flush();
+    VantorUserDefault_android next(host);
+    EXPECT_EQ(next.getIntegerForKey("gold", 0), -3);
+    EXPECT_EQ(next.getStringForKey("g1_board", ""), "1,2;3 <&>");
+    EXPECT_TRUE(next.getBoolForKey("soundOn", false));
+}
+
+TEST(SettingsStore, InvalidKeysReadTheDefaultAndWriteNothing) {
+    auto host = std::make_shared<FakeHost>();
+    VantorUserDefault_android store(host);
+    const std::string before = store.documentText();
+    for (const std::string& key :
+         std::vector<std::string>{"", "1abc", "a b", "a:b", "<x>", "k&y", std::string("a\0b", 3)}) {
+        SCOPED_TRACE(key);
+        LogCapture log;
+        store.setIntegerForKey(key, 5);
+        EXPECT_EQ(store.getIntegerForKey(key, 9), 9);
+        ASSERT_EQ(log.lines.size(), 2u);
+        EXPECT_THAT(log.lines[0], HasSubstr("not a valid element name"));
+    }
+    EXPECT_EQ(store.documentText(), before);
+    store.flush();
+    VantorUserDefault_android next(host);
+    EXPECT_TRUE(next.hasDocument()) << "the document must stay readable";
+}
+
+TEST(SettingsStore, ValuesThatXmlCannotCarryAreRefused) {
+    auto host = std::make_shared<FakeHost>();
+    VantorUserDefault_android store(host);
+    store.setStringForKey("name", "kept");
+    for (const std::string& value : {std::string("a\x01"), std::string("\xff\xfe"), std::string("x\0y", 3),
+                                     std::string("\xed\xa0\x80")}) {
+        LogCapture log;
+        store.setStringForKey("name", value);
+        EXPECT_EQ(log.lines.size(), 1u);
+    }
+    store.setStringForKey("cn", "中文\ttab\nline");
+    store.flush();
+    VantorUserDefault_android next(host);
+    EXPECT_EQ(next.getStringForKey("name", ""), "kept");
+    EXPECT_EQ(next.getStringForKey("cn", ""), "中文\ttab\nline");
+}
+
+TEST(SettingsStore, WithoutADocumentNothingReachesTheHost) {
+    struct Case {
+        const char* name;
+        std::set<std::string> missing;
+        std::optional<std::string> stored;
+        const char* missingLine;
+    };
+    const Case cases[] = {
+        {"no read method", {"c2d_read_preferences"}, std::nullopt, "c2d_read_preferences 此函数不存在"},
+        {"damaged text", {}, std::string("%%%% not base64"), nullptr},
+        {"another device",
+         {},
+         codec::rc4_base64_encrypt(std::string(VantorUserDefault_android::passwordPrefix()) + "other-device",
+                                   "<?xml version=\"1.0\"?>\n<userDefaultRoot>"
+                                   "<gold>999</gold></userDefaultRoot>\n"),
+         nullptr},
+        {"no write method on first run",
+         {"c2d_write_preferences"},
+         std::nullopt,
+         "c2d_write_preferences 此函数不存在"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto host = std::make_shared<FakeHost>();
+        host->missing = c.missing;
+        host->stored = c.stored;
+        LogCapture log;
+        VantorUserDefault_android store(host);
+        EXPECT_FALSE(store.hasDocument());
+        if (c.missingLine != nullptr) {
+            EXPECT_THAT(log.lines, ::testing::Contains(c.missingLine));
+        }
+        const auto callsBefore = host->calls.size();
+        store.setIntegerForKey("gold", 5);
+        EXPECT_EQ(store.getIntegerForKey("gold", 0), 0);
+        EXPECT_FALSE(store.getBoolForKey("soundOn", false));
+        store.flush();
+        EXPECT_EQ(host->calls.size(), callsBefore) << "no host call without a document";
+    }
+}
+
+TEST(SettingsStore, MissingIdentityUsesThePrefixAlone) {
+    auto host = std::make_shared<FakeHost>();
+    host->missing = {"c2d_get_only_id"};
+    {
+        LogCapture log;
+        VantorUserDefault_android store(host);
+        EXPECT_THAT(log.lines, ::testing::Contains("c2d_get_only_id 此函数不存在"));
+        EXPECT_EQ(store.getPassword(), VantorUserDefault_android::passwordPrefix());
+        store.setIntegerForKey("gold", 7);
+        store.flush();
+    }
+    VantorUserDefault_android again(host);
+    EXPECT_EQ(again.getIntegerForKey("gold", 0), 7);
+}
+
+TEST(SettingsStore, MissingWriteKeepsChangesInMemory) {
+    auto host = hostWith(kEmptyDocument);
+    host->missing = {"c2d_write_preferences"};
+    VantorUserDefault_android store(host);
+    store.setIntegerForKey("gold", 3);
+    LogCapture log;
+    store.flush();
+    store.flush();
+    EXPECT_EQ(store.getIntegerForKey("gold", 0), 3);
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "c2d_write_preferences 此函数不存在"), 2);
+}

@@ -4,7 +4,7 @@ ASAN_DIR ?= build/asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap configure build run test test-only asan bench assets fuzz screenshots contact-sheet install clean
+.PHONY: all bootstrap configure build run test test-release asan bench assets fuzz screenshots contact-sheet install clean
 
 all: build
 
@@ -20,13 +20,16 @@ build: configure
 run: build
 	@bash scripts/run-game $(BUILD_DIR) $(ARGS)
 
-test: build
+# The whole suite, then the whole suite again under the sanitizers.
+test: test-release asan
+
+test-release: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 asan: bootstrap
 	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DSLIDEMERGE_SANITIZE=ON -DSLIDEMERGE_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
-	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS) --timeout 900
 
 bench: build

@@ -1,0 +1,148 @@
+// The engine's one singleton: runs scenes frame by frame and owns the shared services.
+#pragma once
+
+#include "engine/ActionManager.h"
+#include "engine/Application.h"
+#include "engine/Audio.h"
+#include "engine/Files.h"
+#include "engine/KeypadDispatcher.h"
+#include "engine/Layer.h"
+#include "engine/Notifications.h"
+#include "engine/Scheduler.h"
+#include "engine/ScriptHooks.h"
+#include "engine/TextureCache.h"
+#include "engine/TouchDispatcher.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace engine {
+
+class Renderer;
+
+class Director {
+public:
+    static Director& instance();
+    // The director unless the process is already tearing it down (for destructors); else null.
+    static Director* aliveInstance();
+    ~Director();
+
+    // --- services -----------------------------------------------------------------------------------
+    Scheduler& scheduler() { return scheduler_; }
+    ActionManager& actionManager() { return actions_; }
+    TouchDispatcher& touchDispatcher() { return touches_; }
+    KeypadDispatcher& keypadDispatcher() { return keypad_; }
+    TextureCache& textureCache() { return textures_; }
+    Files& files() { return files_; }
+    NotificationCenter& notifications() { return notifications_; }
+    ScriptHooks& scriptHooks() { return hooks_; }
+    // Never null: a recording backend until a real one is installed.
+    Audio& audio() { return *audio_; }
+    void setAudio(std::unique_ptr<Audio> audio);
+    // The current drawing target, owned by the backend; null without one (frames then only update).
+    Renderer* renderer() const { return renderer_; }
+    void setRenderer(Renderer* r) { renderer_ = r; }
+
+    // --- scenes -------------------------------------------------------------------------------------
+    // Both take effect at the start of the next frame, so a call-back may replace its own scene.
+    void runWithScene(Scene::Ptr scene);
+    void replaceScene(Scene::Ptr scene);
+    // The scene being shown (the pending one once the swap happened).
+    Scene::Ptr getRunningScene() const { return running_; }
+
+    // --- view ---------------------------------------------------------------------------------------
+    // Logical window in points (e.g. 640 x H); the renderer's logical size follows it.
+    void setFrameSize(Size points);
+    Size getWinSize() const { return winSize_; }
+    Size getVisibleSize() const { return winSize_; }
+    // Device pixels per point.
+    void setContentScaleFactor(float s) { contentScale_ = s; }
+    float getContentScaleFactor() const { return contentScale_; }
+    bool enableRetinaDisplay(bool on) {
+        retina_ = on;
+        return true;
+    }
+    void setDisplayStats(bool on) { displayStats_ = on; }
+    bool isDisplayStats() const { return displayStats_; }
+    void setAnimationInterval(double seconds);
+    double getAnimationInterval() const { return interval_; }
+    void setClearColor(Color4B c) { clearColor_ = c; }
+
+    // --- frame loop ---------------------------------------------------------------------------------
+    // Paused: time stands still (no actions, updates or timers) but frames are still drawn.
+    void pause();
+    void resume();
+    bool isPaused() const { return paused_; }
+    // Stopped: no frames at all (the application is in the background).
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+    // Asks the backend to leave its loop after this frame.
+    void end() { endRequested_ = true; }
+    bool isEndRequested() const { return endRequested_; }
+
+    // One frame: the pending scene swap, then (unless paused) actions, updates and timers advanced by
+    // dt, then drawing into the renderer (if any). Does nothing while the animation is stopped.
+    void drawFrame(float dt);
+    // Drawing only (e.g. a screenshot of the current state).
+    void render();
+    std::uint64_t frameCount() const { return frames_; }
+
+    // --- application --------------------------------------------------------------------------------
+    // Keeps the application and calls its applicationDidFinishLaunching; returns its result.
+    bool runApplication(std::unique_ptr<Application> app);
+    Application* application() const { return app_.get(); }
+    // Background / foreground as the host reports them (calls the application).
+    void enterBackground();
+    void enterForeground();
+
+    // After the drawing context was lost: forget every GPU-side texture (re-uploaded on demand).
+    void reloadGraphics();
+
+    // Seeds for particle systems, drawn from the director's own sequence (never the game's generator).
+    void setRandomSeed(std::uint32_t seed) { particleSeed_ = seed; }
+    std::uint32_t nextParticleSeed() { return particleSeed_ = particleSeed_ * 1664525u + 1013904223u; }
+
+    // Drops scenes, handlers, actions, timers, textures, hooks and the application; the state of a new
+    // process (tests, shutdown).
+    void reset();
+
+private:
+    Director();
+    void swapScene();
+
+    Files files_;
+    ActionManager actions_;
+    Scheduler scheduler_{actions_};
+    TouchDispatcher touches_;
+    KeypadDispatcher keypad_;
+    TextureCache textures_{files_};
+    NotificationCenter notifications_;
+    ScriptHooks hooks_;
+    std::unique_ptr<Audio> audio_;
+    Renderer* renderer_ = nullptr;
+    std::unique_ptr<Application> app_;
+
+    Scene::Ptr running_;
+    Scene::Ptr next_;
+    Size winSize_{640, 960};
+    float contentScale_ = 1;
+    bool retina_ = false;
+    bool displayStats_ = false;
+    double interval_ = 1.0 / 60;
+    Color4B clearColor_{0, 0, 0, 255};
+    bool paused_ = false;
+    bool animating_ = true;
+    bool endRequested_ = false;
+    std::uint64_t frames_ = 0;
+    std::uint32_t particleSeed_ = 12345;
+};
+
+// Start-up window rule: 640 points wide, height from the surface's aspect, kept within [960, 1136].
+struct ViewFit {
+    float scale; // device pixels per point
+    int height;  // logical height in points
+};
+ViewFit fitView(int widthPx, int heightPx);
+
+} // namespace engine

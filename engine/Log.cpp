@@ -1,0 +1,107 @@
+#include "engine/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+
+namespace engine {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// The log destination is process-wide by nature: every part of the program writes lines to it.
+struct LogState {
+    Log::Sink sink;
+    std::unique_ptr<std::FILE, FileCloser> file;
+};
+
+LogState& state() {
+    static LogState s;
+    return s;
+}
+
+void writeStderr(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
+} // namespace
+
+void log(const char* format, ...) {
+    char stackBuf[512];
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(stackBuf, sizeof stackBuf, format, args);
+    va_end(args);
+    std::string line;
+    if (n < 0) {
+        line = format;
+    } else if (std::size_t(n) < sizeof stackBuf) {
+        line.assign(stackBuf, std::size_t(n));
+    } else {
+        line.resize(std::size_t(n) + 1);
+        std::vsnprintf(line.data(), line.size(), format, copy);
+        line.resize(std::size_t(n));
+    }
+    va_end(copy);
+    while (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    Log::write(line);
+}
+
+void Log::write(std::string_view line) {
+    auto& s = state();
+    if (s.sink)
+        s.sink(line);
+    else
+        writeStderr(line);
+}
+
+bool Log::toFile(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "a");
+    if (!f)
+        return false;
+    auto& s = state();
+    s.file.reset(f);
+    s.sink = [f](std::string_view line) {
+        std::fwrite(line.data(), 1, line.size(), f);
+        std::fputc('\n', f);
+        std::fflush(f);
+    };
+    return true;
+}
+
+void Log::toStderr() {
+    auto& s = state();
+    s.sink = nullptr;
+    s.file.reset();
+}
+
+Log::Sink Log::setSink(Sink sink) {
+    auto& s = state();
+    Sink old = std::move(s.sink);
+    s.sink = std::move(sink);
+    return old;
+}
+
+LogCapture::LogCapture() {
+    previous_ = Log::setSink([this](std::string_view line) { lines_.emplace_back(line); });
+}
+
+LogCapture::~LogCapture() {
+    Log::setSink(std::move(previous_));
+}
+
+bool LogCapture::contains(std::string_view text) const {
+    for (const auto& l : lines_)
+        if (l.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace engine

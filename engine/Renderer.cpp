@@ -1,0 +1,139 @@
+#include "engine/Renderer.h"
+#include "engine/Texture.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+constexpr float kRadToDeg = 57.29577951308232f;
+
+SDL_BlendMode sdlBlend(BlendFunc b) {
+    if (b == blend::copy)
+        return SDL_BLENDMODE_NONE;
+    if (b.dst == BlendFactor::One)
+        return SDL_BLENDMODE_ADD;
+    return SDL_BLENDMODE_BLEND;
+}
+} // namespace
+
+Renderer::Renderer(SDL_Renderer* sdl, Size logical) : sdl_(sdl), logical_(logical), current_(logical) {
+    setLogicalSize(logical);
+}
+
+void Renderer::setLogicalSize(Size s) {
+    logical_ = s;
+    if (depth_ == 0)
+        current_ = s;
+    // SDL scales and letterboxes the logical space into the output.
+    if (sdl_ && s.width > 0 && s.height > 0)
+        SDL_RenderSetLogicalSize(sdl_, int(s.width), int(s.height));
+}
+
+void Renderer::clear(Color4B c) {
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(sdl_);
+}
+
+void Renderer::drawTexture(Texture& tex, const Rect& src, float w, float h, const Affine& m, Color3B color,
+                           std::uint8_t opacity, BlendFunc blend, bool flipX, bool flipY) {
+    if (blend == blend::erase) {
+        fillRect(w, h, m, {0, 0, 0, 0}, blend::erase);
+        return;
+    }
+    if (opacity == 0 && blend != blend::copy)
+        return;
+    SDL_Texture* t = tex.sdlTexture(sdl_);
+    if (!t)
+        return;
+    ++drawCalls_;
+    SDL_SetTextureColorMod(t, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(t, opacity);
+    SDL_SetTextureBlendMode(t, sdlBlend(blend));
+
+    SDL_Rect srcRect{int(src.origin.x), int(src.origin.y), int(src.size.width), int(src.size.height)};
+    const float H = current_.height;
+    // Rotation and (possibly mirrored) scale only: one SDL copy. Anything skewed goes through geometry.
+    float dot = m.a * m.c + m.b * m.d;
+    float lenX = std::sqrt(m.a * m.a + m.b * m.b);
+    float lenY = std::sqrt(m.c * m.c + m.d * m.d);
+    if (std::fabs(dot) <= 1e-4f * (lenX * lenY + 1e-6f)) {
+        float det = m.a * m.d - m.b * m.c;
+        if (det < 0)
+            flipY = !flipY;
+        float dw = w * lenX, dh = h * lenY;
+        Vec2 centre = m.apply({w * 0.5f, h * 0.5f});
+        SDL_FRect dst{centre.x - dw * 0.5f, (H - centre.y) - dh * 0.5f, dw, dh};
+        int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+        double angle = -std::atan2(m.b, m.a) * kRadToDeg;
+        if (flip == 0 && std::fabs(angle) < 1e-3)
+            SDL_RenderCopyF(sdl_, t, &srcRect, &dst);
+        else
+            SDL_RenderCopyExF(sdl_, t, &srcRect, &dst, angle, nullptr, SDL_RendererFlip(flip));
+        return;
+    }
+    float tw = float(tex.pixelWidth()), th = float(tex.pixelHeight());
+    float u0 = src.origin.x / tw, u1 = (src.origin.x + src.size.width) / tw;
+    float v0 = src.origin.y / th, v1 = (src.origin.y + src.size.height) / th;
+    if (flipX)
+        std::swap(u0, u1);
+    if (flipY)
+        std::swap(v0, v1);
+    SDL_Color col{color.r, color.g, color.b, opacity};
+    auto vert = [&](float x, float y, float u, float v) {
+        Vec2 p = m.apply({x, y});
+        return SDL_Vertex{{p.x, H - p.y}, col, {u, v}};
+    };
+    // Local bottom-left shows the texture's bottom row (v1).
+    SDL_Vertex verts[4] = {vert(0, 0, u0, v1), vert(w, 0, u1, v1), vert(w, h, u1, v0), vert(0, h, u0, v0)};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(sdl_, t, verts, 4, idx, 6);
+}
+
+void Renderer::fillRect(float w, float h, const Affine& m, Color4B color, BlendFunc blend) {
+    const float H = current_.height;
+    SDL_BlendMode mode =
+        (blend == blend::erase || blend == blend::copy) ? SDL_BLENDMODE_NONE : sdlBlend(blend);
+    if (blend == blend::erase)
+        color = {0, 0, 0, 0};
+    ++drawCalls_;
+    if (std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f) {
+        Vec2 p0 = m.apply({0, 0}), p1 = m.apply({w, h});
+        SDL_FRect r{std::min(p0.x, p1.x), H - std::max(p0.y, p1.y), std::fabs(p1.x - p0.x),
+                    std::fabs(p1.y - p0.y)};
+        SDL_SetRenderDrawBlendMode(sdl_, mode);
+        SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRectF(sdl_, &r);
+        return;
+    }
+    SDL_Color col{color.r, color.g, color.b, color.a};
+    auto vert = [&](float x, float y) {
+        Vec2 p = m.apply({x, y});
+        return SDL_Vertex{{p.x, H - p.y}, col, {0, 0}};
+    };
+    SDL_Vertex verts[4] = {vert(0, 0), vert(w, 0), vert(w, h), vert(0, h)};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetRenderDrawBlendMode(sdl_, mode);
+    SDL_RenderGeometry(sdl_, nullptr, verts, 4, idx, 6);
+}
+
+void Renderer::pushTarget(SDL_Texture* target, Size size) {
+    if (depth_ == 0)
+        savedTarget_ = SDL_GetRenderTarget(sdl_);
+    ++depth_;
+    SDL_SetRenderTarget(sdl_, target);
+    current_ = size;
+}
+
+void Renderer::popTarget() {
+    if (depth_ == 0)
+        return;
+    --depth_;
+    SDL_SetRenderTarget(sdl_, savedTarget_);
+    current_ = logical_;
+}
+
+} // namespace engine

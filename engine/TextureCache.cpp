@@ -1,0 +1,42 @@
+#include "engine/TextureCache.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+
+#include <SDL_image.h>
+
+namespace engine {
+
+std::shared_ptr<Texture> TextureCache::load(const std::string& file) {
+    if (auto it = textures_.find(file); it != textures_.end())
+        return it->second;
+    if (file.empty())
+        return nullptr;
+    if (missing_.count(file))
+        return nullptr;
+    auto path = files_.fullPathFor(file);
+    SDL_Surface* surface = path.empty() ? nullptr : IMG_Load(path.c_str());
+    auto tex = Texture::fromSurface(surface, file);
+    if (!tex) {
+        missing_.insert(file);
+        log("image not found: %s", file.c_str());
+        return nullptr;
+    }
+    textures_.emplace(file, tex);
+    return tex;
+}
+
+void TextureCache::remove(const std::string& file) {
+    textures_.erase(file);
+}
+
+void TextureCache::clear() {
+    textures_.clear();
+    missing_.clear();
+}
+
+void TextureCache::releaseAllSdlTextures() {
+    for (auto& [name, tex] : textures_)
+        tex->releaseSdlTexture();
+}
+
+} // namespace engine

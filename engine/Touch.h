@@ -1,0 +1,33 @@
+// One finger (or the mouse) on the screen. Locations are window points, origin at the bottom left.
+#pragma once
+
+#include "engine/Types.h"
+
+#include <vector>
+
+namespace engine {
+
+class Touch {
+public:
+    Touch(int id, Vec2 location) : id_(id), start_(location), previous_(location), location_(location) {}
+
+    int getId() const { return id_; }
+    Vec2 getLocation() const { return location_; }
+    Vec2 getPreviousLocation() const { return previous_; }
+    Vec2 getStartLocation() const { return start_; }
+    Vec2 getDelta() const { return location_ - previous_; }
+
+    void moveTo(Vec2 location) {
+        previous_ = location_;
+        location_ = location;
+    }
+
+private:
+    int id_;
+    Vec2 start_, previous_, location_;
+};
+
+// The touches of one event, in the order they were reported.
+using TouchSet = std::vector<Touch*>;
+
+} // namespace engine

@@ -1,0 +1,86 @@
+#include "engine/headless/HeadlessBackend.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+
+namespace engine {
+
+std::unique_ptr<HeadlessBackend> HeadlessBackend::create(int widthPx, int heightPx) {
+    if (widthPx <= 0 || heightPx <= 0)
+        return nullptr;
+    std::unique_ptr<HeadlessBackend> b(new HeadlessBackend());
+    b->width_ = widthPx;
+    b->height_ = heightPx;
+    b->surface_ = SDL_CreateRGBSurfaceWithFormat(0, widthPx, heightPx, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!b->surface_) {
+        log("headless surface: %s", SDL_GetError());
+        return nullptr;
+    }
+    b->sdl_ = SDL_CreateSoftwareRenderer(b->surface_);
+    if (!b->sdl_) {
+        log("software renderer: %s", SDL_GetError());
+        return nullptr;
+    }
+    auto& d = Director::instance();
+    b->renderer_ = std::make_unique<Renderer>(b->sdl_, d.getWinSize());
+    d.setRenderer(b->renderer_.get());
+    d.setAudio(std::make_unique<RecordingAudio>());
+    return b;
+}
+
+HeadlessBackend::~HeadlessBackend() {
+    if (auto* d = Director::aliveInstance(); d && renderer_ && d->renderer() == renderer_.get())
+        d->setRenderer(nullptr);
+    if (sdl_) {
+        Texture::releaseAllFor(sdl_);
+        SDL_DestroyRenderer(sdl_);
+    }
+    if (surface_)
+        SDL_FreeSurface(surface_);
+}
+
+void HeadlessBackend::frame(float dt) {
+    clock_ += dt;
+    Director::instance().drawFrame(dt);
+    SDL_RenderFlush(sdl_);
+}
+
+void HeadlessBackend::advance(int frames) {
+    for (int i = 0; i < frames; ++i)
+        frame(kFrame);
+}
+
+void HeadlessBackend::syncLogicalSize() {
+    renderer_->setLogicalSize(Director::instance().getWinSize());
+}
+
+Color4B HeadlessBackend::pixel(int x, int y) const {
+    SDL_RenderFlush(sdl_);
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return {0, 0, 0, 0};
+    const auto* p = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+bool HeadlessBackend::savePng(const std::string& path) const {
+    SDL_RenderFlush(sdl_);
+    if (IMG_SavePNG(surface_, path.c_str()) != 0) {
+        log("cannot write %s: %s", path.c_str(), IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+Vec2 HeadlessBackend::pixelToPoint(float xPx, float yPx) const {
+    Size logical = renderer_->logicalSize();
+    float scale = std::min(float(width_) / logical.width, float(height_) / logical.height);
+    float offX = (float(width_) - logical.width * scale) / 2;
+    float offY = (float(height_) - logical.height * scale) / 2;
+    return {(xPx - offX) / scale, logical.height - (yPx - offY) / scale};
+}
+
+} // namespace engine

@@ -1,0 +1,146 @@
+#include "engine/sdl/WindowBackend.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace engine {
+
+std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, int widthPx, int heightPx) {
+    // Mouse and touch stay separate: the mouse is touch 0, fingers are their own touches.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        log("no display: %s", SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<WindowBackend> b(new WindowBackend());
+    b->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, widthPx,
+                                  heightPx, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!b->window_) {
+        log("cannot open a window: %s", SDL_GetError());
+        return nullptr;
+    }
+    b->sdl_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!b->sdl_)
+        b->sdl_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!b->sdl_) {
+        log("cannot create a renderer: %s", SDL_GetError());
+        return nullptr;
+    }
+    auto& d = Director::instance();
+    b->renderer_ = std::make_unique<Renderer>(b->sdl_, d.getWinSize());
+    d.setRenderer(b->renderer_.get());
+    auto audio = createSdlAudio(d.files());
+    d.setAudio(audio ? std::move(audio) : std::make_unique<RecordingAudio>());
+    return b;
+}
+
+WindowBackend::~WindowBackend() {
+    if (auto* d = Director::aliveInstance(); d && renderer_ && d->renderer() == renderer_.get())
+        d->setRenderer(nullptr);
+    if (sdl_) {
+        Texture::releaseAllFor(sdl_);
+        SDL_DestroyRenderer(sdl_);
+    }
+    if (window_)
+        SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void WindowBackend::handleEvents() {
+    auto& d = Director::instance();
+    auto& touches = d.touchDispatcher();
+    const float H = d.getWinSize().height, W = d.getWinSize().width;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        // With a logical size set, SDL reports mouse positions in logical (point) coordinates, y down.
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                mouseDown_ = true;
+                touches.touchBegan(0, {float(e.button.x), H - float(e.button.y)});
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (mouseDown_)
+                touches.touchMoved(0, {float(e.motion.x), H - float(e.motion.y)});
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+                mouseDown_ = false;
+                touches.touchEnded(0, {float(e.button.x), H - float(e.button.y)});
+            }
+            break;
+        // Finger positions are normalised to the logical viewport.
+        case SDL_FINGERDOWN:
+            touches.touchBegan(int(e.tfinger.fingerId % 1000000) + 1, {e.tfinger.x * W, H - e.tfinger.y * H});
+            break;
+        case SDL_FINGERMOTION:
+            touches.touchMoved(int(e.tfinger.fingerId % 1000000) + 1, {e.tfinger.x * W, H - e.tfinger.y * H});
+            break;
+        case SDL_FINGERUP:
+            touches.touchEnded(int(e.tfinger.fingerId % 1000000) + 1, {e.tfinger.x * W, H - e.tfinger.y * H});
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat)
+                break;
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+                d.keypadDispatcher().dispatch(Key::Back);
+            else if (e.key.keysym.sym == SDLK_F1)
+                d.keypadDispatcher().dispatch(Key::Menu);
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimized_) {
+                minimized_ = true;
+                d.enterBackground();
+            } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                        e.window.event == SDL_WINDOWEVENT_SHOWN) &&
+                       minimized_) {
+                minimized_ = false;
+                d.enterForeground();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool WindowBackend::step() {
+    auto& d = Director::instance();
+    handleEvents();
+    if (quit_ || d.isEndRequested())
+        return false;
+    Uint64 now = SDL_GetPerformanceCounter();
+    double freq = double(SDL_GetPerformanceFrequency());
+    if (last_ == 0)
+        last_ = now - Uint64(d.getAnimationInterval() * freq);
+    float dt = float(double(now - last_) / freq);
+    last_ = now;
+    dt = std::clamp(dt, 0.0f, 0.25f);
+    if (d.isAnimating()) {
+        d.drawFrame(dt);
+        SDL_RenderPresent(sdl_);
+    }
+    // Pace to the frame interval when vsync does not.
+    double spent = double(SDL_GetPerformanceCounter() - now) / freq;
+    double wait = d.getAnimationInterval() - spent;
+    if (wait > 0.001)
+        SDL_Delay(Uint32(wait * 1000));
+    return !(quit_ || d.isEndRequested());
+}
+
+int WindowBackend::run() {
+    while (step()) {
+    }
+    return 0;
+}
+
+} // namespace engine

@@ -1,0 +1,43 @@
+// Desktop window backend: a resizable window with the logical window letterboxed in it, SDL_Renderer
+// drawing at the director's frame interval, mouse = touch 0, touch-screen fingers = touches,
+// Escape / AC_BACK = back key, F1 = menu key.
+#pragma once
+
+#include "engine/Renderer.h"
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace engine {
+
+class WindowBackend {
+public:
+    // Window of widthPx x heightPx (the logical size is the director's window size). Installs an
+    // SDL_mixer audio backend when a device opens (a recording one otherwise). Null when SDL fails.
+    static std::unique_ptr<WindowBackend> create(const std::string& title, int widthPx, int heightPx);
+    ~WindowBackend();
+    WindowBackend(const WindowBackend&) = delete;
+    WindowBackend& operator=(const WindowBackend&) = delete;
+
+    // Frames until the window is closed or the director's end() is asked for; returns the exit code.
+    int run();
+    // One iteration: events, one frame, present. False once the loop should end.
+    bool step();
+    Renderer& renderer() { return *renderer_; }
+
+private:
+    WindowBackend() = default;
+    void handleEvents();
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    bool quit_ = false;
+    bool mouseDown_ = false;
+    bool minimized_ = false;
+    unsigned long long last_ = 0;
+};
+
+} // namespace engine

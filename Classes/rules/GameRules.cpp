@@ -337,6 +337,9 @@ Continuation GameRules::checkMoved(bool lineMoved) {
         } else {
             model.cells[i] = ITEM_EMPTY;
             views[i] = emptyView;
+            // The blank view follows its cell so that every view stands on its own cell.
+            if (emptyView != NO_VIEW)
+                view.moveItemView(emptyView, getPositionFromIDX(static_cast<int>(i)), 0, Motion::Linear);
             model.emptyGrid = touched;
             break;
         }

@@ -74,7 +74,8 @@ float GameRules::settleRotation(float offset) const {
     else
         at.x += offset;
     const Point centre = nearestCellCentre(at);
-    return offset + (axisOf(strip.vertical, centre) - axisOf(strip.vertical, at));
+    // Measured from the reference's home, so the result is a whole number of points.
+    return axisOf(strip.vertical, centre) - axisOf(strip.vertical, reference->home);
 }
 
 Continuation GameRules::removeUseless(float settledOffset) {

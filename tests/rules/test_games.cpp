@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "Fixture.h"
+#include "rules/Bots.h"
+
+namespace rules::test {
+namespace {
+
+// Plays a whole game: greedy slides, the power when it is full (rotations), now and then a tool.
+// Returns one line per move with the board text, so runs can be compared.
+std::vector<std::string> playGame(Settings& settings, ViewEffects& fx, int seed, bool checkViews,
+                                  RecordingEffects* recording) {
+    Random::shared().seed(seed);
+    GameRules rules(settings, fx);
+    rules.loadProfile();
+    driver::buildScreen(rules);
+    settings.setIntegerForKey("gold", 1000);
+    BotRandom bot(static_cast<uint64_t>(seed));
+    std::vector<std::string> boards;
+    for (int move = 0; move < 400 && !rules.gameEnded(); ++move) {
+        Board& b = rules.board();
+        if (b.moveMode == 4) {
+            EXPECT_TRUE(driver::rotate(rules, bot.next() % 2 == 0, static_cast<int>(bot.next() % 6),
+                                       static_cast<int>(bot.next() % 11) - 5));
+        } else if (b.dazhaoPercent >= 100) {
+            rules.dazhao();
+            EXPECT_TRUE(b.dazhaoying);
+        } else if (move % 37 == 5) {
+            driver::shuffle(rules);
+        } else if (move % 41 == 7) {
+            driver::bomb(rules, convertToGridByIDX(static_cast<int>(bot.next() % 36)));
+        } else if (move % 43 == 9 && !rules.twoTargets().empty()) {
+            const auto targets = rules.twoTargets();
+            EXPECT_TRUE(driver::two(rules, convertToGridByIDX(targets[bot.next() % targets.size()])));
+        } else {
+            const GridPoint g = chooseGreedySlide(b, bot);
+            if (g.column < 0)
+                break;
+            EXPECT_TRUE(driver::slide(rules, g));
+        }
+        // Between moves: one empty cell where emptyGrid says, no holes, no top items.
+        EXPECT_EQ(b.countOf(ITEM_EMPTY), 1);
+        EXPECT_EQ(b.at(b.emptyGrid), ITEM_EMPTY);
+        EXPECT_EQ(b.countOf(ITEM_HOLE), 0);
+        for (ItemId v : b.cells)
+            EXPECT_FALSE(isTopItem(v));
+        EXPECT_EQ(b.pendingScore, 0);
+        EXPECT_EQ(b.comboCount, 0);
+        if (checkViews && recording) {
+            if (::testing::Test::HasFailure())
+                return boards;
+            // Views stand for the cells after every move.
+            for (int i = 0; i < CELL_COUNT; ++i) {
+                const auto it = recording->live.find(rules.itemView(i));
+                if (it == recording->live.end()) {
+                    ADD_FAILURE() << "no live view, move " << move << " cell " << i;
+                    return boards;
+                }
+                EXPECT_EQ(foldRobot(it->second.item), foldRobot(b.cells[static_cast<size_t>(i)]));
+                EXPECT_EQ(it->second.at, getPositionFromIDX(i)) << "move " << move << " cell " << i;
+                EXPECT_EQ(it->second.opacity, 255);
+            }
+            EXPECT_EQ(recording->live.size(), static_cast<size_t>(CELL_COUNT)) << "move " << move;
+        }
+        boards.push_back(boardText(b.cells) + " " + std::to_string(b.score) + " " +
+                         std::to_string(b.stepLeft));
+    }
+    return boards;
+}
+
+TEST(Games, InvariantsHoldAndViewsFollowTheCells) {
+    for (int seed : {1, 2, 3, 17}) {
+        MemorySettings settings;
+        RecordingEffects fx;
+        fx.keepLog = false;
+        const auto boards = playGame(settings, fx, seed, true, &fx);
+        EXPECT_GT(boards.size(), 100u) << seed;
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST(Games, SameSeedSameGameWhateverTheView) {
+    MemorySettings a;
+    RecordingEffects recorded;
+    const auto first = playGame(a, recorded, 5, false, nullptr);
+    MemorySettings b;
+    NullViewEffects none;
+    const auto second = playGame(b, none, 5, false, nullptr);
+    EXPECT_EQ(first, second);
+    MemorySettings c;
+    NullViewEffects none2;
+    EXPECT_NE(playGame(c, none2, 6, false, nullptr), first);
+}
+
+TEST(Games, ResumedGameContinuesFromTheStore) {
+    MemorySettings settings;
+    NullViewEffects fx;
+    Random::shared().seed(8);
+    std::string saved;
+    {
+        GameRules rules(settings, fx);
+        rules.loadProfile();
+        driver::buildScreen(rules);
+        BotRandom bot(8);
+        for (int i = 0; i < 20; ++i)
+            driver::slide(rules, chooseGreedySlide(rules.board(), bot));
+        saved = boardText(rules.board().cells);
+    }
+    GameRules again(settings, fx);
+    again.loadProfile();
+    EXPECT_EQ(boardText(again.board().cells), saved);
+    EXPECT_EQ(again.board().stepSpend, 20);
+}
+
+} // namespace
+} // namespace rules::test

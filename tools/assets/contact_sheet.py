@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""One PNG showing every image of Resources/ with its name and size, on a checkerboard so transparency shows.
+
+usage: contact_sheet.py OUT.png [--dir Resources] [--only SUBSTRING ...] [--cell 200] [--columns 10]
+"""
+import argparse
+import base64
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from gen import manifest  # noqa: E402
+from gen.svg import esc  # noqa: E402
+
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("out")
+    ap.add_argument("--dir", default=os.path.join(REPO, "Resources"))
+    ap.add_argument("--only", action="append", default=[])
+    ap.add_argument("--cell", type=int, default=200)
+    ap.add_argument("--columns", type=int, default=10)
+    args = ap.parse_args()
+
+    imgs = [e for e in manifest.images(manifest.load())
+            if not args.only or any(o in e.name for o in args.only)]
+    cell, cols = args.cell, args.columns
+    label_h = 34
+    rows = (len(imgs) + cols - 1) // cols
+    W = cols * (cell + 10) + 10
+    H = rows * (cell + label_h + 10) + 10
+    parts = [f'<rect width="{W}" height="{H}" fill="#ffffff"/>',
+             '<defs><pattern id="chk" width="16" height="16" patternUnits="userSpaceOnUse">'
+             '<rect width="16" height="16" fill="#e4e4e4"/><rect width="8" height="8" fill="#ffffff"/>'
+             '<rect x="8" y="8" width="8" height="8" fill="#ffffff"/></pattern></defs>']
+    missing = []
+    for i, e in enumerate(imgs):
+        x = 10 + (i % cols) * (cell + 10)
+        y = 10 + (i // cols) * (cell + label_h + 10)
+        parts.append(f'<rect x="{x}" y="{y}" width="{cell}" height="{cell}" fill="url(#chk)"/>')
+        path = os.path.join(args.dir, e.name)
+        if os.path.exists(path):
+            data = open(path, "rb").read()
+            w, h = struct.unpack(">II", data[16:24])
+            s = min(1.0, cell / max(w, h))
+            dw, dh = w * s, h * s
+            b64 = base64.b64encode(data).decode()
+            parts.append(f'<image x="{x + (cell - dw) / 2:.1f}" y="{y + (cell - dh) / 2:.1f}" width="{dw:.1f}" '
+                         f'height="{dh:.1f}" xlink:href="data:image/png;base64,{b64}"/>')
+            size = f"{w}x{h}"
+        else:
+            missing.append(e.name)
+            parts.append(f'<text x="{x + cell / 2}" y="{y + cell / 2}" text-anchor="middle" font-family="DejaVu Sans" '
+                         f'font-size="16" fill="#d00">missing</text>')
+            size = "-"
+        parts.append(f'<text x="{x + 2}" y="{y + cell + 14}" font-family="DejaVu Sans" font-size="13" '
+                     f'fill="#222">{esc(e.name)}</text>')
+        parts.append(f'<text x="{x + 2}" y="{y + cell + 29}" font-family="DejaVu Sans" font-size="11" '
+                     f'fill="#777">{size}</text>')
+    svg = (f'<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="{W}" '
+           f'height="{H}">{"".join(parts)}</svg>')
+    with tempfile.TemporaryDirectory() as tmp:
+        src = os.path.join(tmp, "sheet.svg")
+        with open(src, "w", encoding="utf-8") as f:
+            f.write(svg)
+        os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
+        subprocess.run(["rsvg-convert", "-o", args.out, src], check=True)
+    print(f"{args.out}: {len(imgs)} images" + (f", {len(missing)} missing" if missing else ""))
+
+
+if __name__ == "__main__":
+    main()

@@ -14,29 +14,18 @@ uint32_t BotRandom::next() {
 
 namespace {
 
-// The cells after a slide of the line from `g` into the empty cell.
-void applySlide(std::array<ItemId, CELL_COUNT>& cells, int touched, int empty) {
-    const int tc = touched % BOARD_SIDE;
-    const int ec = empty % BOARD_SIDE;
-    const int stride = tc == ec ? (touched > empty ? BOARD_SIDE : -BOARD_SIDE) : (touched > empty ? 1 : -1);
-    for (int i = empty; i != touched; i += stride)
-        cells[static_cast<size_t>(i)] = cells[static_cast<size_t>(i + stride)];
-    cells[static_cast<size_t>(touched)] = ITEM_EMPTY;
-}
-
 int groupSize(const std::array<ItemId, CELL_COUNT>& cells, int start, bool* taken) {
+    const ItemId v = foldRobot(cells[static_cast<size_t>(start)]);
+    taken[start] = true;
+    if (v >= COLLECTION_FIRST || v < 0)
+        return 1;
     int open[CELL_COUNT];
     int n = 0;
     int size = 1;
     open[n++] = start;
-    taken[start] = true;
-    const ItemId v = foldRobot(cells[static_cast<size_t>(start)]);
-    if (v >= COLLECTION_FIRST)
-        return 1;
     while (n > 0) {
         const int p = open[--n];
-        for (int d = 0; d < 4; ++d) {
-            const int q = neighbourIndex(p, d);
+        for (int q : neighbourTable[static_cast<size_t>(p)]) {
             if (q >= 0 && !taken[q] && foldRobot(cells[static_cast<size_t>(q)]) == v) {
                 taken[q] = true;
                 open[n++] = q;
@@ -47,20 +36,22 @@ int groupSize(const std::array<ItemId, CELL_COUNT>& cells, int start, bool* take
     return size;
 }
 
-} // namespace
-
-int immediateReward(const Board& board, GridPoint g) {
+// The first-pass reward of sliding the line from `touched` into `empty` (stride apart).
+int slideReward(const Board& board, int touched, int empty, int stride) {
     std::array<ItemId, CELL_COUNT> cells = board.cells;
-    applySlide(cells, convertToIDX(g), convertToIDX(board.emptyGrid));
+    for (int i = empty; i != touched; i += stride)
+        cells[static_cast<size_t>(i)] = cells[static_cast<size_t>(i + stride)];
+    cells[static_cast<size_t>(touched)] = ITEM_EMPTY;
+    // Between moves the board holds no group, so every group now contains a cell that changed.
     bool taken[CELL_COUNT] = {};
     int reward = 0;
-    for (int s = CELL_COUNT - 1; s >= 0; --s) {
-        if (taken[s])
+    for (int i = empty; i != touched; i += stride) {
+        if (taken[i])
             continue;
-        const int size = groupSize(cells, s, taken);
+        const int size = groupSize(cells, i, taken);
         if (size < 3)
             continue;
-        const ItemId v = cells[static_cast<size_t>(s)];
+        const ItemId v = cells[static_cast<size_t>(i)];
         const MergeReward r = mergeReward(v, size);
         reward += r.points + r.steps;
         if (v == B4)
@@ -71,11 +62,42 @@ int immediateReward(const Board& board, GridPoint g) {
     return reward;
 }
 
+// Calls f(touchedIndex, stride) for every legal slide, walking out from the empty cell in each of
+// the four directions until the board's edge or the first covered cell.
+template <typename F> void forEachSlide(const Board& board, F&& f) {
+    const int e = convertToIDX(board.emptyGrid);
+    if (e == INDEX_OFF_BOARD)
+        return;
+    for (int d = 0; d < 4; ++d) {
+        // Walking away from the empty cell in direction d; the line slides back towards it.
+        const int step = neighbourTable[static_cast<size_t>(e)][static_cast<size_t>(d)] - e;
+        for (int t = neighbourIndex(e, d); t >= 0; t = neighbourIndex(t, d)) {
+            if (board.bubbleMarks[static_cast<size_t>(t)] >= 0)
+                break;
+            f(t, step);
+        }
+    }
+}
+
+} // namespace
+
+int immediateReward(const Board& board, GridPoint g) {
+    const int t = convertToIDX(g);
+    const int e = convertToIDX(board.emptyGrid);
+    if (t == INDEX_OFF_BOARD || e == INDEX_OFF_BOARD || t == e)
+        return 0;
+    const int stride =
+        t % BOARD_SIDE == e % BOARD_SIDE ? (t > e ? BOARD_SIDE : -BOARD_SIDE) : (t > e ? 1 : -1);
+    return slideReward(board, t, e, stride);
+}
+
 GridPoint chooseRandomSlide(const Board& board, BotRandom& rng) {
-    const auto candidates = slideCandidates(board);
-    if (candidates.empty())
+    int candidates[20];
+    int n = 0;
+    forEachSlide(board, [&](int t, int) { candidates[n++] = t; });
+    if (n == 0)
         return {-1, -1};
-    return candidates[rng.next() % candidates.size()];
+    return convertToGridByIDX(candidates[rng.next() % static_cast<uint32_t>(n)]);
 }
 
 GridPoint chooseGreedySlide(const Board& board, BotRandom& rng) {
@@ -83,21 +105,16 @@ GridPoint chooseGreedySlide(const Board& board, BotRandom& rng) {
     int bestReward = -1;
     uint32_t ties = 0;
     const int e = convertToIDX(board.emptyGrid);
-    if (e == INDEX_OFF_BOARD)
-        return best;
-    for (int i = 0; i < CELL_COUNT; ++i) {
-        const GridPoint g = convertToGridByIDX(i);
-        if (!isSlideCandidate(board, g))
-            continue;
-        const int reward = immediateReward(board, g);
+    forEachSlide(board, [&](int t, int stride) {
+        const int reward = slideReward(board, t, e, stride);
         if (reward > bestReward) {
             bestReward = reward;
-            best = g;
+            best = convertToGridByIDX(t);
             ties = 1;
         } else if (reward == bestReward && rng.next() % ++ties == 0) {
-            best = g;
+            best = convertToGridByIDX(t);
         }
-    }
+    });
     return best;
 }
 

@@ -350,8 +350,9 @@ Continuation GameRules::checkMoved(bool lineMoved) {
 
 // ---------------------------------------------------------------- merge pass
 
-int GameRules::fillGroup(int start, int* group) const {
-    bool seen[CELL_COUNT] = {};
+// `seen` marks what was ever pushed; a cell popped from the open stack stays seen, so this is the
+// "on the stack or visited" test of the fill.
+int GameRules::fillGroup(int start, int* group, bool* seen) const {
     int open[CELL_COUNT];
     int openSize = 0;
     int size = 0;
@@ -379,7 +380,8 @@ int GameRules::fillGroup(int start, int* group) const {
 
 std::vector<int> GameRules::checkPoint(int start) const {
     int group[CELL_COUNT];
-    const int n = fillGroup(start, group);
+    bool seen[CELL_COUNT] = {};
+    const int n = fillGroup(start, group, seen);
     return std::vector<int>(group, group + n);
 }
 
@@ -392,9 +394,9 @@ Continuation GameRules::check() {
     for (int s = CELL_COUNT - 1; s >= 0; --s) {
         if (taken[s])
             continue;
-        const int n = fillGroup(s, groupCells + used);
-        for (int k = 0; k < n; ++k)
-            taken[groupCells[used + k]] = true;
+        // Groups are classes of alike, connected cells, so a fill never meets an earlier group and
+        // the taken marks can serve as its seen marks.
+        const int n = fillGroup(s, groupCells + used, taken);
         if (n >= 3) {
             groupStart[groupCount++] = used;
             used += n;

@@ -147,7 +147,7 @@ public:
     const std::vector<int>& tallies() const { return resultTallies; }
 
 private:
-    int fillGroup(int start, int* group) const;
+    int fillGroup(int start, int* group, bool* seen) const;
     ItemId chooseNewItem(bool newbee);
     ViewId newView(ItemId id, bool flash, Point at, int opacity, int tag);
     void newMergedView(int index, ItemId id, Point at);

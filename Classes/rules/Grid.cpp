@@ -39,12 +39,4 @@ Point convertToGlobal(Point boardPoint, float windowWidth, float windowHeight) {
     return {boardPoint.x + windowWidth / 2 - 312.0f, boardPoint.y + windowHeight / 2 - 312.0f};
 }
 
-int neighbourIndex(int index, int direction) {
-    const int c = index % BOARD_SIDE + static_cast<int>(neighbourOffsets[direction].column);
-    const int r = index / BOARD_SIDE + static_cast<int>(neighbourOffsets[direction].row);
-    if (c < 0 || c > 5 || r < 0 || r > 5)
-        return -1;
-    return r * BOARD_SIDE + c;
-}
-
 } // namespace rules

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "rules/Types.h"
 
@@ -28,7 +29,23 @@ GridPoint convertToGrid(Point windowPoint, Point boardViewPosition);
 // Board point -> window point for a W x H window, the board view assumed centred.
 Point convertToGlobal(Point boardPoint, float windowWidth, float windowHeight);
 
+// For every cell, its neighbours in neighbourOffsets order, -1 off the board.
+inline constexpr std::array<std::array<int, 4>, CELL_COUNT> neighbourTable = [] {
+    std::array<std::array<int, 4>, CELL_COUNT> t{};
+    for (int i = 0; i < CELL_COUNT; ++i) {
+        for (int k = 0; k < 4; ++k) {
+            const int c = i % BOARD_SIDE + static_cast<int>(neighbourOffsets[static_cast<size_t>(k)].column);
+            const int r = i / BOARD_SIDE + static_cast<int>(neighbourOffsets[static_cast<size_t>(k)].row);
+            t[static_cast<size_t>(i)][static_cast<size_t>(k)] =
+                c < 0 || c >= BOARD_SIDE || r < 0 || r >= BOARD_SIDE ? -1 : r * BOARD_SIDE + c;
+        }
+    }
+    return t;
+}();
+
 // Index of the neighbour of `index` in direction k (0..3), or -1 off the board.
-int neighbourIndex(int index, int direction);
+inline int neighbourIndex(int index, int direction) {
+    return neighbourTable[static_cast<size_t>(index)][static_cast<size_t>(direction)];
+}
 
 } // namespace rules

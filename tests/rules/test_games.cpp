@@ -3,6 +3,8 @@
 #include "Fixture.h"
 #include "rules/Bots.h"
 
+#include <algorithm>
+
 namespace rules::test {
 namespace {
 
@@ -111,6 +113,49 @@ TEST(Games, ResumedGameContinuesFromTheStore) {
     again.loadProfile();
     EXPECT_EQ(boardText(again.board().cells), saved);
     EXPECT_EQ(again.board().stepSpend, 20);
+}
+
+} // namespace
+} // namespace rules::test
+
+namespace rules::test {
+namespace {
+
+// The bots' view of a slide agrees with the rules: the same candidates, and the immediate reward
+// is what the first merge pass of the real slide books.
+TEST(Bots, AgreeWithTheRules) {
+    MemorySettings settings;
+    NullViewEffects fx;
+    Random::shared().seed(12);
+    GameRules rules(settings, fx);
+    rules.loadProfile();
+    driver::buildScreen(rules);
+    BotRandom bot(12);
+    int rewarded = 0;
+    for (int move = 0; move < 300 && !rules.gameEnded(); ++move) {
+        const Board& b = rules.board();
+        const auto candidates = slideCandidates(b);
+        int best = -1;
+        for (GridPoint g : candidates)
+            best = std::max(best, immediateReward(b, g));
+        const GridPoint pick = chooseGreedySlide(b, bot);
+        if (candidates.empty()) {
+            EXPECT_LT(pick.column, 0);
+            break;
+        }
+        EXPECT_NE(std::find(candidates.begin(), candidates.end(), pick), candidates.end());
+        EXPECT_EQ(immediateReward(b, pick), best);
+        const GridPoint any = chooseRandomSlide(b, bot);
+        EXPECT_NE(std::find(candidates.begin(), candidates.end(), any), candidates.end());
+        ASSERT_EQ(rules.beginSlide(pick).result, HoldResult::Held);
+        const Continuation first = rules.checkMoved(true);
+        if (first.next == NextStep::Drop) {
+            ++rewarded;
+            EXPECT_EQ(b.pendingScore + b.pendingSteps, best) << "move " << move;
+        }
+        driver::runToEnd(rules, first);
+    }
+    EXPECT_GT(rewarded, 10);
 }
 
 } // namespace

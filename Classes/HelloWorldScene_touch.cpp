@@ -1,0 +1,221 @@
+// Touch handling of the board in both move modes: holding a line (slides) or a strip (rotations while the
+// special power runs), dragging it, settling it on the grid and handing it to the rules.
+#include <cmath>
+
+#include "GameManager.h"
+#include "HelloWorldScene.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kRotationMode = 4;
+
+rules::Point toPoint(Vec2 v) {
+    return {v.x, v.y};
+}
+
+} // namespace
+
+rules::GridPoint HelloWorld::convertToGrid(Vec2 windowPoint) const {
+    const rules::GridPoint g = rules::convertToGrid(toPoint(windowPoint), toPoint(boardPosition_));
+    // The right and top edges give column 6 or row -1: no cell there either.
+    if (rules::convertToIDX(g) == rules::INDEX_OFF_BOARD)
+        return {-1, -1};
+    return g;
+}
+
+void HelloWorld::disableTouch() {
+    Layer::setTouchEnabled(false);
+    touchOn_ = false;
+    if (hudMenu_)
+        hudMenu_->setEnabled(false);
+    if (toolMenu_)
+        toolMenu_->setEnabled(false);
+    engine::log("touch disabled");
+}
+
+void HelloWorld::enableTouch() {
+    Layer::setTouchEnabled(true);
+    touchOn_ = true;
+    if (hudMenu_)
+        hudMenu_->setEnabled(true);
+    if (toolMenu_)
+        toolMenu_->setEnabled(true);
+    engine::log("touch enabled");
+}
+
+void HelloWorld::onTouchesBegan(const TouchSet& touches) {
+    engine::log("touch Began");
+    if (touches.empty() || bombTargeting_ || twoTargeting_ || isMoving_)
+        return;
+    const Vec2 location = touches.front()->getLocation();
+    if (rules_->board().moveMode == kRotationMode)
+        rotationBegan(location);
+    else
+        slideBegan(location);
+}
+
+void HelloWorld::onTouchesMoved(const TouchSet& touches) {
+    if (touches.empty() || bombTargeting_ || twoTargeting_)
+        return;
+    const Vec2 location = touches.front()->getLocation();
+    if (rules_->board().moveMode == kRotationMode)
+        rotationMoved(location);
+    else
+        slideMoved(location);
+}
+
+void HelloWorld::onTouchesEnded(const TouchSet& touches) {
+    engine::log("touch End");
+    if (touches.empty())
+        return;
+    released(touches.front()->getLocation());
+}
+
+// --- slides ------------------------------------------------------------------------------------------------
+
+void HelloWorld::slideBegan(Vec2 location) {
+    lastTouch_ = location;
+    const rules::GridPoint g = convertToGrid(location);
+    engine::log("%f,%f", g.column, g.row);
+    if (g.column == -1)
+        return;
+    const rules::GridPoint empty = rules_->board().emptyGrid;
+    engine::log("empty point : %f,%f", empty.column, empty.row);
+    engine::log("click point : %f,%f", g.column, g.row);
+
+    const rules::SlideHold hold = rules_->beginSlide(g);
+    switch (hold.result) {
+    case rules::HoldResult::OffBoard:
+        return;
+    case rules::HoldResult::NotInLine:
+    case rules::HoldResult::EmptyCell:
+        playSound(13);
+        return;
+    case rules::HoldResult::Blocked:
+        engine::log(hold.direction <= 2 ? "ver" : "hor");
+        wobbleBubblesOn(hold.blockedIndex);
+        playSound(13);
+        return;
+    case rules::HoldResult::Held:
+        break;
+    }
+    engine::log(hold.direction <= 2 ? "ver" : "hor");
+    touchedGrid_ = g;
+    slideDirection_ = hold.direction;
+    dragRange_ = rules::dragRange(hold.direction, g, hold.neighbourGrid);
+    movingThings_.clear();
+    for (int index : hold.line)
+        if (Node* view = viewNode(rules_->itemView(index)))
+            movingThings_.push_back(view);
+    isMoving_ = !movingThings_.empty();
+}
+
+void HelloWorld::slideMoved(Vec2 location) {
+    if (!isMoving_) {
+        engine::log("not moving");
+        return;
+    }
+    const Vec2 p = movingThings_.front()->getPosition();
+    Vec2 next = p;
+    if (dragRange_.vertical)
+        next.y = dragRange_.clamp(p.y + (location.y - lastTouch_.y));
+    else
+        next.x = dragRange_.clamp(p.x + (location.x - lastTouch_.x));
+    const Vec2 d = next - p;
+    for (Node* view : movingThings_)
+        view->setPosition(view->getPosition() + d);
+    lastTouch_ = location;
+}
+
+// --- rotations ---------------------------------------------------------------------------------------------
+
+void HelloWorld::rotationBegan(Vec2 location) {
+    lastTouch_ = location;
+    touchedGrid_ = convertToGrid(location);
+    movingThings_.clear();
+    slideDirection_ = 0;
+    if (touchedGrid_.column != -1)
+        rules_->beginRotation(touchedGrid_);
+    engine::log("began %f,%f", touchedGrid_.column, touchedGrid_.row);
+}
+
+void HelloWorld::rotationMoved(Vec2 location) {
+    if (touchedGrid_.column == -1)
+        return;
+    if (slideDirection_ == 0) {
+        const bool vertical = rules::rotationIsVertical(toPoint(lastTouch_), toPoint(location));
+        slideDirection_ = vertical ? 1 : 2;
+        const rules::RotationStrip& strip = rules_->buildRotationStrip(vertical);
+        movingThings_.clear();
+        for (const rules::StripView& copy : strip.views)
+            if (Node* view = viewNode(copy.view))
+                movingThings_.push_back(view);
+    }
+    isMoving_ = true;
+    const bool vertical = slideDirection_ == 1;
+    const Vec2 d = vertical ? Vec2{0, location.y - lastTouch_.y} : Vec2{location.x - lastTouch_.x, 0};
+    for (Node* view : movingThings_) {
+        view->setPosition(view->getPosition() + d);
+        const float along = vertical ? view->getPositionY() : view->getPositionX();
+        setItemOpcity(view, rules::rotationOpacity(along));
+    }
+    lastTouch_ = location;
+}
+
+// --- release -----------------------------------------------------------------------------------------------
+
+void HelloWorld::released(Vec2 location) {
+    if (twoTargeting_) {
+        twoTargetPick(location);
+        return;
+    }
+    if (bombTargeting_) {
+        bombTargetPick(location);
+        return;
+    }
+    if (!isMoving_)
+        return;
+    isMoving_ = false;
+    const bool rotation = rules_->board().moveMode == kRotationMode;
+    if (rotation && movingThings_.empty()) {
+        engine::log("movingThings.size()=0");
+        return;
+    }
+    disableTouch();
+
+    if (!rotation) {
+        Node* touched = movingThings_.front();
+        const Vec2 p = touched->getPosition();
+        const rules::Point centre = rules::nearestCellCentre(toPoint(p));
+        const Vec2 d{centre.x - p.x, centre.y - p.y};
+        for (Node* view : movingThings_)
+            view->setPosition(view->getPosition() + d);
+        const rules::Point settled = toPoint(touched->getPosition());
+        movingThings_.clear();
+        schedulePending([this, settled] { runTurn(rules_->checkMoved(settled)); }, 0);
+        return;
+    }
+
+    // The strip moved as one: its offset from where it was built, snapped by the first opaque copy.
+    const rules::RotationStrip& strip = rules_->rotationStrip();
+    const bool vertical = strip.vertical;
+    float offset = 0;
+    if (!strip.views.empty()) {
+        if (Node* first = viewNode(strip.views.front().view)) {
+            const rules::Point home = strip.views.front().home;
+            offset = vertical ? first->getPositionY() - home.y : first->getPositionX() - home.x;
+        }
+    }
+    const float settled = rules_->settleRotation(offset);
+    for (const rules::StripView& copy : strip.views) {
+        if (Node* view = viewNode(copy.view))
+            view->setPosition(vertical ? Vec2{copy.home.x, copy.home.y + settled}
+                                       : Vec2{copy.home.x + settled, copy.home.y});
+    }
+    movingThings_.clear();
+    schedulePending([this, settled] { runTurn(rules_->removeUseless(settled)); }, 0);
+}

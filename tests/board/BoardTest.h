@@ -1,0 +1,163 @@
+#pragma once
+
+// Shared set-up of the board tests: one headless engine for the process, the desktop host on a scratch
+// directory, the runner's board commands, and a fixture that starts a fresh board on a known board.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "AlertLayer.h"
+#include "BoardScriptCommands.h"
+#include "DesktopHost.h"
+#include "GameManager.h"
+#include "HelloWorldScene.h"
+#include "VantorUserDefault_android.h"
+#include "engine/Director.h"
+#include "engine/Json.h"
+#include "engine/ScriptHooks.h"
+#include "engine/headless/HeadlessBackend.h"
+
+namespace boardtest {
+
+inline engine::HeadlessBackend*& backend() {
+    static engine::HeadlessBackend* b = nullptr;
+    return b;
+}
+
+// Real touch and key events into the engine, frames on the virtual clock.
+class Context : public engine::ScriptContext {
+public:
+    void advanceFrames(int n) override { backend()->advance(n); }
+    void touchDown(engine::Vec2 p, int id = 0) override {
+        engine::Director::instance().touchDispatcher().touchBegan(id, p);
+    }
+    void touchMove(engine::Vec2 p, int id = 0) override {
+        engine::Director::instance().touchDispatcher().touchMoved(id, p);
+    }
+    void touchUp(engine::Vec2 p, int id = 0) override {
+        engine::Director::instance().touchDispatcher().touchEnded(id, p);
+    }
+    void key(engine::Key k) override { engine::Director::instance().keypadDispatcher().dispatch(k); }
+    bool saveScreenshot(const std::string& path) override {
+        engine::Director::instance().render();
+        return backend()->savePng(path);
+    }
+    int line() const override { return 0; }
+};
+
+class Environment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("board_tests_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        host::installHost(std::make_shared<desktop::DesktopHost>(dir_, "en"));
+        auto& director = engine::Director::instance();
+        director.setFrameSize({640, 1136});
+        backend_ = engine::HeadlessBackend::create(320, 568);
+        ASSERT_NE(backend_, nullptr);
+        backend_->syncLogicalSize();
+        backend() = backend_.get();
+        GameManager::sharedGameManager()->detectDevice();
+        GameManager::sharedGameManager()->setAlertPresenter([](int kind) {
+            auto alert = AlertLayer::create();
+            if (!alert)
+                return;
+            alert->kind = kind;
+            alert->setup();
+            if (auto scene = engine::Director::instance().getRunningScene())
+                scene->addChild(alert, AlertLayer::kZOrder, AlertLayer::kTag);
+        });
+        BoardScriptCommands::install(director.scriptHooks());
+    }
+    void TearDown() override {
+        engine::Director::instance().reset();
+        backend() = nullptr;
+        backend_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+private:
+    std::unique_ptr<engine::HeadlessBackend> backend_;
+    std::filesystem::path dir_;
+};
+
+// Words of a command line.
+inline std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    std::string w;
+    while (in >> w)
+        out.push_back(w);
+    return out;
+}
+
+// A board of collection items (they never group) around one empty cell, with the given overrides.
+inline std::string quietCells(int emptyIndex, const std::vector<std::pair<int, int>>& overrides = {}) {
+    std::vector<int> cells(36);
+    for (int i = 0; i < 36; ++i)
+        cells[static_cast<size_t>(i)] = 30 + i % 9;
+    cells[static_cast<size_t>(emptyIndex)] = -1;
+    for (auto [i, v] : overrides)
+        cells[static_cast<size_t>(i)] = v;
+    std::string text;
+    for (int i = 0; i < 36; ++i)
+        text += (i ? "," : "") + std::to_string(cells[static_cast<size_t>(i)]);
+    return text;
+}
+
+class BoardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto* store = VantorUserDefault_android::sharedUserDefault();
+        store->setBoolForKey("newbee", false);
+        store->setBoolForKey("soundOn", true);
+        for (const char* flag : {"firstBall", "firstAlienMerge", "firstLarge", "first100", "firstDazhao",
+                                 "firstBuyDazhao", "alreadyHaveRobot"})
+            store->setBoolForKey(flag, true);
+        store->setBoolForKey("g1_ingame", false);
+        store->setIntegerForKey("bigOnes", 0);
+        store->flush();
+        cmdOk("start board");
+        store->setIntegerForKey("gold", 200);
+        store->flush();
+        board()->refreshHud();
+        state();
+    }
+
+    HelloWorld* board() const { return HelloWorld::running(); }
+
+    // Runs a command; fails the test when it is refused.
+    engine::Json cmdOk(const std::string& line) {
+        engine::ScriptReply reply = BoardScriptCommands::run(words(line), ctx);
+        EXPECT_FALSE(reply.failed()) << line << ": " << reply.error;
+        return reply.json;
+    }
+    engine::ScriptReply cmd(const std::string& line) { return BoardScriptCommands::run(words(line), ctx); }
+    engine::Json state() { return BoardScriptCommands::stateObject(); }
+    void frames(int n) { ctx.advanceFrames(n); }
+    void setCells(int emptyIndex, const std::vector<std::pair<int, int>>& overrides = {}) {
+        cmdOk("set-cells " + quietCells(emptyIndex, overrides));
+    }
+    void shot(const std::string& name) {
+        std::filesystem::create_directories(BOARD_SHOTS_DIR);
+        ctx.saveScreenshot(std::string(BOARD_SHOTS_DIR) + "/" + name + ".png");
+    }
+    static std::vector<int> ints(const engine::Json& array) {
+        std::vector<int> out;
+        for (std::size_t i = 0; i < array.size(); ++i)
+            out.push_back(array[i].asInt());
+        return out;
+    }
+
+    Context ctx;
+};
+
+} // namespace boardtest

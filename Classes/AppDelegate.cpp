@@ -1,0 +1,94 @@
+#include "AppDelegate.h"
+
+#include "GameManager.h"
+#include "HostInbox.h"
+#include "ServicesLog.h"
+#include "VantorUserDefault_android.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+
+namespace {
+
+AppDelegate::SceneFactory& titleFactory() {
+    static AppDelegate::SceneFactory factory;
+    return factory;
+}
+
+} // namespace
+
+AppDelegate::AppDelegate() {
+    services::setLogSink([](std::string_view line) { engine::Log::write(line); });
+}
+
+void AppDelegate::setTitleSceneFactory(SceneFactory factory) {
+    titleFactory() = std::move(factory);
+}
+
+engine::Scene::Ptr AppDelegate::placeholderTitleScene() {
+    GameManager::sharedGameManager()->detectDevice();
+    auto scene = engine::Scene::create();
+    auto layer = engine::LayerColor::create({24, 32, 48, 255});
+    layer->setName("title-placeholder");
+    scene->addChild(layer);
+    return scene;
+}
+
+void AppDelegate::initProfile() {
+    auto* settings = VantorUserDefault_android::sharedUserDefault();
+    if (settings->getIntegerForKey("versionNumber", 0) > 0) {
+        return;
+    }
+    settings->setIntegerForKey("versionNumber", 1);
+    settings->setIntegerForKey("gold", 200);
+    settings->setIntegerForKey("shuffleLeft", 5);
+    settings->setIntegerForKey("twoLeft", 5);
+    settings->setIntegerForKey("bombLeft", 5);
+    settings->setBoolForKey("soundOn", true);
+    settings->setBoolForKey("musicOn", true);
+    settings->setBoolForKey("newbee", true);
+    settings->setIntegerForKey("gameCount", 0);
+    settings->setBoolForKey("alreadyComment", false);
+    settings->flush();
+}
+
+void AppDelegate::deliverHostCalls() {
+    HostInbox::shared().deliver(*VantorUserDefault_android::sharedUserDefault());
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    initProfile();
+
+    auto& director = engine::Director::instance();
+    director.enableRetinaDisplay(true);
+    director.setDisplayStats(false);
+    director.setAnimationInterval(1.0 / 60);
+    // The host's incoming calls reach the game here, on its own thread, once per frame.
+    director.scheduler().scheduleUpdate(
+        &HostInbox::shared(), [](float) { deliverHostCalls(); }, false);
+
+    const SceneFactory& factory = titleFactory();
+    engine::Scene::Ptr title = factory ? factory() : placeholderTitleScene();
+    GameManager::sharedGameManager()->detectDevice();
+    if (!title) {
+        engine::log("the title scene could not be built");
+        return false;
+    }
+    director.runWithScene(title);
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    auto& director = engine::Director::instance();
+    director.stopAnimation();
+    if (director.audio().isBackgroundMusicPlaying()) {
+        director.audio().pauseBackgroundMusic();
+    }
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    auto& director = engine::Director::instance();
+    director.startAnimation();
+    if (director.audio().isBackgroundMusicPlaying()) {
+        director.audio().resumeBackgroundMusic();
+    }
+}

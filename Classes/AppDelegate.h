@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/Application.h"
+#include "engine/Layer.h"
+
+// What the engine calls at launch and when the host goes to the background and comes back.
+class AppDelegate : public engine::Application {
+public:
+    // Routes the services' log lines (store, bridge, host) to the engine's log.
+    AppDelegate();
+
+    // First-start defaults, display set-up at 60 frames per second, then the title scene.
+    bool applicationDidFinishLaunching() override;
+    // Frame loop stopped and music paused; nothing is saved here (the game flushes as it goes).
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+    // Writes the first-start defaults unless "versionNumber" says they were written.
+    static void initProfile();
+
+    // Builds the first scene. The default is a placeholder title until the title screen is wired in.
+    using SceneFactory = std::function<engine::Scene::Ptr()>;
+    static void setTitleSceneFactory(SceneFactory factory);
+    static engine::Scene::Ptr placeholderTitleScene();
+
+    // Applies the host's incoming calls that arrived since the last frame (runs every frame).
+    static void deliverHostCalls();
+};

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Vantor_android.h"
+#include "engine/Layer.h"
+#include "engine/Types.h"
+
+// Sound effect numbers: effect n plays "n_sound.mp3"; 0 and 1 both play the button click.
+enum SoundEffectTypes : int {
+    SoundClick0 = 0,
+    SoundClick = 1,
+    SoundMove = 2,
+    SoundMerge3 = 3,
+    SoundMerge4 = 4,
+    SoundMerge5 = 5,
+    SoundMerge6 = 6,
+    SoundTwo = 7,
+    SoundBomb = 8,
+    SoundShuffle = 9,
+    SoundPowerFull = 10,
+    SoundPowerUsed = 11,
+    SoundMerge12 = 12,
+    SoundRefused = 13,
+    SoundNotNow = 14,
+    SoundNextMove = 15,
+    Sound16 = 16,
+    Sound17 = 17,
+    SoundBounce = 18,
+};
+
+// The stack of open pop-up layers the back key works on; the last element is the top. Used like a vector
+// of layer pointers (push_back, back, pop_back, clear, empty, size). Entries keep their layer alive until
+// they are popped or cleared, so a stale entry can never point at a freed layer; the scene graph still
+// decides what is shown.
+class PopupStack {
+public:
+    // A layer that is not held by shared ownership cannot be tracked and is ignored.
+    void push_back(engine::Layer* layer);
+    void push_back(const engine::Layer::Ptr& layer);
+    // Null when empty.
+    engine::Layer* back() const;
+    // Popping an empty stack does nothing.
+    void pop_back();
+    void clear() { layers_.clear(); }
+    bool empty() const { return layers_.empty(); }
+    std::size_t size() const { return layers_.size(); }
+    engine::Layer* operator[](std::size_t i) const { return layers_[i].get(); }
+
+private:
+    std::vector<engine::Layer::Ptr> layers_;
+};
+
+// The process-wide state that outlives a screen, and the sound, alert and switch services.
+class GameManager {
+public:
+    // Creates it on the first call: the bridge, the language from the host, the preloaded effects.
+    static GameManager* sharedGameManager();
+
+    GameManager(const GameManager&) = delete;
+    GameManager& operator=(const GameManager&) = delete;
+    ~GameManager();
+
+    // Both layout flags on: every screen uses its double-size, tall variant.
+    void detectDevice();
+
+    // Plays effect t once when sound effects are on ("soundOn"); otherwise logs "sound off!".
+    void play(int t);
+    // Opens the modal message of this kind (an AlertLayer) over the running scene.
+    void alert(int kind);
+    // Toggle background music / sound effects, store the new state and flush.
+    void musicSwitch();
+    void soundSwitch();
+
+    // Screens write positions in half-size units; both double them.
+    engine::Vec2 cePoint(float x, float y) const { return {2 * x, 2 * y}; }
+    engine::Vec2 cdPoint(float x, float y) const { return {2 * x, 2 * y}; }
+
+    // Pop-up protocol helper for the back key: removes the top pop-up from its parent and pops it;
+    // false when none is open.
+    bool closeTopPopup();
+
+    // How alert() shows a message; the default only logs the kind. The screens install the AlertLayer
+    // presenter; tests may install their own.
+    using AlertPresenter = std::function<void(int kind)>;
+    void setAlertPresenter(AlertPresenter presenter);
+    static void defaultAlertPresenter(int kind);
+
+    // Sees every play(t) and alert(kind) call, before it acts (the headless runner records them).
+    using CallObserver = std::function<void(int value)>;
+    void setPlayObserver(CallObserver observer) { playObserver_ = std::move(observer); }
+    void setAlertObserver(CallObserver observer) { alertObserver_ = std::move(observer); }
+
+    // Exactly "zh-cn", "zh-hk" or "zh-tw" select Chinese.
+    static bool isChineseLanguage(const std::string& language);
+    // The file effect t plays, or empty for a value without one.
+    static std::string effectFile(int t);
+
+    std::unique_ptr<Vantor_android> hostBridge;
+    int gameMode = 0; // set to 1 by the title screen when a game starts
+    PopupStack popups;
+    bool hdLayout = false;
+    bool tallLayout = false;
+    bool isEnglish = true;
+
+private:
+    GameManager();
+
+    AlertPresenter alertPresenter_;
+    CallObserver playObserver_;
+    CallObserver alertObserver_;
+};

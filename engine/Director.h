@@ -6,6 +6,7 @@
 #include "engine/Audio.h"
 #include "engine/Files.h"
 #include "engine/KeypadDispatcher.h"
+#include "engine/LaunchOptions.h"
 #include "engine/Layer.h"
 #include "engine/Notifications.h"
 #include "engine/Scheduler.h"
@@ -99,6 +100,10 @@ public:
     // After the drawing context was lost: forget every GPU-side texture (re-uploaded on demand).
     void reloadGraphics();
 
+    // The process's start-up options (set by main before the application runs).
+    const LaunchOptions& launchOptions() const { return launch_; }
+    void setLaunchOptions(LaunchOptions o) { launch_ = std::move(o); }
+
     // Seeds for particle systems, drawn from the director's own sequence (never the game's generator).
     void setRandomSeed(std::uint32_t seed) { particleSeed_ = seed; }
     std::uint32_t nextParticleSeed() { return particleSeed_ = particleSeed_ * 1664525u + 1013904223u; }
@@ -122,6 +127,7 @@ private:
     std::unique_ptr<Audio> audio_;
     Renderer* renderer_ = nullptr;
     std::unique_ptr<Application> app_;
+    LaunchOptions launch_;
 
     Scene::Ptr running_;
     Scene::Ptr next_;

@@ -25,6 +25,18 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& file) {
     return tex;
 }
 
+std::shared_ptr<Texture> TextureCache::find(const std::string& name) const {
+    auto it = textures_.find(name);
+    return it == textures_.end() ? nullptr : it->second;
+}
+
+void TextureCache::add(const std::string& name, std::shared_ptr<Texture> texture) {
+    if (!texture)
+        return;
+    missing_.erase(name);
+    textures_[name] = std::move(texture);
+}
+
 void TextureCache::remove(const std::string& file) {
     textures_.erase(file);
 }

@@ -18,6 +18,10 @@ public:
 
     // Null when the file is missing or unreadable; the failure is logged once per name.
     std::shared_ptr<Texture> load(const std::string& file);
+    // Only what is already cached (no file access, no log line).
+    std::shared_ptr<Texture> find(const std::string& name) const;
+    // Registers a texture made in code under a name, so load(name) and Sprite::create(name) find it.
+    void add(const std::string& name, std::shared_ptr<Texture> texture);
     void remove(const std::string& file);
     void clear();
     // Drops every GPU-side copy; they are recreated on the next draw.

@@ -1,0 +1,111 @@
+#include "Options.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+bool parseUint(const std::string& s, std::uint32_t& out) {
+    if (s.empty() || s[0] == '-')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v > 0xFFFFFFFFull)
+        return false;
+    out = std::uint32_t(v);
+    return true;
+}
+
+bool parseSize(const std::string& s, int& w, int& h) {
+    auto x = s.find_first_of("xX");
+    if (x == std::string::npos)
+        return false;
+    std::uint32_t a, b;
+    if (!parseUint(s.substr(0, x), a) || !parseUint(s.substr(x + 1), b))
+        return false;
+    if (a < 64 || b < 64 || a > 8192 || b > 8192)
+        return false;
+    w = int(a);
+    h = int(b);
+    return true;
+}
+
+} // namespace
+
+std::optional<DesktopOptions> parseOptions(const std::vector<std::string>& args, std::string& error) {
+    DesktopOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--demo") {
+            o.demo = true;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir))
+                return std::nullopt;
+        } else if (a == "--seed") {
+            std::uint32_t s;
+            if (!value(v))
+                return std::nullopt;
+            if (!parseUint(v, s)) {
+                error = "--seed needs a whole number from 0 to 4294967295, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.seed = s;
+        } else if (a == "--size") {
+            if (!value(v))
+                return std::nullopt;
+            if (!parseSize(v, o.width, o.height)) {
+                error = "--size needs WIDTHxHEIGHT in pixels (64 to 8192 each), not '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--log") {
+            if (!value(o.logFile))
+                return std::nullopt;
+        } else if (a == "--script") {
+            if (!value(o.script))
+                return std::nullopt;
+        } else if (a == "--resources") {
+            if (!value(o.resources))
+                return std::nullopt;
+        } else if (a == "--lang") {
+            if (!value(o.language))
+                return std::nullopt;
+        } else {
+            error = "unknown option '" + a + "' (see --help)";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+std::string optionsHelp() {
+    return "Usage: slidemerge [options]\n"
+           "  --help             show this text and exit\n"
+           "  --headless         no window, no sound device: run --script on a virtual clock\n"
+           "  --script FILE      the script the headless run executes (one command per line)\n"
+           "  --data-dir DIR     where settings and other writable files live\n"
+           "                     (default: $XDG_DATA_HOME/slidemerge or ~/.local/share/slidemerge)\n"
+           "  --seed N           seed the game's random source with N instead of the time\n"
+           "  --size WxH         window or headless surface size in pixels (default 640x960)\n"
+           "  --log FILE         append log lines to FILE instead of standard error\n"
+           "  --resources DIR    look for game assets in DIR first\n"
+           "  --lang L           language to report to the game instead of the system's (e.g. en, zh)\n"
+           "  --demo             show the engine demo scene instead of the game\n"
+           "\n"
+           "Script commands (headless): wait S, touch-down X Y, touch-move X Y, touch-up X Y, tap X Y,\n"
+           "key back|menu, screenshot FILE.png, dump-scene FILE.json, dump-state, and the game's own.\n"
+           "Each prints one JSON line on standard output. Coordinates are points, origin bottom left.\n";
+}

@@ -1,0 +1,25 @@
+// Command-line options of the desktop game.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct DesktopOptions {
+    bool help = false;
+    bool headless = false;
+    bool demo = false;
+    std::string dataDir;
+    std::optional<std::uint32_t> seed;
+    int width = 0, height = 0; // pixels; 0 = default
+    std::string logFile;
+    std::string script;
+    std::string resources;
+    std::string language;
+};
+
+// Parses argv (without argv[0]). On a bad option returns nullopt and sets error.
+std::optional<DesktopOptions> parseOptions(const std::vector<std::string>& args, std::string& error);
+// The --help text, one option per line.
+std::string optionsHelp();

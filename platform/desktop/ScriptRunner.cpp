@@ -1,0 +1,276 @@
+#include "ScriptRunner.h"
+
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/headless/HeadlessBackend.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+using engine::Json;
+using engine::ScriptArgs;
+using engine::ScriptReply;
+
+namespace {
+
+bool number(const std::string& s, float& out) {
+    if (s.empty())
+        return false;
+    char* end = nullptr;
+    float v = std::strtof(s.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
+}
+
+Json okReply(const char* cmd) {
+    Json j = Json::object();
+    j.set("cmd", cmd);
+    j.set("ok", true);
+    return j;
+}
+
+// "touch-down X Y [ID]" and the like.
+bool point(const ScriptArgs& w, engine::Vec2& p, int& id, std::string& error) {
+    if (w.size() != 3 && w.size() != 4) {
+        error = w[0] + " needs X Y (and optionally a touch id)";
+        return false;
+    }
+    if (!number(w[1], p.x) || !number(w[2], p.y)) {
+        error = w[0] + ": X and Y must be numbers";
+        return false;
+    }
+    id = 0;
+    if (w.size() == 4) {
+        float f;
+        if (!number(w[3], f) || f < 0 || f != std::floor(f)) {
+            error = w[0] + ": the touch id must be a whole number";
+            return false;
+        }
+        id = int(f);
+    }
+    return true;
+}
+
+Json pointReply(const char* cmd, engine::Vec2 p, int id) {
+    Json j = okReply(cmd);
+    j.set("x", p.x);
+    j.set("y", p.y);
+    if (id != 0)
+        j.set("id", id);
+    return j;
+}
+
+} // namespace
+
+ScriptRunner::ScriptRunner(engine::HeadlessBackend& backend, std::ostream& out)
+    : backend_(backend), out_(out) {}
+
+bool ScriptRunner::split(const std::string& line, ScriptArgs& words) {
+    words.clear();
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
+        if (i >= line.size())
+            break;
+        std::string w;
+        if (line[i] == '"') {
+            ++i;
+            while (i < line.size() && line[i] != '"')
+                w += line[i++];
+            if (i >= line.size())
+                return false;
+            ++i;
+        } else {
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+                w += line[i++];
+        }
+        words.push_back(std::move(w));
+    }
+    return true;
+}
+
+Json ScriptRunner::stateObject() {
+    auto& d = engine::Director::instance();
+    Json state = Json::object();
+    std::string screen = "none";
+    if (auto scene = d.getRunningScene()) {
+        screen = scene->getName();
+        if (screen.empty())
+            for (const auto& c : scene->getChildren())
+                if (!c->getName().empty()) {
+                    screen = c->getName();
+                    break;
+                }
+        if (screen.empty())
+            screen = scene->getChildrenCount() ? scene->getChildren().front()->typeName() : scene->typeName();
+    }
+    state.set("screen", screen);
+    d.scriptHooks().fillState(state);
+    return state;
+}
+
+void ScriptRunner::print(const Json& j) {
+    out_ << j.dump() << '\n';
+    out_.flush();
+}
+
+int ScriptRunner::runFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        engine::log("cannot read the script %s", path.c_str());
+        return 2;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    runText(ss.str());
+    return 0;
+}
+
+void ScriptRunner::runText(const std::string& text) {
+    std::istringstream in(text);
+    std::string l;
+    int n = 0;
+    while (std::getline(in, l))
+        runLine(l, ++n);
+}
+
+void ScriptRunner::runLine(const std::string& rawLine, int lineNumber) {
+    line_ = lineNumber;
+    std::string lineText = rawLine;
+    if (!lineText.empty() && lineText.back() == '\r')
+        lineText.pop_back();
+    ScriptArgs words;
+    auto fail = [&](const std::string& message) {
+        Json j = Json::object();
+        j.set("error", message);
+        j.set("line", lineNumber);
+        print(j);
+    };
+    if (!split(lineText, words)) {
+        fail("unclosed quote");
+        return;
+    }
+    if (words.empty() || words[0][0] == '#')
+        return;
+
+    bool handled = false;
+    ScriptReply reply = builtin(words, handled);
+    if (!handled) {
+        const engine::ScriptCommand* cmd = engine::Director::instance().scriptHooks().findCommand(words[0]);
+        if (!cmd) {
+            fail("unknown command: " + words[0]);
+            return;
+        }
+        ScriptArgs args(words.begin() + 1, words.end());
+        reply = (*cmd)(args, *this);
+    }
+    if (reply.failed()) {
+        fail(reply.error);
+        return;
+    }
+    print(reply.json.isNull() ? okReply(words[0].c_str()) : reply.json);
+}
+
+ScriptReply ScriptRunner::builtin(const ScriptArgs& w, bool& handled) {
+    handled = true;
+    const std::string& c = w[0];
+    std::string error;
+    if (c == "wait") {
+        float s;
+        if (w.size() != 2 || !number(w[1], s) || s < 0 || s > 3600)
+            return ScriptReply::fail("wait needs a number of seconds from 0 to 3600");
+        int frames = int(std::lround(s * 60));
+        advanceFrames(frames);
+        Json j = okReply("wait");
+        j.set("frames", frames);
+        return ScriptReply::ok(std::move(j));
+    }
+    if (c == "touch-down" || c == "touch-move" || c == "touch-up" || c == "tap") {
+        engine::Vec2 p;
+        int id;
+        if (!point(w, p, id, error))
+            return ScriptReply::fail(error);
+        if (c == "touch-down")
+            touchDown(p, id);
+        else if (c == "touch-move")
+            touchMove(p, id);
+        else if (c == "touch-up")
+            touchUp(p, id);
+        else {
+            touchDown(p, id);
+            touchUp(p, id);
+            advanceFrames(1);
+        }
+        return ScriptReply::ok(pointReply(c.c_str(), p, id));
+    }
+    if (c == "key") {
+        if (w.size() != 2 || (w[1] != "back" && w[1] != "menu"))
+            return ScriptReply::fail("key needs back or menu");
+        key(w[1] == "back" ? engine::Key::Back : engine::Key::Menu);
+        Json j = okReply("key");
+        j.set("key", w[1]);
+        return ScriptReply::ok(std::move(j));
+    }
+    if (c == "screenshot") {
+        if (w.size() != 2)
+            return ScriptReply::fail("screenshot needs a file name");
+        if (!saveScreenshot(w[1]))
+            return ScriptReply::fail("cannot write " + w[1]);
+        Json j = okReply("screenshot");
+        j.set("file", w[1]);
+        j.set("width", backend_.widthPx());
+        j.set("height", backend_.heightPx());
+        return ScriptReply::ok(std::move(j));
+    }
+    if (c == "dump-scene") {
+        if (w.size() != 2)
+            return ScriptReply::fail("dump-scene needs a file name");
+        auto scene = engine::Director::instance().getRunningScene();
+        Json tree = scene ? scene->dump() : Json();
+        std::ofstream f(w[1]);
+        f << tree.dump() << '\n';
+        f.close();
+        if (!f)
+            return ScriptReply::fail("cannot write " + w[1]);
+        Json j = okReply("dump-scene");
+        j.set("file", w[1]);
+        return ScriptReply::ok(std::move(j));
+    }
+    if (c == "dump-state") {
+        if (w.size() != 1)
+            return ScriptReply::fail("dump-state takes no arguments");
+        return ScriptReply::ok(stateObject());
+    }
+    handled = false;
+    return {};
+}
+
+void ScriptRunner::advanceFrames(int n) {
+    backend_.advance(n);
+}
+
+void ScriptRunner::touchDown(engine::Vec2 p, int id) {
+    engine::Director::instance().touchDispatcher().touchBegan(id, p);
+}
+void ScriptRunner::touchMove(engine::Vec2 p, int id) {
+    engine::Director::instance().touchDispatcher().touchMoved(id, p);
+}
+void ScriptRunner::touchUp(engine::Vec2 p, int id) {
+    engine::Director::instance().touchDispatcher().touchEnded(id, p);
+}
+
+void ScriptRunner::key(engine::Key k) {
+    engine::Director::instance().keypadDispatcher().dispatch(k);
+}
+
+bool ScriptRunner::saveScreenshot(const std::string& path) {
+    // The picture shows the tree as it stands now, including changes since the last frame.
+    engine::Director::instance().render();
+    return backend_.savePng(path);
+}

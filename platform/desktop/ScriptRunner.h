@@ -1,0 +1,50 @@
+// The headless script runner: one command per line, one JSON line per command on the output.
+//
+// Built-in commands drive the engine at the lowest level (frames, touches, keys, pictures, dumps);
+// the game adds its own through engine::ScriptHooks (Director::scriptHooks()), and fields of the
+// dump-state object through state providers. Blank lines and lines starting with '#' are skipped.
+#pragma once
+
+#include "engine/ScriptHooks.h"
+
+#include <iosfwd>
+#include <string>
+
+namespace engine {
+class HeadlessBackend;
+}
+
+class ScriptRunner : public engine::ScriptContext {
+public:
+    ScriptRunner(engine::HeadlessBackend& backend, std::ostream& out);
+
+    // Runs every line of the file. Returns 0, or 2 when the file cannot be read (nothing is printed then).
+    int runFile(const std::string& path);
+    // Runs the lines of a script text.
+    void runText(const std::string& text);
+    // Runs one line (numbered for error messages); prints nothing for blank and comment lines.
+    void runLine(const std::string& line, int lineNumber);
+
+    // Splits a line into words; "double quotes" keep spaces. False on an unclosed quote.
+    static bool split(const std::string& line, engine::ScriptArgs& words);
+    // The dump-state object: "screen" (the running scene's name, or its first named child's) and the
+    // game's fields.
+    static engine::Json stateObject();
+
+    // ScriptContext
+    void advanceFrames(int n) override;
+    void touchDown(engine::Vec2 p, int id) override;
+    void touchMove(engine::Vec2 p, int id) override;
+    void touchUp(engine::Vec2 p, int id) override;
+    void key(engine::Key k) override;
+    bool saveScreenshot(const std::string& path) override;
+    int line() const override { return line_; }
+
+private:
+    engine::ScriptReply builtin(const engine::ScriptArgs& words, bool& handled);
+    void print(const engine::Json& j);
+
+    engine::HeadlessBackend& backend_;
+    std::ostream& out_;
+    int line_ = 0;
+};

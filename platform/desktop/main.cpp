@@ -1,0 +1,138 @@
+// The desktop game: a window (or, with --headless, a script run on a virtual clock).
+#include "DemoApp.h"
+#include "Options.h"
+#include "ScriptRunner.h"
+
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/headless/HeadlessBackend.h"
+#include "engine/sdl/WindowBackend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+// The application main runs. Switching to the game is this one line.
+std::unique_ptr<engine::Application> makeApplication() {
+    return std::make_unique<DemoApp>();
+}
+
+std::string exeDir(const char* argv0) {
+    std::error_code ec;
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        p = std::filesystem::absolute(argv0, ec);
+    return p.parent_path().string();
+}
+
+// The window opens at 640 x 960 pixels, smaller when the screen is not that tall.
+void defaultWindowSize(int& w, int& h) {
+    w = 640;
+    h = 960;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.h < h + 60) {
+        float f = float(usable.h - 60) / float(h);
+        w = int(float(w) * f);
+        h = int(float(h) * f);
+    }
+}
+
+// The logical window follows the surface's aspect: 640 points wide, 960..1136 high.
+void setView(int w, int h) {
+    auto fit = engine::fitView(w, h);
+    auto& d = engine::Director::instance();
+    d.setFrameSize({640, float(fit.height)});
+    d.setContentScaleFactor(fit.scale);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto opts = parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!opts) {
+        std::cerr << "slidemerge: " << error << "\n";
+        return 2;
+    }
+    if (opts->help) {
+        std::cout << optionsHelp();
+        return 0;
+    }
+    if (!opts->logFile.empty() && !engine::Log::toFile(opts->logFile)) {
+        std::cerr << "slidemerge: cannot write the log file " << opts->logFile << "\n";
+        return 2;
+    }
+    if (opts->headless && opts->script.empty()) {
+        std::cerr << "slidemerge: --headless needs --script FILE\n";
+        return 2;
+    }
+    if (opts->headless && !std::filesystem::is_regular_file(opts->script)) {
+        std::cerr << "slidemerge: cannot read the script " << opts->script << "\n";
+        return 2;
+    }
+
+    auto& d = engine::Director::instance();
+    d.files().setupDesktopSearchPath(opts->resources, exeDir(argv[0]));
+    if (!opts->dataDir.empty())
+        d.files().setWritablePath(opts->dataDir);
+    engine::LaunchOptions launch;
+    launch.headless = opts->headless;
+    launch.seed = opts->seed;
+    launch.language = opts->language;
+    launch.dataDir = opts->dataDir;
+    d.setLaunchOptions(launch);
+    if (opts->seed)
+        d.setRandomSeed(*opts->seed);
+
+    IMG_Init(IMG_INIT_PNG);
+    int code = 0;
+    if (opts->headless) {
+        int w = opts->width ? opts->width : 640, h = opts->height ? opts->height : 960;
+        setView(w, h);
+        auto backend = engine::HeadlessBackend::create(w, h);
+        if (!backend) {
+            std::cerr << "slidemerge: cannot create the off-screen surface\n";
+            code = 1;
+        } else {
+            auto app = opts->demo ? std::make_unique<DemoApp>() : makeApplication();
+            if (!d.runApplication(std::move(app)))
+                engine::log("the application did not start");
+            ScriptRunner runner(*backend, std::cout);
+            code = runner.runFile(opts->script);
+            d.reset();
+        }
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::cerr << "slidemerge: no display (" << SDL_GetError()
+                      << "); run headless instead: slidemerge --headless --script FILE\n";
+            IMG_Quit();
+            SDL_Quit();
+            return 1;
+        }
+        int w = opts->width, h = opts->height;
+        if (!w)
+            defaultWindowSize(w, h);
+        setView(w, h);
+        auto backend = engine::WindowBackend::create("Slidemerge", w, h);
+        if (!backend) {
+            code = 1;
+        } else {
+            auto app = opts->demo ? std::make_unique<DemoApp>() : makeApplication();
+            if (d.runApplication(std::move(app)))
+                code = backend->run();
+            else
+                code = 1;
+            d.reset();
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    IMG_Quit();
+    SDL_Quit();
+    return code;
+}

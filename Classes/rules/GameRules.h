@@ -14,8 +14,10 @@
 //             rules.updateEmptyGrid() -> rules.turnRobots(); and updateBigOpcity/updateStepLabel.
 //   slide:    touch-down -> beginSlide(g) (line to hold, or why not); release after settling ->
 //             c = checkMoved(touchedViewPosition).
-//   rotation: touch-down -> beginRotation(g); first drag -> buildRotationStrip(vertical);
-//             release -> settleRotation(offset); then c = removeUseless(settledOffset).
+//   rotation: touch-down -> beginRotation(g); first drag -> buildRotationStrip(vertical) (move all
+//             its views by the same offset along the axis, opacity by rotationOpacity); release
+//             -> s = settleRotation(offset), move the views by s - offset at once, then
+//             c = removeUseless(s).
 //   tools:    c = doShuffle() / doBomb(target) / doTwo(target) after the confirmation's OK.
 //   then:     while (c.next != NextStep::None) { wait c.delay; c = rules.resume(c.next); }
 //

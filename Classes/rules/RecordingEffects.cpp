@@ -127,7 +127,7 @@ void RecordingEffects::addBubble(int robotIndex, int coveredIndex, int degrees) 
     Effect e = make(Effect::Kind::AddBubble);
     e.value = robotIndex;
     e.value2 = coveredIndex;
-    e.seconds = static_cast<float>(degrees);
+    e.degrees = degrees;
     effects.push_back(std::move(e));
     ++bubbleCount;
 }

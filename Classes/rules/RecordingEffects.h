@@ -52,7 +52,8 @@ struct Effect {
     Point at;
     float seconds = 0;
     int value = 0;     // opacity, amount, count, sound, entry, degrees, robot index, combo, percent...
-    int value2 = 0;    // tag, covered index, bubble degrees
+    int value2 = 0;    // tag, covered index, bubble degrees of a robot face
+    int degrees = 0;   // rotation of an added bubble
     bool flag = false; // isSteps, shown, enabled, flash
     Tool tool = Tool::Shuffle;
     Alert alert = Alert::NoGold;

@@ -75,7 +75,8 @@ TEST(Bubbles, MarksFollowFacingsButNeverCoverRobots) {
     const auto bubbles = game.fx.all(Kind::AddBubble);
     ASSERT_EQ(bubbles.size(), 2u);
     EXPECT_EQ(bubbles[0]->value, index(1, 4)) << "tagged with the robot's index";
-    EXPECT_EQ(bubbles[0]->seconds, 180.0f);
+    EXPECT_EQ(bubbles[0]->degrees, 180);
+    EXPECT_EQ(bubbles[0]->value2, index(1, 5));
 }
 
 TEST(Slide, HoldingALine) {

@@ -37,7 +37,11 @@ struct Board {
     int collectionIndex = 0; // 0..8, made by the last a8 merge
     std::vector<ItemId> spawnPool{A1, A2, B1, B2, BALL};
 
-    ItemId at(GridPoint g) const { return cells[convertToIDX(g)]; }
+    // The value at `g`; INDEX_OFF_BOARD (-3) for a point off the board.
+    ItemId at(GridPoint g) const {
+        const int i = convertToIDX(g);
+        return i == INDEX_OFF_BOARD ? INDEX_OFF_BOARD : cells[static_cast<size_t>(i)];
+    }
     // Index of the first -1 cell, or -1 when there is none.
     int firstEmptyIndex() const;
     int countOf(ItemId id) const;

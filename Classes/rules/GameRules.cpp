@@ -299,14 +299,16 @@ Continuation GameRules::checkMoved(Point touchedViewPosition) {
 }
 
 Continuation GameRules::checkMoved(bool lineMoved) {
-    if (!lineMoved) {
+    const GridPoint touched = model.touchedGrid;
+    const GridPoint empty = model.emptyGrid;
+    const bool inLine = convertToIDX(touched) != INDEX_OFF_BOARD && convertToIDX(empty) != INDEX_OFF_BOARD &&
+                        !(touched == empty) && (touched.column == empty.column || touched.row == empty.row);
+    if (!lineMoved || !inLine) {
         view.setTouchEnabled(true);
         return {};
     }
     spendStep();
     view.playSound(2);
-    const GridPoint touched = model.touchedGrid;
-    const GridPoint empty = model.emptyGrid;
     const ViewId emptyView = views[static_cast<size_t>(convertToIDX(empty))];
     model.movedCells.clear();
     const int tc = static_cast<int>(touched.column);

@@ -156,7 +156,6 @@ private:
     void collectTopItems(bool logIndex);
     void logf(const char* format, ...) const __attribute__((format(printf, 2, 3)));
     void hint(const char* key, Alert kind);
-    int setting(const std::string& key) { return store.getIntegerForKey(key, 0); }
     void addSetting(const char* key, int delta);
     void endPower();
     bool feverShown = false;

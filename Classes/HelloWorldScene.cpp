@@ -63,6 +63,7 @@ std::string HelloWorld::languageImage(const std::string& name) const {
 
 void HelloWorld::reloadUI() {
     removeAllChildren(true);
+    rules_->forgetViews();
     views_.clear();
     movingThings_.clear();
     isMoving_ = false;
@@ -414,7 +415,7 @@ void HelloWorld::log(std::string_view line) {
 
 Vec2 HelloWorld::cellCentreInWindow(int column, int row) const {
     const rules::Point p = rules::convertToPoint({static_cast<float>(column), static_cast<float>(row)});
-    return convertToGlobal(p);
+    return boardPosition_ - Vec2{rules::BOARD_SIZE / 2, rules::BOARD_SIZE / 2} + Vec2{p.x, p.y};
 }
 
 std::optional<Vec2> HelloWorld::buttonCentreInWindow(const std::string& name) const {

@@ -284,7 +284,9 @@ void HelloWorld::moveEmptyMarker(rules::Point at) {
 
 Vec2 HelloWorld::convertToGlobal(rules::Point boardPoint) const {
     engine::log("%f,%f", boardPoint.x, boardPoint.y);
-    const Vec2 window = boardImage_ ? boardImage_->convertToWorldSpace(toVec(boardPoint)) : toVec(boardPoint);
+    // Where the board image really stands (its centre), as convertToGrid reads touches.
+    const Vec2 window =
+        boardPosition_ - Vec2{rules::BOARD_SIZE / 2, rules::BOARD_SIZE / 2} + toVec(boardPoint);
     engine::log("%f,%f", window.x, window.y);
     return window;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -143,6 +144,11 @@ protected:
     engine::ScriptReply cmd(const std::string& line) { return BoardScriptCommands::run(words(line), ctx); }
     engine::Json state() { return BoardScriptCommands::stateObject(); }
     void frames(int n) { ctx.advanceFrames(n); }
+    void tap(std::optional<engine::Vec2> p) {
+        ASSERT_TRUE(p.has_value());
+        ctx.touchDown(*p);
+        ctx.touchUp(*p);
+    }
     void setCells(int emptyIndex, const std::vector<std::pair<int, int>>& overrides = {}) {
         cmdOk("set-cells " + quietCells(emptyIndex, overrides));
     }

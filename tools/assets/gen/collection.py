@@ -135,11 +135,15 @@ def _large(k):
         # the picture stands 72 points right of the window centre, so the treasure is drawn left of the
         # image centre and lands in the middle of the screen
         defs, b = sized(k, 272, 4, 34)
-        glow = '<circle cx="140" cy="170" r="160" fill="url(#lg)"/>'
+        # glow and rays fade out before the nearest image edge (140 points away), so no straight cut shows
+        glow = '<circle cx="140" cy="170" r="138" fill="url(#lg)"/>'
         defs += rad("lg", [(0, "#fff6c8", 1), (0.6, "#ffe08a", 0.55), (1, "#ffe08a", 0)])
+        defs += ('<radialGradient id="rf" gradientUnits="userSpaceOnUse" cx="140" cy="170" r="138">'
+                 '<stop offset="0.3" stop-color="#ffffff" stop-opacity="0.6"/>'
+                 '<stop offset="1" stop-color="#ffffff" stop-opacity="0"/></radialGradient>')
         rays = "".join(
-            f'<path d="M140,170 L{fmt(140 + 200 * math.cos(math.radians(a - 6)))},{fmt(170 + 200 * math.sin(math.radians(a - 6)))} '
-            f'L{fmt(140 + 200 * math.cos(math.radians(a + 6)))},{fmt(170 + 200 * math.sin(math.radians(a + 6)))}Z" fill="#fff" opacity="0.35"/>'
+            f'<path d="M140,170 L{fmt(140 + 150 * math.cos(math.radians(a - 6)))},{fmt(170 + 150 * math.sin(math.radians(a - 6)))} '
+            f'L{fmt(140 + 150 * math.cos(math.radians(a + 6)))},{fmt(170 + 150 * math.sin(math.radians(a + 6)))}Z" fill="url(#rf)"/>'
             for a in range(0, 360, 30))
         num = (f'<circle cx="364" cy="62" r="38" fill="#ffd447" stroke="{INK}" stroke-width="5"/>'
                f'<text x="364" y="80" text-anchor="middle" font-family="DejaVu Sans" font-weight="bold" font-size="48" '

@@ -1,5 +1,5 @@
 """Digit strips for the engine's character-map labels: one row of equal cells, first glyph at the left."""
-from . import manifest
+from . import fonts, manifest
 from .registry import add
 from .svg import FAMILY, INK, doc, fmt
 
@@ -29,22 +29,25 @@ def _strip(entry):
         gid = "gs"
         defs = (f'<linearGradient id="{gid}" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="{top}"/>'
                 f'<stop offset="1" stop-color="{fill}"/></linearGradient>')
+        f = fonts.font(True)
         for i, ch in enumerate(entry.chars):
             shown = SHOWN_AS.get(ch, ch)
             cjk = shown == "分"
-            # digits are drawn as tall as the cell allows, then narrowed to the cell width
-            size = (gh - 2 * sw) / (0.78 if cjk else 0.76)
-            adv = size * (1.0 if cjk else 0.70)
-            sx = min(1.0, (gw - 2 * sw - 1) / adv)
-            cx = gw * i + gw / 2
+            # as tall as the cell allows, then narrowed to fit its width; placed by its own advance and clipped
+            # to its cell, so no glyph ever bleeds into its neighbour
+            size = (gh - 2 * sw) / (0.95 if cjk else 0.76)
+            adv = f.width(shown, size)
+            sx = min(1.0, (gw - 2 * sw - 2) / adv)
+            x0 = gw * i + (gw - adv * sx) / 2
             base = gh / 2 + size * (0.36 if cjk else 0.365)
             st = ""
             if outline:
-                st = (f' stroke="{outline}" stroke-width="{fmt(sw * 2 / sx if sx else sw)}" stroke-linejoin="round" '
+                st = (f' stroke="{outline}" stroke-width="{fmt(sw * 2 / sx)}" stroke-linejoin="round" '
                       f'paint-order="stroke"')
-            out.append(f'<g transform="translate({fmt(cx)} {fmt(base)}) scale({fmt(sx)} 1)">'
+            defs += f'<clipPath id="c{i}"><rect x="{gw * i}" y="0" width="{gw}" height="{gh}"/></clipPath>'
+            out.append(f'<g clip-path="url(#c{i})"><g transform="translate({fmt(x0)} {fmt(base)}) scale({fmt(sx)} 1)">'
                        f'<text x="0" y="0" font-family="{FAMILY}" font-weight="bold" font-size="{fmt(size)}" '
-                       f'text-anchor="middle" fill="url(#{gid})"{st}>{shown}</text></g>')
+                       f'fill="url(#{gid})"{st}>{shown}</text></g></g>')
         return doc(w, h, "".join(out), defs)
     return draw
 

@@ -180,7 +180,7 @@ def _black(w, h):
 
 @art("setting_bg.png")
 def _setting_bg(w, h):
-    defs, b = W.panel(w, h, ribbon=70, ribbon_y=30, ribbon_h=76, colour="#6cc3f0")
+    defs, b = W.panel(w, h, ribbon=70, ribbon_y=22, ribbon_h=74, colour="#6cc3f0")
     return doc(w, h, b, defs)
 
 
@@ -260,7 +260,7 @@ both("detail_bg.png", _detail_bg)
 @art("over_add.png")
 def _over_add(w, h):
     # count label starts at x 38 (upper line), gold at x 56 (lower line): a times sign and a coin lead them
-    return doc(w, h, f'<path d="M20,64 L32,78 M32,64 L20,78" stroke="{INK}" stroke-width="4.5" stroke-linecap="round"/>'
+    return doc(w, h, f'<path d="M21,18 L33,30 M33,18 L21,30" stroke="{INK}" stroke-width="4.5" stroke-linecap="round"/>'
                      + hud.coin(42, 84, 11))
 
 
@@ -386,8 +386,8 @@ def chain(names, y, size, w, x0=None, gap=6):
     return "".join(out)
 
 
-def para(text, x, y, w, h, size=26, min_size=14, bold=False):
-    return text_box(text, x, y, w, h, size, min_size, bold=bold, line_height=1.3)
+def para(text, x, y, w, h, size=26, min_size=14, bold=False, anchor="middle"):
+    return text_box(text, x, y, w, h, size, min_size, bold=bold, line_height=1.3, anchor=anchor)
 
 
 def mini_board(x, y, cells, c=44, empty=None):
@@ -487,16 +487,16 @@ def _help3(i, w, h):
     y = 62
     for key, fn in rows:
         out.append(f'<circle cx="44" cy="{y + 38}" r="36" fill="#fff" stroke="{INK}" stroke-width="3"/>' + fn(44, y + 40, 27))
-        out.append(para(p[key][i], 94, y, w - 104, 76, size=25))
+        out.append(para(p[key][i], 94, y, w - 104, 76, size=25, anchor="start"))
         y += 90
     out.append(f'<g transform="translate(6 {y + 4}) scale(0.66)"><path d="{hud.flask_path()}" fill="#eef7ff" stroke="{INK}" stroke-width="5"/>'
                f'<path d="{hud.flask_path(5.5)}" fill="#c45cff" clip-path="url(#half)"/></g>'
                '<defs><clipPath id="half"><rect x="0" y="70" width="112" height="80"/></clipPath></defs>')
-    out.append(para(p["power"][i], 94, y, w - 104, 150, size=25))
+    out.append(para(p["power"][i], 94, y, w - 104, 150, size=25, anchor="start"))
     y += 160
     out.append(f'<line x1="30" y1="{y}" x2="{w - 30}" y2="{y}" stroke="#e0cdb0" stroke-width="3" stroke-dasharray="10 8"/>')
     out.append(hud.coin(46, y + 44, 24))
-    out.append(para(p["end"][i], 94, y + 8, w - 104, 80, size=25, bold=True))
+    out.append(para(p["end"][i], 94, y + 8, w - 104, 80, size=25, bold=True, anchor="start"))
     return doc(w, h, "".join(out))
 
 

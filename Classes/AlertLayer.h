@@ -38,6 +38,10 @@ public:
     static constexpr int kTag = 1008;
     static constexpr int kZOrder = 10000;
 
+    // What GameManager::alert does: create, set the kind, set up, add to the running scene. Values without a
+    // message open nothing.
+    static void present(int kind);
+
     // Null when the layer cannot be initialised.
     static Ptr create();
     bool init() override;

@@ -347,3 +347,56 @@ TEST(Rotation, StripCopiesAndSettling) {
 
 } // namespace
 } // namespace rules::test
+
+namespace rules::test {
+namespace {
+
+// The chain a screen runs: every Drop comes 0.2 s after a merge pass, every Check after the longest
+// fall of the drop pass before it, and the chain ends with the turn.
+TEST(Turn, ContinuationsCarryTheDelays) {
+    for (int seed = 1; seed <= 20; ++seed) {
+        Game game(seed);
+        game.place(index(2, 5), {{index(0, 5), A1}, {index(1, 5), A1}, {index(3, 5), A1}});
+        ASSERT_EQ(game.rules.beginSlide(grid(3, 5)).result, HoldResult::Held);
+        Continuation c = game.rules.checkMoved(true);
+        int passes = 0;
+        while (c.next != NextStep::None) {
+            if (c.next == NextStep::Drop) {
+                EXPECT_FLOAT_EQ(c.delay, 0.2f);
+                game.fx.clear();
+                c = game.rules.resume(c.next);
+                ASSERT_EQ(c.next, NextStep::Check);
+                float longest = 0;
+                for (const Effect* e : game.fx.all(Effect::Kind::MoveItemView))
+                    longest = std::max(longest, e->seconds);
+                EXPECT_FLOAT_EQ(c.delay, longest);
+                ++passes;
+            } else {
+                c = game.rules.resume(c.next);
+            }
+        }
+        EXPECT_GE(passes, 1);
+        EXPECT_EQ(game.board().comboCount, 0);
+        EXPECT_TRUE(game.fx.touchEnabled);
+    }
+}
+
+TEST(Turn, RestoredPowerCountsDownOnSlides) {
+    Game game;
+    game.rules.loadProfile();
+    game.board().dazhaoying = true;
+    game.board().dazhaoLeft = 1;
+    game.rules.saveProfile();
+    GameRules restored(game.settings, game.fx);
+    restored.loadProfile();
+    driver::buildScreen(restored);
+    EXPECT_EQ(restored.board().moveMode, 1);
+    const auto candidates = slideCandidates(restored.board());
+    ASSERT_FALSE(candidates.empty());
+    ASSERT_TRUE(driver::slide(restored, candidates.front()));
+    EXPECT_FALSE(restored.board().dazhaoying);
+    EXPECT_EQ(restored.board().dazhaoLeft, 0);
+}
+
+} // namespace
+} // namespace rules::test

@@ -45,3 +45,6 @@ contact-sheet: bootstrap
 	@mkdir -p build
 	@python3 tools/assets/contact_sheet.py build/contact-sheet.png
 	@echo "contact sheet: build/contact-sheet.png"
+
+fuzz: bootstrap
+	@bash scripts/fuzz

@@ -1,5 +1,9 @@
 #include "AppDelegate.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
 #include "GameManager.h"
 #include "HostInbox.h"
 #include "ServicesLog.h"
@@ -51,6 +55,32 @@ void AppDelegate::initProfile() {
     settings->flush();
 }
 
+void AppDelegate::addHostScriptCommand() {
+    // "host comment" and "host redeemcoin N": the answers of the host's rating prompt and redeem screen, as
+    // the host would send them (they arrive at the next frame).
+    engine::Director::instance().scriptHooks().addCommand(
+        "host", [](const engine::ScriptArgs& args, engine::ScriptContext&) -> engine::ScriptReply {
+            if (args.size() == 1 && args[0] == "comment") {
+                HostInbox::shared().postComment();
+                return engine::ScriptReply::ok(engine::Json::object().set("ok", true).set("host", "comment"));
+            }
+            if (args.size() == 2 && args[0] == "redeemcoin") {
+                char* end = nullptr;
+                errno = 0;
+                const long amount = std::strtol(args[1].c_str(), &end, 10);
+                if (end != args[1].c_str() && *end == '\0' && errno == 0 && amount >= INT_MIN &&
+                    amount <= INT_MAX) {
+                    HostInbox::shared().postRedeemCoin(static_cast<int>(amount));
+                    return engine::ScriptReply::ok(engine::Json::object()
+                                                       .set("ok", true)
+                                                       .set("host", "redeemcoin")
+                                                       .set("amount", static_cast<int>(amount)));
+                }
+            }
+            return engine::ScriptReply::fail("usage: host comment | host redeemcoin N");
+        });
+}
+
 void AppDelegate::deliverHostCalls() {
     HostInbox::shared().deliver(*VantorUserDefault_android::sharedUserDefault());
 }
@@ -65,6 +95,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // The host's incoming calls reach the game here, on its own thread, once per frame.
     director.scheduler().scheduleUpdate(
         &HostInbox::shared(), [](float) { deliverHostCalls(); }, false);
+    addHostScriptCommand();
 
     const SceneFactory& factory = titleFactory();
     engine::Scene::Ptr title = factory ? factory() : placeholderTitleScene();
@@ -80,15 +111,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
 void AppDelegate::applicationDidEnterBackground() {
     auto& director = engine::Director::instance();
     director.stopAnimation();
-    if (director.audio().isBackgroundMusicPlaying()) {
-        director.audio().pauseBackgroundMusic();
-    }
+    // Pausing music that is off does nothing, so it stays off on return.
+    director.audio().pauseBackgroundMusic();
 }
 
 void AppDelegate::applicationWillEnterForeground() {
     auto& director = engine::Director::instance();
     director.startAnimation();
-    if (director.audio().isBackgroundMusicPlaying()) {
-        director.audio().resumeBackgroundMusic();
-    }
+    director.audio().resumeBackgroundMusic();
 }

@@ -25,6 +25,9 @@ public:
     static void setTitleSceneFactory(SceneFactory factory);
     static engine::Scene::Ptr placeholderTitleScene();
 
+    // The headless runner's "host comment" / "host redeemcoin N" commands.
+    static void addHostScriptCommand();
+
     // Applies the host's incoming calls that arrived since the last frame (runs every frame).
     static void deliverHostCalls();
 };

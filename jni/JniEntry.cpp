@@ -26,9 +26,7 @@ void surfaceCreated(jint w, jint h) {
     const LogicalWindow window = computeLogicalWindow(w, h);
     if (!engine::embed::surfaceCreated(w, h)) {
         // The drawing context was rebuilt: the engine has forgotten its textures; the game stays as it is.
-        auto& director = engine::Director::instance();
-        director.reloadGraphics();
-        director.notifications().post("event_come_to_foreground");
+        engine::Director::instance().notifications().post("event_come_to_foreground");
         return;
     }
     engine::log("%d,%d,%f,%d", static_cast<int>(w), static_cast<int>(h), static_cast<double>(window.scale),

@@ -42,7 +42,11 @@ bool HelloWorld::init() {
     if (!Layer::init())
         return false;
     GameManager* gm = GameManager::sharedGameManager();
-    rules::Random::shared().seedFromTime();
+    // A run started with a seed (scripted or reproduced games) deals the same boards every time.
+    if (auto seed = Director::instance().launchOptions().seed)
+        rules::Random::shared().seed(*seed);
+    else
+        rules::Random::shared().seedFromTime();
     rules_ = std::make_unique<rules::GameRules>(*VantorUserDefault_android::sharedUserDefault(), *this,
                                                 gm->gameMode);
     Layer::setTouchEnabled(true);

@@ -6,6 +6,7 @@
 
 #include "GameManager.h"
 #include "HostInbox.h"
+#include "Immortal.h"
 #include "ServicesLog.h"
 #include "VantorUserDefault_android.h"
 #include "engine/Director.h"
@@ -14,8 +15,8 @@
 namespace {
 
 AppDelegate::SceneFactory& titleFactory() {
-    static AppDelegate::SceneFactory factory;
-    return factory;
+    static Immortal<AppDelegate::SceneFactory> factory;
+    return factory.get();
 }
 
 } // namespace

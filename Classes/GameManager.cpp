@@ -1,5 +1,6 @@
 #include "GameManager.h"
 
+#include "Immortal.h"
 #include "VantorUserDefault_android.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -41,8 +42,8 @@ void PopupStack::pop_back() {
 }
 
 GameManager* GameManager::sharedGameManager() {
-    static GameManager manager;
-    return &manager;
+    static Immortal<GameManager> manager;
+    return &manager.get();
 }
 
 GameManager::GameManager() : hostBridge(std::make_unique<Vantor_android>()) {

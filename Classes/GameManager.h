@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Immortal.h"
 #include "Vantor_android.h"
 #include "engine/Layer.h"
 #include "engine/Types.h"
@@ -108,6 +109,7 @@ public:
     bool isEnglish = true;
 
 private:
+    friend class Immortal<GameManager>;
     GameManager();
 
     AlertPresenter alertPresenter_;

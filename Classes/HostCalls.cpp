@@ -2,13 +2,15 @@
 
 #include <utility>
 
+#include "Immortal.h"
+
 namespace host {
 
 namespace {
 
 std::shared_ptr<HostCalls>& installed() {
-    static std::shared_ptr<HostCalls> current = std::make_shared<NoHost>();
-    return current;
+    static Immortal<std::shared_ptr<HostCalls>> current(std::make_shared<NoHost>());
+    return current.get();
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "Immortal.h"
+
 namespace {
 
 // Gold never wraps round: a huge grant stops at the largest value, a huge debit at the smallest.
@@ -21,8 +23,8 @@ int addGold(int gold, std::int64_t amount) {
 } // namespace
 
 HostInbox& HostInbox::shared() {
-    static HostInbox inbox;
-    return inbox;
+    static Immortal<HostInbox> inbox;
+    return inbox.get();
 }
 
 void HostInbox::postRedeemCoin(int amount) {

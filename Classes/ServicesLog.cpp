@@ -5,13 +5,15 @@
 #include <string>
 #include <utility>
 
+#include "Immortal.h"
+
 namespace services {
 
 namespace {
 
 LogSink& sink() {
-    static LogSink current;
-    return current;
+    static Immortal<LogSink> current;
+    return current.get();
 }
 
 } // namespace

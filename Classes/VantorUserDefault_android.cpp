@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Codec.h"
+#include "Immortal.h"
 #include "ServicesLog.h"
 
 #ifndef SLIDEMERGE_SETTINGS_PREFIX
@@ -117,8 +118,8 @@ std::string cc_xml_to_string(const _xmlDoc* doc) {
 }
 
 VantorUserDefault_android* VantorUserDefault_android::sharedUserDefault() {
-    static VantorUserDefault_android store(host::currentHost());
-    return &store;
+    static Immortal<VantorUserDefault_android> store(host::currentHost());
+    return &store.get();
 }
 
 VantorUserDefault_android::VantorUserDefault_android(std::shared_ptr<host::HostCalls> host)

@@ -249,6 +249,12 @@ DesktopHost::DesktopHost(fs::path dataDir, std::string language)
       language_(language.empty() ? languageFromEnvironment([](const char* n) { return std::getenv(n); })
                                  : std::move(language)) {}
 
+std::shared_ptr<DesktopHost> DesktopHost::install(const fs::path& dataDir, const std::string& language) {
+    auto desktopHost = std::make_shared<DesktopHost>(dataDir.empty() ? defaultDataDir() : dataDir, language);
+    host::installHost(desktopHost);
+    return desktopHost;
+}
+
 std::optional<std::string> DesktopHost::readSettings() const {
     bool failed = false;
     auto text = readWhole(dataDir_ / kSettingsFile, &failed);

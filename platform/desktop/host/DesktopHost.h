@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,10 @@ public:
 
     // An empty language means: from the environment. The directory is created when first written.
     explicit DesktopHost(std::filesystem::path dataDir, std::string language = {});
+
+    // Makes a host for this data directory (empty: the default one) and installs it as the process's host.
+    static std::shared_ptr<DesktopHost> install(const std::filesystem::path& dataDir,
+                                                const std::string& language);
 
     const std::filesystem::path& dataDir() const { return dataDir_; }
     const std::string& language() const { return language_; }

@@ -240,6 +240,38 @@ def string_literals(text):
     return out
 
 
+class CheckerTest(unittest.TestCase):
+    """The checks above are only as good as these readers: a few cases where a loose reader would pass bad data."""
+
+    def test_literal_scanner(self):
+        cases = [
+            ('auto a = "a1.png";', [("a1.png", False)]),
+            ('// "commented.png"\nauto b = "b1.png";', [("b1.png", False)]),
+            ('/* "block.png" */ f("c.png");', [("c.png", False)]),
+            ('name = base + "_1.png";', [("_1.png", True)]),
+            ('name = "a5" + std::string("x");', [("a5", True), ("x", False)]),
+            ('s = "say \\"hi\\".png";', [('say \\"hi\\".png', False)]),
+            ("c = '\"'; d = \"d.png\";", [("d.png", False)]),
+        ]
+        for src, want in cases:
+            got = [(lit, joined) for lit, _, joined in string_literals(src)]
+            self.assertEqual(got, want, src)
+        self.assertEqual([line for _, line, _ in string_literals('x\n"a.png"\n\n"b.png"')], [2, 4])
+
+    def test_png_reader_rejects_other_data(self):
+        self.assertIsNone(png_info(b"GIF89a" + bytes(40)))
+        good = b"\x89PNG\r\n\x1a\n" + struct.pack(">I", 13) + b"IHDR" + struct.pack(">IIBBBBB", 104, 52, 8, 6, 0, 0, 0)
+        self.assertEqual(png_info(good), (104, 52, 8, 6))
+
+    def test_mp3_reader_needs_a_chain_of_frames(self):
+        # MPEG-1 layer III, 64 kbit/s, 44.1 kHz: 208-byte frames
+        frame = bytes([0xFF, 0xFB, 0x50, 0x00]) + bytes(204)
+        self.assertEqual(mp3_frames(frame * 5), 5)
+        self.assertEqual(mp3_frames(b"ID3\x03\x00\x00\x00\x00\x00\x0a" + bytes(10) + frame * 2), 2)
+        self.assertEqual(mp3_frames(b"RIFF" + bytes(400)), 0)
+        self.assertEqual(mp3_frames(bytes([0xFF, 0xFB, 0xF0, 0x00]) + bytes(300)), 0)  # bad bitrate index
+
+
 def main():
     global ARGS
     ap = argparse.ArgumentParser()

@@ -19,15 +19,29 @@ EMITTERS = {
                                 startColorVar=(0, 0.1, 0, 0.1), endColor=(0.8, 0.4, 1, 0)),
 }
 
-# game over: four fireworks of different colours, going off one after another
-_FIREWORK = dict(texture="particle_star.png", blend="additive", maxParticles=70, emissionRate=700, life=(1.1, 0.3),
-                 angle=(90, 180), speed=(260, 60), gravity=(0, -160), sourceVar=(6, 6), startSize=(24, 8),
-                 endSize=(4, 2), startSpin=(0, 180), endSpin=(0, 360))
-for _i, (_c, _x, _y) in enumerate(((1.0, 0.45, 0.45), (1.0, 0.85, 0.3), (0.45, 0.85, 1.0), (0.7, 1.0, 0.5)), 1):
-    e = dict(_FIREWORK)
-    e.update(duration=0.1 + 0.15 * _i, startColor=(_c, _x, _y, 1), startColorVar=(0, 0.1, 0.1, 0),
-             endColor=(_c, _x, _y, 0), speed=(200 + 40 * _i, 60), sourceVar=(60 * _i, 40 * _i))
-    EMITTERS[f"zq_{_i}.plist"] = e
+# game over: four effects started together at the window centre (the game shows them at scale 2)
+EMITTERS.update({
+    # a golden burst
+    "zq_1.plist": dict(texture="particle_star.png", blend="additive", duration=0.08, maxParticles=60, emissionRate=900,
+                       life=(1.0, 0.25), angle=(90, 180), speed=(230, 50), gravity=(0, -120), sourceVar=(4, 4),
+                       startSize=(26, 8), endSize=(6, 3), startSpin=(0, 180), endSpin=(0, 360),
+                       startColor=(1, 0.85, 0.3, 1), startColorVar=(0, 0.1, 0.1, 0), endColor=(1, 0.55, 0.1, 0)),
+    # a shower of confetti in every colour, thrown up and falling
+    "zq_2.plist": dict(texture="particle_dot.png", blend="normal", duration=0.3, maxParticles=80, emissionRate=300,
+                       life=(1.6, 0.3), angle=(90, 50), speed=(240, 80), gravity=(0, -320), sourceVar=(160, 20),
+                       startSize=(14, 5), endSize=(10, 4), startColor=(0.7, 0.6, 0.6, 1),
+                       startColorVar=(0.3, 0.4, 0.4, 0), endColor=(0.8, 0.6, 0.8, 0)),
+    # a ring of blue stars
+    "zq_3.plist": dict(texture="particle_star.png", blend="additive", duration=0.05, maxParticles=36, emissionRate=900,
+                       life=(0.9, 0.05), angle=(90, 180), speed=(170, 4), gravity=(0, 0), sourceVar=(0, 0),
+                       startSize=(22, 4), endSize=(8, 2), startSpin=(0, 0), endSpin=(180, 0),
+                       startColor=(0.55, 0.85, 1, 1), endColor=(0.4, 0.6, 1, 0)),
+    # slow sparkles rising over the whole panel afterwards
+    "zq_4.plist": dict(texture="particle_star.png", blend="additive", duration=0.9, maxParticles=50, emissionRate=60,
+                       life=(1.8, 0.4), angle=(90, 20), speed=(40, 20), gravity=(0, 30), sourceVar=(150, 200),
+                       startSize=(18, 6), endSize=(2, 1), startColor=(1, 1, 0.8, 1), startColorVar=(0, 0, 0.2, 0),
+                       endColor=(1, 0.8, 1, 0)),
+})
 
 
 def _num(v):

@@ -131,8 +131,8 @@ def _logo(i, w, h):
     txt = text_box(title, 20, 30, w - 40, 150, size, 40, fill="#ffd447", stroke=INK, stroke_width=10, max_lines=1)
     # a few items around the title
     deco = ""
-    for name, x, y, s, rot in (("a1", 40, 14, 0.7, -12), ("a3", 490, 0, 0.78, 10), ("a7", 500, 120, 0.55, 14),
-                               ("a5", 8, 126, 0.6, -8)):
+    for name, x, y, s, rot in (("a1", 34, 2, 0.62, -12), ("a3", 494, 0, 0.66, 10), ("a7", 452, 146, 0.5, 14),
+                               ("a5", 92, 146, 0.5, -8)):
         defs_i, b = items.main_item(name)
         deco += f'<defs>{defs_i}</defs><g transform="translate({x} {y}) rotate({rot} 52 52) scale({s})">{b}</g>'
     return doc(w, h, card + deco + txt)
@@ -259,9 +259,8 @@ both("detail_bg.png", _detail_bg)
 
 @art("over_add.png")
 def _over_add(w, h):
-    # count label starts at x 38 (upper line), gold at x 56 (lower line): a times sign and a coin lead them
-    return doc(w, h, f'<path d="M21,18 L33,30 M33,18 L21,30" stroke="{INK}" stroke-width="4.5" stroke-linecap="round"/>'
-                     + hud.coin(42, 84, 11))
+    # the count stands right beside its item; only the gold line gets a sign, its coin
+    return doc(w, h, hud.coin(42, 84, 11))
 
 
 add("over_continue1.png", lambda w, h: W.button(w, h, "#4fc27a", False))
@@ -278,10 +277,13 @@ both("dcoin2.png", _dcoin2)
 
 
 def _nrecord(i, w, h):
-    st = S.star(12, w / 2, h / 2, h / 2 - 2, h / 2 - 12)
-    return doc(w, h, f'<g transform="rotate(-10 {w / 2} {h / 2}) scale({w / h:.3f} 1) translate({-(w - h) / 2 * h / w:.2f} 0)">'
-                     f'<path d="{S.rounded(st, 3)}" fill="#ffd447" stroke="{INK}" stroke-width="3.5"/></g>'
-                     + text_box(T.RECORD[i], 14, 16, w - 28, h - 32, 28, 12, fill="#e0573b", max_lines=2, line_height=1.05))
+    # a tilted stamp beside the score
+    st = S.star(5, 26, 42, 20, 9)
+    return doc(w, h, f'<g transform="rotate(-8 {w / 2} {h / 2})">'
+                     f'<rect x="10" y="16" width="{w - 20}" height="{h - 32}" rx="16" fill="#ff5d8f" stroke="{INK}" stroke-width="4"/>'
+                     f'<path d="{S.rounded(st, 2)}" fill="#ffd447" stroke="{INK}" stroke-width="3"/>'
+                     + text_box(T.RECORD[i], 44, 18, w - 58, h - 36, 24, 11, fill="#ffffff", max_lines=2, line_height=1.0)
+                     + '</g>')
 
 
 both("nrecord.png", _nrecord)

@@ -156,6 +156,7 @@ protected:
         std::filesystem::create_directories(BOARD_SHOTS_DIR);
         ctx.saveScreenshot(std::string(BOARD_SHOTS_DIR) + "/" + name + ".png");
     }
+    static std::string popupAt(const engine::Json& s, std::size_t i) { return s["popups"][i].asString(); }
     static std::vector<int> ints(const engine::Json& array) {
         std::vector<int> out;
         for (std::size_t i = 0; i < array.size(); ++i)

@@ -2,6 +2,7 @@
 #include "BoardTest.h"
 
 #include "GameOver.h"
+#include "VantorUserDefault_android.h"
 #include "engine/Label.h"
 
 namespace boardtest {
@@ -22,6 +23,107 @@ TEST_F(ScreenTest, NewDealBuildsTheWholeScreen) {
     EXPECT_TRUE(s["touchEnabled"].asBool());
     EXPECT_EQ(b->boardImage()->getPosition(), (engine::Vec2{320, 1136 / 2 - 56}));
     shot("board_at_rest");
+}
+
+} // namespace
+} // namespace boardtest
+
+namespace boardtest {
+namespace {
+
+using KeysTest = BoardTest;
+
+TEST_F(ScreenTest, MovesLabelBlinksFromNineStepsOn) {
+    engine::LabelAtlas* label = board()->movesLabel();
+    cmdOk("set-field stepLeft 10");
+    frames(30);
+    EXPECT_EQ(label->getString(), "10");
+    EXPECT_EQ(label->numberOfRunningActions(), 0u);
+    EXPECT_EQ(label->getColor(), engine::colors::white);
+    cmdOk("set-field stepLeft 9");
+    EXPECT_EQ(label->getString(), "9");
+    EXPECT_EQ(label->numberOfRunningActions(), 1u);
+    frames(30); // half a blink: red
+    EXPECT_EQ(label->getColor().r, 255);
+    EXPECT_LT(label->getColor().g, 10);
+    frames(30); // back to white
+    EXPECT_GT(label->getColor().g, 245);
+    cmdOk("set-field stepLeft 12"); // steps won: the blink stops, white
+    EXPECT_EQ(label->numberOfRunningActions(), 0u);
+    EXPECT_EQ(label->getColor(), engine::colors::white);
+}
+
+TEST_F(ScreenTest, ScoreLabelShowsTheScore) {
+    cmdOk("set-field score 1234");
+    bool found = false;
+    for (const auto& child : board()->getChildren())
+        if (auto* label = dynamic_cast<engine::LabelAtlas*>(child.get()))
+            found = found || label->getString() == "1234";
+    EXPECT_TRUE(found);
+}
+
+TEST_F(KeysTest, BackWithABombArmedAndTheMenuOpen) {
+    setCells(14, {{26, 0}});
+    cmdOk("button bomb");
+    ctx.key(engine::Key::Back); // nothing open: the pause menu; the bomb stays armed
+    engine::Json s = state();
+    ASSERT_EQ(s["popups"].size(), 1u);
+    EXPECT_EQ(popupAt(s, 0), "menu");
+    EXPECT_TRUE(s["bombTargeting"].asBool());
+    ctx.key(engine::Key::Back); // closes the menu and disarms the bomb
+    s = state();
+    EXPECT_EQ(s["popups"].size(), 0u);
+    EXPECT_FALSE(s["bombTargeting"].asBool());
+    EXPECT_EQ(board()->markerLayer()->getChildrenCount(), 0u);
+    EXPECT_EQ(ints(s["sounds"]), std::vector<int>{1});
+}
+
+TEST_F(KeysTest, BackClosesTheToolConfirmation) {
+    setCells(14, {{26, 0}});
+    cmdOk("button bomb");
+    cmdOk("cell 2 4");
+    ctx.key(engine::Key::Back);
+    const engine::Json s = state();
+    EXPECT_EQ(s["popups"].size(), 0u);
+    EXPECT_FALSE(s["bombTargeting"].asBool());
+    EXPECT_EQ(VantorUserDefault_android::sharedUserDefault()->getIntegerForKey("bombLeft", -1), 10);
+}
+
+TEST_F(KeysTest, MenuKeyOnlyLogs) {
+    ctx.key(engine::Key::Menu);
+    EXPECT_EQ(state()["popups"].size(), 0u);
+}
+
+TEST_F(KeysTest, LastMoveOpensTheResultsAndBackIsIgnoredThere) {
+    // Two a8 and a4 left on the board.
+    cmdOk("set-cells " + quietCells(14, {{0, 7}, {35, 7}, {5, 3}}));
+    cmdOk("set-field stepLeft 1");
+    VantorUserDefault_android::sharedUserDefault()->setIntegerForKey("bigGot", 1);
+    engine::Json s = cmdOk("slide 2 4");
+    EXPECT_TRUE(s["gameOver"].asBool());
+    EXPECT_FALSE(s["touchEnabled"].asBool());
+    EXPECT_EQ(s["stepLeft"].asInt(), 0);
+    auto* results = dynamic_cast<GameOver*>(board()->resultsPanel());
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->getCounts(), (std::vector<int>{1, 0, 0, 0, 2, 1}));
+    EXPECT_TRUE(results->isTallyFinished());
+    EXPECT_FLOAT_EQ(results->getScale(), 1.0f);
+    EXPECT_FALSE(VantorUserDefault_android::sharedUserDefault()->getBoolForKey("g1_ingame", true));
+    ctx.key(engine::Key::Back);
+    s = state();
+    EXPECT_EQ(s["popups"].size(), 0u);
+    EXPECT_TRUE(ints(s["sounds"]).empty());
+    shot("results");
+}
+
+TEST_F(KeysTest, DetailPopUpsShowTheItemsInTheOrderMade) {
+    // Two groups of three a8 merge in the same pass: entries 1 and 2, each shown by its own pop-up.
+    cmdOk("set-cells " + quietCells(14, {{0, 7}, {1, 7}, {2, 7}, {33, 7}, {34, 7}, {35, 7}}));
+    const engine::Json s = cmdOk("slide 2 4");
+    ASSERT_EQ(s["popups"].size(), 2u);
+    EXPECT_EQ(popupAt(s, 0), "detail:1");
+    EXPECT_EQ(popupAt(s, 1), "detail:2");
+    EXPECT_EQ(VantorUserDefault_android::sharedUserDefault()->getIntegerForKey("bigOnes", -1), 2);
 }
 
 } // namespace

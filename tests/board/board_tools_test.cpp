@@ -36,7 +36,7 @@ TEST_F(ToolsTest, BombWithoutEnoughGoldShowsNoGoldAndSpendsNothing) {
     EXPECT_EQ(setting("gold"), 9);
     EXPECT_EQ(s["stepLeft"].asInt(), 150);
     EXPECT_FALSE(s["bombTargeting"].asBool());
-    EXPECT_EQ(s["cells"][26].asInt(), 0);
+    EXPECT_EQ(s["cells"][std::size_t{26}].asInt(), 0);
     EXPECT_TRUE(s["touchEnabled"].asBool());
     EXPECT_EQ(board()->markerLayer()->getChildrenCount(), 0u);
 }
@@ -64,7 +64,7 @@ TEST_F(ToolsTest, TwoOnRobotsOfDifferentFacings) {
     EXPECT_EQ(board()->markerLayer()->getChildrenCount(), 2u);
     EXPECT_EQ(popupNames(cmdOk("cell 2 3")), std::vector<std::string>{"tool-confirm:1"});
     const engine::Json s = cmdOk("close-popup");
-    EXPECT_EQ(s["cells"][20].asInt(), 21); // dd
+    EXPECT_EQ(s["cells"][std::size_t{20}].asInt(), 21); // dd
     const std::vector<int> sounds = ints(s["sounds"]);
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), 7), sounds.end());
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), 4), sounds.end());

@@ -168,7 +168,7 @@ TEST_F(TouchTest, ArmedToolTakesTheReleaseAndDragsMoveNothing) {
     BoardScriptCommands::settle(ctx);
     const engine::Json s = state();
     ASSERT_EQ(s["popups"].size(), 1u);
-    EXPECT_EQ(s["popups"][0].asString(), "tool-confirm:2");
+    EXPECT_EQ(popupAt(s, 0), "tool-confirm:2");
     EXPECT_EQ(s["stepLeft"].asInt(), 150);
 }
 
@@ -193,7 +193,7 @@ TEST_F(TouchTest, TouchStaysOffUntilTheTurnEnds) {
     BoardScriptCommands::settle(ctx);
     const engine::Json s = state();
     EXPECT_TRUE(s["touchEnabled"].asBool());
-    EXPECT_EQ(s["cells"][20].asInt(), 1); // the a2 the merge made
+    EXPECT_EQ(s["cells"][std::size_t{20}].asInt(), 1); // the a2 the merge made
     EXPECT_EQ(s["score"].asInt(), 1);
 }
 
@@ -247,7 +247,9 @@ TEST_F(RotationTest, RowSettlesOnTheNearestWholeShift) {
     BoardScriptCommands::settle(ctx);
     const engine::Json s = state();
     for (int m = 0; m < 6; ++m)
-        EXPECT_EQ(s["cells"][12 + m].asInt(), before[static_cast<size_t>(12 + (m + 4) % 6)]) << m;
+        EXPECT_EQ(s["cells"][static_cast<std::size_t>(12 + m)].asInt(),
+                  before[static_cast<size_t>(12 + (m + 4) % 6)])
+            << m;
     EXPECT_EQ(s["stepLeft"].asInt(), 149);
     EXPECT_EQ(s["dazhaoLeft"].asInt(), 2);
     // Every cell's view stands on its centre.

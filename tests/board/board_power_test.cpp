@@ -1,0 +1,131 @@
+// The special power: the fever overlay of a full meter, firing, buying, the rotations and the end.
+#include "BoardTest.h"
+
+#include "VantorUserDefault_android.h"
+#include "engine/Label.h"
+
+namespace boardtest {
+namespace {
+
+using PowerTest = BoardTest;
+
+int childrenTagged(engine::Node* node, int tag) {
+    int n = 0;
+    for (const auto& child : node->getChildren())
+        n += child->getTag() == tag;
+    return n;
+}
+
+int count(const std::vector<int>& v, int x) {
+    return static_cast<int>(std::count(v.begin(), v.end(), x));
+}
+
+TEST_F(PowerTest, FeverOverlayComesOnceWithOneSound) {
+    setCells(14);
+    cmdOk("set-field dazhaoPercent 99");
+    EXPECT_EQ(childrenTagged(board(), HelloWorld::kFeverOverlayTag), 0);
+    const engine::Vec2 p = board()->cellCentreInWindow(2, 4);
+    ctx.touchDown(p);
+    ctx.touchMove(p + engine::Vec2{0, 60});
+    ctx.touchUp(p + engine::Vec2{0, 60});
+    frames(2); // the move is committed
+    EXPECT_EQ(childrenTagged(board(), HelloWorld::kFeverOverlayTag), 1);
+    BoardScriptCommands::settle(ctx); // the end of the turn redraws the bottle again
+    const engine::Json s = state();
+    EXPECT_EQ(s["dazhaoPercent"].asInt(), 100);
+    EXPECT_EQ(childrenTagged(board(), HelloWorld::kFeverOverlayTag), 1);
+    EXPECT_EQ(count(ints(s["sounds"]), 10), 1);
+    board()->updateBigOpcity();
+    EXPECT_EQ(childrenTagged(board(), HelloWorld::kFeverOverlayTag), 1);
+    EXPECT_EQ(count(ints(state()["sounds"]), 10), 0);
+}
+
+TEST_F(PowerTest, FullMeterFiresThePower) {
+    setCells(14);
+    cmdOk("set-field dazhaoPercent 100");
+    ASSERT_EQ(childrenTagged(board(), HelloWorld::kFeverOverlayTag), 1);
+    const engine::Json s = cmdOk("button power");
+    EXPECT_TRUE(s["dazhaoying"].asBool());
+    EXPECT_EQ(s["moveMode"].asInt(), 4);
+    EXPECT_EQ(s["dazhaoLeft"].asInt(), 3);
+    EXPECT_EQ(s["dazhaoPercent"].asInt(), 0);
+    EXPECT_EQ(count(ints(s["sounds"]), 11), 1);
+    EXPECT_EQ(childrenTagged(board(), HelloWorld::kFeverOverlayTag), 0);
+    EXPECT_EQ(childrenTagged(board(), HelloWorld::kPowerOverlayTag), 1);
+    EXPECT_EQ(board()->dazhaoLabel()->getOpacity(), 255);
+    EXPECT_EQ(board()->dazhaoLabel()->getString(), "3");
+    shot("power_running");
+}
+
+TEST_F(PowerTest, BuyingWithExactlySeventyGold) {
+    setCells(14);
+    cmdOk("set-setting gold int 70");
+    engine::Json s = cmdOk("button power");
+    EXPECT_EQ(ints(s["sounds"]), std::vector<int>{14});
+    EXPECT_EQ(ints(s["alerts"]), std::vector<int>{7});
+    ASSERT_EQ(s["popups"].size(), 1u);
+    EXPECT_EQ(popupAt(s, 0), "alert:7");
+    s = cmdOk("close-popup");
+    EXPECT_EQ(VantorUserDefault_android::sharedUserDefault()->getIntegerForKey("gold", -1), 0);
+    EXPECT_TRUE(s["dazhaoying"].asBool());
+    EXPECT_EQ(s["moveMode"].asInt(), 4);
+    EXPECT_EQ(s["dazhaoLeft"].asInt(), 3);
+    EXPECT_EQ(s["popups"].size(), 0u);
+}
+
+TEST_F(PowerTest, BuyingWithLessGoldSpendsNothing) {
+    setCells(14);
+    cmdOk("set-setting gold int 69");
+    cmdOk("button power");
+    const engine::Json s = cmdOk("close-popup");
+    EXPECT_EQ(ints(s["alerts"]), std::vector<int>{0});
+    EXPECT_EQ(VantorUserDefault_android::sharedUserDefault()->getIntegerForKey("gold", -1), 69);
+    EXPECT_FALSE(s["dazhaoying"].asBool());
+    EXPECT_EQ(s["moveMode"].asInt(), 1);
+}
+
+TEST_F(PowerTest, PowerButtonDisarmsAnArmedBomb) {
+    setCells(14, {{26, 0}});
+    cmdOk("button bomb");
+    const engine::Json s = cmdOk("button power");
+    EXPECT_FALSE(s["bombTargeting"].asBool());
+    EXPECT_EQ(board()->markerLayer()->getChildrenCount(), 0u);
+    EXPECT_EQ(board()->bombButton()->getSelectedIndex(), 0u);
+}
+
+TEST_F(PowerTest, ThreeRotationsEndThePowerAndOneBackOnItsStartDoesNotCount) {
+    setCells(14);
+    cmdOk("set-field dazhaoPercent 100");
+    cmdOk("button power");
+    engine::Json s = cmdOk("rotate row 0 1");
+    EXPECT_EQ(s["dazhaoLeft"].asInt(), 2);
+    EXPECT_EQ(board()->dazhaoLabel()->getString(), "2");
+    s = cmdOk("rotate col 1 0");
+    EXPECT_EQ(s["dazhaoLeft"].asInt(), 2);
+    s = cmdOk("rotate col 1 -2");
+    EXPECT_EQ(s["dazhaoLeft"].asInt(), 1);
+    s = cmdOk("rotate row 5 3");
+    EXPECT_FALSE(s["dazhaoying"].asBool());
+    EXPECT_EQ(s["moveMode"].asInt(), 1);
+    EXPECT_EQ(s["stepLeft"].asInt(), 147);
+    EXPECT_EQ(childrenTagged(board(), HelloWorld::kPowerOverlayTag), 0);
+    EXPECT_EQ(board()->dazhaoLabel()->getOpacity(), 0);
+    EXPECT_TRUE(cmd("rotate row 0 1").failed());
+}
+
+TEST_F(PowerTest, ToolsRefuseWhileThePowerRuns) {
+    setCells(14, {{20, 0}, {21, 0}});
+    cmdOk("set-field dazhaoPercent 100");
+    cmdOk("button power");
+    for (const char* tool : {"button bomb", "button two", "button shuffle", "button power"}) {
+        SCOPED_TRACE(tool);
+        const engine::Json s = cmdOk(tool);
+        EXPECT_EQ(ints(s["sounds"]), std::vector<int>{14});
+        EXPECT_FALSE(s["bombTargeting"].asBool());
+        EXPECT_FALSE(s["twoTargeting"].asBool());
+        EXPECT_EQ(s["popups"].size(), 0u);
+    }
+}
+
+} // namespace
+} // namespace boardtest

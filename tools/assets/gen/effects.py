@@ -79,11 +79,14 @@ _flash("y", "#ffc93c", "bubble")    # the big ball
 
 
 def _boss(i):
-    """Collection item flash: golden rays turn and grow, then fade over eight frames."""
+    """Collection item flash: golden rays turn and grow, then fade. The board removes the flash after five
+    frames' time, so the whole burst plays in frames 1 to 5; 6 to 8 are a faint tail."""
     def draw(w, h):
-        t = (i - 1) / 7
-        grow = _ease(min(1.0, t * 1.6))
-        fade = 1.0 if t < 0.55 else 1.0 - (t - 0.55) / 0.45 * 0.9
+        t = (i - 1) / 4
+        grow = _ease(min(1.0, t * 1.5))
+        fade = 1.0 if t < 0.5 else max(0.08, 1.0 - (t - 0.5) / 0.5 * 0.75)
+        if i > 5:
+            fade = 0.25 * (8.5 - i) / 3.5
         cx = cy = 156
         out = [f'<circle cx="{cx}" cy="{cy}" r="{fmt(40 + 100 * grow)}" fill="url(#bg)" opacity="{fmt(fade)}"/>']
         for k in range(12):
@@ -97,7 +100,7 @@ def _boss(i):
         for k in range(6):
             a = math.radians(k * 60 + 30 + i * 11)
             d = 50 + 90 * grow
-            out.append(S.sparkle(cx + d * math.cos(a), cy + d * math.sin(a), 16 * (1.2 - t), "#fff8c8", fade))
+            out.append(S.sparkle(cx + d * math.cos(a), cy + d * math.sin(a), 16 * max(0.3, 1.2 - t), "#fff8c8", fade))
         defs = rad("bg", [(0, "#ffffff", 0.95), (0.5, "#ffe27a", 0.7), (1, "#ffe27a", 0)])
         return doc(w, h, f'<g transform="scale({w / 312})">{"".join(out)}</g>', defs)
     return draw

@@ -119,7 +119,8 @@ def main_item(name, blink=0.0, look=(0.0, 0.0), tilt=0.0, spin=0.0, squash=1.0, 
     inner = "".join(parts[1:])
     t = []
     if tilt:
-        t.append(f"rotate({fmt(tilt)} 52 90)")
+        # tilting frames are drawn a little smaller so the turned tips stay inside the cell
+        t.append(f"rotate({fmt(tilt)} 52 66) translate(52 60) scale({fmt(1 - abs(tilt) / 150)}) translate(-52 -60)")
     if squash != 1.0:
         t.append(f"translate(52 96) scale({fmt(2 - squash)} {fmt(squash)}) translate(-52 -96)")
     if t:
@@ -140,12 +141,12 @@ for _n in MAIN:
 # idle animations: a5 and a7 blink (frames 1, 2) and wiggle (frames 3, 4); a6 turns its petals by one step each frame
 add("a5_1.png", _main("a5", blink=0.55, squash=0.97))
 add("a5_2.png", _main("a5", blink=1.0, squash=0.94))
-add("a5_3.png", _main("a5", tilt=-7, look=(-0.7, 0)))
-add("a5_4.png", _main("a5", tilt=-14, look=(-1, 0), mouth="open"))
+add("a5_3.png", _main("a5", tilt=-6, look=(-0.7, 0)))
+add("a5_4.png", _main("a5", tilt=-12, look=(-1, 0), mouth="open"))
 add("a7_1.png", _main("a7", blink=0.55, squash=0.97))
 add("a7_2.png", _main("a7", blink=1.0, squash=0.94))
-add("a7_3.png", _main("a7", tilt=7, look=(0.7, 0)))
-add("a7_4.png", _main("a7", tilt=14, look=(1, 0), mouth="open"))
+add("a7_3.png", _main("a7", tilt=6, look=(0.7, 0)))
+add("a7_4.png", _main("a7", tilt=12, look=(1, 0), mouth="open"))
 for _i in range(1, 7):
     add(f"a6_{_i}.png", _main("a6", spin=60.0 * _i / 7, look=(0.35 * math.sin(_i * math.pi / 3.5), 0)))
 

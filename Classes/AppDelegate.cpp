@@ -7,6 +7,7 @@
 #include "GameManager.h"
 #include "HostInbox.h"
 #include "Immortal.h"
+#include "ModeSelect.h"
 #include "ServicesLog.h"
 #include "VantorUserDefault_android.h"
 #include "engine/Director.h"
@@ -27,15 +28,6 @@ AppDelegate::AppDelegate() {
 
 void AppDelegate::setTitleSceneFactory(SceneFactory factory) {
     titleFactory() = std::move(factory);
-}
-
-engine::Scene::Ptr AppDelegate::placeholderTitleScene() {
-    GameManager::sharedGameManager()->detectDevice();
-    auto scene = engine::Scene::create();
-    auto layer = engine::LayerColor::create({24, 32, 48, 255});
-    layer->setName("title-placeholder");
-    scene->addChild(layer);
-    return scene;
 }
 
 void AppDelegate::initProfile() {
@@ -99,7 +91,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     addHostScriptCommand();
 
     const SceneFactory& factory = titleFactory();
-    engine::Scene::Ptr title = factory ? factory() : placeholderTitleScene();
+    engine::Scene::Ptr title = factory ? factory() : ModeSelect::scene();
     GameManager::sharedGameManager()->detectDevice();
     if (!title) {
         engine::log("the title scene could not be built");

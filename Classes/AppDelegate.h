@@ -20,10 +20,10 @@ public:
     // Writes the first-start defaults unless "versionNumber" says they were written.
     static void initProfile();
 
-    // Builds the first scene. The default is a placeholder title until the title screen is wired in.
+    // Builds the first scene: by default the title screen (ModeSelect); tests may build another. An empty
+    // factory restores the default.
     using SceneFactory = std::function<engine::Scene::Ptr()>;
     static void setTitleSceneFactory(SceneFactory factory);
-    static engine::Scene::Ptr placeholderTitleScene();
 
     // The headless runner's "host comment" / "host redeemcoin N" commands.
     static void addHostScriptCommand();

@@ -1,5 +1,6 @@
 #include "GameManager.h"
 
+#include "AlertLayer.h"
 #include "Immortal.h"
 #include "VantorUserDefault_android.h"
 #include "engine/Director.h"
@@ -117,7 +118,7 @@ void GameManager::setAlertPresenter(AlertPresenter presenter) {
 }
 
 void GameManager::defaultAlertPresenter(int kind) {
-    engine::log("alert %d (no alert screen in this build)", kind);
+    AlertLayer::present(kind);
 }
 
 void GameManager::musicSwitch() {

@@ -85,8 +85,8 @@ public:
     // false when none is open.
     bool closeTopPopup();
 
-    // How alert() shows a message; the default only logs the kind. The screens install the AlertLayer
-    // presenter; tests may install their own.
+    // How alert() shows a message: by default an AlertLayer on the running scene (z-order 10000, tag 1008).
+    // Tests and tools may install their own; an empty presenter restores the default.
     using AlertPresenter = std::function<void(int kind)>;
     void setAlertPresenter(AlertPresenter presenter);
     static void defaultAlertPresenter(int kind);

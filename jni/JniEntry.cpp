@@ -1,5 +1,8 @@
 // The library's native entry points: the load entry, the renderer's natives that drive the engine, and the
 // host's two incoming calls.
+#include <cstdlib>
+#include <dlfcn.h>
+#include <filesystem>
 #include <jni.h>
 #include <memory>
 #include <string>
@@ -22,6 +25,22 @@ namespace {
 constexpr jint kKeycodeBack = 4;
 constexpr jint kKeycodeMenu = 82;
 
+// SLIDEMERGE_RESOURCES names the assets' directory when they are not where the build or install put them.
+std::string resourcesOption() {
+    const char* dir = std::getenv("SLIDEMERGE_RESOURCES");
+    return dir != nullptr ? dir : "";
+}
+
+// The directory holding this library: installed assets are found relative to it.
+std::string libraryDir() {
+    Dl_info info{};
+    static const int anchor = 0;
+    if (dladdr(&anchor, &info) == 0 || info.dli_fname == nullptr) {
+        return ".";
+    }
+    return std::filesystem::path(info.dli_fname).parent_path().string();
+}
+
 void surfaceCreated(jint w, jint h) {
     const LogicalWindow window = computeLogicalWindow(w, h);
     if (!engine::embed::surfaceCreated(w, h)) {
@@ -37,6 +56,7 @@ void surfaceCreated(jint w, jint h) {
     if (auto* backend = engine::embed::backend()) {
         backend->syncLogicalSize();
     }
+    director.files().setupDesktopSearchPath(resourcesOption(), libraryDir());
     engine::embed::runApplication(std::make_unique<AppDelegate>());
 }
 

@@ -28,7 +28,9 @@ dumped() { grep -qF -- "$1" "$work/dump.xml" || { cat "$work/dump.xml"; fail "du
 
 case "$case_name" in
 first_run)
-  launch host -Dslidemerge.lang=en -- launch gold=200 settingsDocument=true english=true writes=2
+  launch host -Dslidemerge.lang=en -- launch gold=200 settingsDocument=true english=true writes=2 musicPlaying=true
+  # The title screen asked for its pop-up advertisement.
+  grep -qF "c2d_show_popupad" "$log" || fail "no pop-up advertisement asked for"
   has_line "c2d_read_preferences inside VantorUserDefault_android"
   has_line "c2d_read_preferences 不存在，即将创建"
   has_line "640,960,1.000000,960"

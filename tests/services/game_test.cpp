@@ -34,6 +34,7 @@ protected:
         audio = std::make_unique<engine::RecordingAudio>();
         recording = audio.get();
         engine::Director::instance().setAudio(std::move(audio));
+        engine::Director::instance().files().addSearchPath(SLIDEMERGE_RESOURCES_DIR);
         gm = GameManager::sharedGameManager();
         gm->popups.clear();
     }
@@ -160,17 +161,25 @@ TEST_F(GameTest, AlertGoesThroughThePresenterAndObserversSeeEveryCall) {
     std::vector<int> alerts, plays, presented;
     gm->setAlertObserver([&](int k) { alerts.push_back(k); });
     gm->setPlayObserver([&](int t) { plays.push_back(t); });
-    {
-        engine::LogCapture log;
-        gm->alert(5);
-        EXPECT_TRUE(log.contains("alert 5 (no alert screen in this build)"));
-    }
+    // By default the alert screen opens on the running scene and goes on the pop-up stack.
+    auto& director = engine::Director::instance();
+    director.runWithScene(engine::Scene::create());
+    director.drawFrame(1.0f / 60);
+    gm->alert(5);
+    auto shown = director.getRunningScene()->getChildByTag(1008);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getZOrder(), 10000);
+    EXPECT_STREQ(shown->typeName(), "AlertLayer");
+    EXPECT_EQ(gm->popups.size(), 1u);
+    EXPECT_EQ(gm->popups.back(), shown.get());
+
     gm->setAlertPresenter([&](int k) { presented.push_back(k); });
     gm->alert(18);
     soundOn(false);
     gm->play(3);
     EXPECT_EQ(alerts, (std::vector<int>{5, 18}));
     EXPECT_EQ(presented, std::vector<int>{18});
+    EXPECT_EQ(gm->popups.size(), 1u) << "the installed presenter replaced the alert screen";
     EXPECT_EQ(plays, std::vector<int>{3}) << "recorded even with sound off";
 }
 
@@ -231,6 +240,18 @@ TEST_F(GameTest, LaunchRunsTheTitleAndDeliversHostCallsEachFrame) {
     EXPECT_EQ(store().getIntegerForKey("gold", 0), 112);
     EXPECT_TRUE(store().getBoolForKey("alreadyComment", false));
     AppDelegate::setTitleSceneFactory({});
+}
+
+TEST_F(GameTest, DefaultFirstSceneIsTheTitleScreen) {
+    auto& director = engine::Director::instance();
+    AppDelegate::setTitleSceneFactory({});
+    ASSERT_TRUE(director.runApplication(std::make_unique<AppDelegate>()));
+    director.drawFrame(1.0f / 60);
+    auto scene = director.getRunningScene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_FALSE(scene->getChildren().empty());
+    EXPECT_STREQ(scene->getChildren().front()->typeName(), "ModeSelect");
+    EXPECT_TRUE(gm->hdLayout && gm->tallLayout);
 }
 
 TEST_F(GameTest, BackgroundStopsFramesAndMusicOffStaysOff) {

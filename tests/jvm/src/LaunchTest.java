@@ -157,6 +157,9 @@ public final class LaunchTest {
                 frames(2);
                 String resumed = state();
                 expectState(resumed, "animating", "true");
+                // The title's music was on before the background and plays again after it.
+                expectState(s, "musicPlaying", "true");
+                expectState(resumed, "musicPlaying", "true");
                 expect(Integer.parseInt(field(resumed, "frames")) == framesBefore + 2, "frames again after resume");
                 // A rebuilt surface restores the engine and keeps the game.
                 onGl(() -> {

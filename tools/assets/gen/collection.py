@@ -69,17 +69,18 @@ def treasure(k):
              f'<path d="M56,34 C56,80 92,86 92,100 C92,114 56,120 56,166 L144,166 C144,120 108,114 108,100 C108,86 144,80 144,34Z" '
              f'fill="none" stroke="{INK}" stroke-width="{W}" stroke-linejoin="round"/>'
              + S.gloss(70, 54, 6, 14, 0))
-    elif k == 7:  # magic key with a heart bow
+    elif k == 7:  # magic key: a round bow with a heart in it
         defs = lin("t7", [(0, "#fff0a0"), (1, "#f0a818")], 0, 0, 1, 1)
-        heart = ("M62,96 C50,86 22,70 22,50 C22,34 36,26 48,30 C56,32 60,38 62,42 "
-                 "C64,38 68,32 76,30 C88,26 102,34 102,50 C102,70 74,86 62,96Z")
-        b = (f'<g transform="rotate(-40 100 100)">'
-             f'<rect x="56" y="90" width="124" height="20" rx="8" fill="url(#t7)" stroke="{INK}" stroke-width="{W}"/>'
-             f'<path d="M150,108 L150,136 L164,136 L164,108 M170,108 L170,128 L180,128 L180,108" fill="#f0a818" stroke="{INK}" '
+        heart = ("M58,116 C50,110 36,102 36,90 C36,82 43,78 49,79 C53,80 56,83 58,86 "
+                 "C60,83 63,80 67,79 C73,78 80,82 80,90 C80,102 66,110 58,116Z")
+        b = (f'<g transform="translate(8 -6) rotate(-35 104 100)">'
+             f'<rect x="84" y="90" width="98" height="22" rx="8" fill="url(#t7)" stroke="{INK}" stroke-width="{W}"/>'
+             f'<path d="M146,110 L146,138 L160,138 L160,110 M166,110 L166,130 L180,130 L180,110" fill="#f0a818" stroke="{INK}" '
              f'stroke-width="5" stroke-linejoin="round"/>'
-             f'<g transform="translate(-4 50) rotate(-90 62 60)"><path d="{heart}" fill="#ff7eb6" stroke="{INK}" stroke-width="{W}" '
-             f'stroke-linejoin="round"/></g></g>'
-             + S.sparkle(150, 50, 16, "#ffd447") + S.sparkle(44, 150, 10, "#ffd447"))
+             f'<circle cx="58" cy="100" r="40" fill="url(#t7)" stroke="{INK}" stroke-width="{W}"/>'
+             f'<circle cx="58" cy="100" r="26" fill="#fff6d8" stroke="{INK}" stroke-width="4"/>'
+             f'<path d="{heart}" transform="translate(0 -4)" fill="#ff7eb6" stroke="{INK}" stroke-width="4" stroke-linejoin="round"/></g>'
+             + S.sparkle(150, 44, 16, "#ffd447") + S.sparkle(40, 160, 10, "#ffd447"))
     elif k == 8:  # lucky bell
         defs = lin("t8", [(0, "#fff0a0"), (1, "#f0a818")])
         b = (f'<path d="M100,18 L100,34" stroke="{INK}" stroke-width="{W}" stroke-linecap="round"/>'
@@ -87,9 +88,7 @@ def treasure(k):
              f'<path d="M100,34 C60,34 52,70 52,104 C52,134 40,142 30,152 L170,152 C160,142 148,134 148,104 C148,70 140,34 100,34Z" '
              f'fill="url(#t8)" stroke="{INK}" stroke-width="{W}" stroke-linejoin="round"/>'
              f'<circle cx="100" cy="164" r="15" fill="#ffd447" stroke="{INK}" stroke-width="{W}"/>'
-             f'<path d="M56,114 L144,114" stroke="#ff6f6f" stroke-width="12"/>'
-             f'<path d="M88,114 L64,150 L82,146 L90,160 Z M112,114 L136,150 L118,146 L110,160 Z" fill="#ff6f6f" stroke="{INK}" '
-             f'stroke-width="4" stroke-linejoin="round"/>'
+             f'<path d="M55,116 L145,116" stroke="{INK}" stroke-width="16"/><path d="M57,116 L143,116" stroke="#ff6f6f" stroke-width="9"/>'
              + S.gloss(78, 64, 8, 18, 15))
     elif k == 9:  # little rocket
         defs = lin("t9", [(0, "#ffffff"), (1, "#d8e2ee")], 0, 0, 1, 0)

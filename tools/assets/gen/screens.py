@@ -418,10 +418,11 @@ def _help1(i, w, h):
     out.append(para(p["merge"][i], 10, 272, w - 20, 110))
     out.append(text_box(p["chains"][i], 10, 388, w - 20, 34, 24, 13, bold=True, max_lines=1))
     out.append(chain(["a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "t2"], 424, 52, w, gap=8))
-    out.append(text_box(p["gems"][i], 10, 484, w - 20, 34, 24, 13, bold=True, max_lines=1))
-    out.append(chain(["b1", "b2", "b3", "b4", "b5"], 518, 44, w, x0=12, gap=6))
-    out.append(icon("c", 318, 518, 44) + icon("cc", 368, 514, 52))
-    out.append(text_box(p["balls"][i], 300, 570, 256, 46, 20, 11, max_lines=2))
+    out.append(f'<line x1="{w / 2 + 52}" y1="492" x2="{w / 2 + 52}" y2="612" stroke="#e0cdb0" stroke-width="3" stroke-dasharray="8 6"/>')
+    out.append(text_box(p["gems"][i], 8, 488, 318, 60, 22, 12, bold=True, line_height=1.2))
+    out.append(chain(["b1", "b2", "b3", "b4", "b5"], 556, 54, w, x0=14, gap=8))
+    out.append(text_box(p["balls"][i], 342, 488, 212, 60, 22, 12, bold=True, line_height=1.2))
+    out.append(icon("c", 376, 558, 52) + W.arrow(450, 584, 26, 1, "#ffd447") + icon("cc", 474, 550, 66))
     return doc(w, h, "".join(out))
 
 

@@ -71,6 +71,15 @@ const Json& Json::operator[](std::size_t i) const {
     return i < arr.size() ? arr[i] : kNull;
 }
 
+Json& Json::operator[](std::size_t i) {
+    if (!isArray())
+        v_ = Array{};
+    auto& arr = std::get<Array>(v_);
+    if (i >= arr.size())
+        arr.resize(i + 1);
+    return arr[i];
+}
+
 std::size_t Json::size() const {
     if (isArray())
         return std::get<Array>(v_).size();

@@ -60,6 +60,12 @@ public:
     // Array access.
     Json& push(Json value);
     const Json& operator[](std::size_t i) const;
+    // Plain int indices (a literal 0 would otherwise also match the key overloads).
+    const Json& operator[](int i) const { return i < 0 ? at(~std::size_t(0)) : at(std::size_t(i)); }
+    const Json& at(std::size_t i) const { return (*this)[i]; }
+    // Mutable element; grows the array with nulls up to i (like operator[] with a key).
+    Json& operator[](std::size_t i);
+    Json& operator[](int i) { return (*this)[std::size_t(i < 0 ? 0 : i)]; }
     std::size_t size() const;
 
     // Compact one-line text; numbers that are whole print without a fraction.

@@ -129,7 +129,7 @@ public:
     // Calls fn once after delay seconds (node time: paused while the node is not running).
     TimerId scheduleOnce(std::function<void()> fn, float delay);
     // Calls fn(elapsed) every interval seconds (0 = every frame), repeat+1 times, or for ever when
-    // repeat is kForever, the first time after delay.
+    // repeat is kForever; the first time after delay, or after one interval when delay is 0.
     static constexpr unsigned kForever = ~0u;
     TimerId schedule(std::function<void(float)> fn, float interval, unsigned repeat = kForever,
                      float delay = 0);

@@ -32,7 +32,8 @@ TimerId Scheduler::schedule(const void* owner, std::function<void(float)> fn, fl
     t.fn = std::move(fn);
     t.interval = std::max(0.0f, interval);
     t.remainingRuns = repeat == kForever ? kForever : repeat + 1;
-    t.remaining = std::max(0.0f, delay);
+    // Without a delay the first call comes one interval from now.
+    t.remaining = delay > 0 ? delay : t.interval;
     t.dueAt = now_ + t.remaining;
     t.lastRun = now_;
     t.paused = paused;

@@ -21,8 +21,8 @@ public:
     void scheduleUpdate(const void* owner, std::function<void(float)> fn, bool paused);
     void unscheduleUpdate(const void* owner);
 
-    // fn(elapsed since the last call) after delay, then every interval (0 = every frame), repeat+1
-    // times in total; repeat == kForever never stops.
+    // fn(elapsed since the last call) after delay (or, with no delay, after one interval), then every
+    // interval (0 = every frame), repeat+1 times in total; repeat == kForever never stops.
     static constexpr unsigned kForever = ~0u;
     TimerId schedule(const void* owner, std::function<void(float)> fn, float interval, unsigned repeat,
                      float delay, bool paused);

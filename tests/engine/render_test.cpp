@@ -1,0 +1,234 @@
+// What ends up on screen: glyph choice of character maps, draw order, the render-texture cut, and a
+// small scene compared with a stored picture.
+#include "EngineTest.h"
+
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <string>
+
+using namespace engine;
+using enginetest::EngineTest;
+
+namespace {
+
+bool sameColour(Color4B a, Color4B b, int tolerance = 2) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
+}
+
+// Glyph strip of 12 cells of 10 x 20, cell i filled with a colour that encodes i.
+Color4B cellColour(int i) {
+    return {std::uint8_t(20 * i + 10), std::uint8_t(200 - 10 * i), 77, 255};
+}
+
+class RenderTest : public EngineTest {
+protected:
+    void SetUp() override {
+        start(200, 200);
+        scene->addChild(LayerColor::create({0, 0, 0, 255}), -100);
+    }
+};
+
+TEST_F(RenderTest, CharMapUsesGlyphOfCharacterMinusFirstIncludingColonAndSemicolon) {
+    director().textureCache().add(
+        "digits", enginetest::makeTexture(120, 20, [](int x, int) { return cellColour(x / 10); }));
+    auto label = LabelAtlas::create(":12;9", "digits", 10, 20, '0');
+    EXPECT_EQ(label->glyphIndices(), (std::vector<int>{10, 1, 2, 11, 9}));
+    EXPECT_EQ(label->getContentSize(), (Size{50, 20}));
+    label->setAnchorPoint({0, 0});
+    label->setPosition(20, 30);
+    scene->addChild(label);
+    const int expected[] = {10, 1, 2, 11, 9};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(sameColour(pixelAt(20 + 10.0f * float(i) + 5, 40), cellColour(expected[i])))
+            << "glyph " << i;
+
+    // Characters outside the strip draw nothing.
+    label->setString("0<");
+    EXPECT_EQ(label->glyphIndices(), (std::vector<int>{0, -1}));
+    EXPECT_TRUE(sameColour(pixelAt(35, 40), {0, 0, 0, 255}));
+}
+
+TEST_F(RenderTest, CharMapStripOnSeveralRowsWrapsToTheNextRow) {
+    director().textureCache().add("grid", enginetest::solidTexture(40, 40, {255, 255, 255, 255}));
+    auto label = LabelAtlas::create("", "grid", 10, 20, '0');
+    EXPECT_EQ(label->glyphRect(5), (Rect{10, 20, 10, 20}));
+}
+
+TEST_F(RenderTest, HigherZDrawsAboveAndEqualZInArrivalOrder) {
+    auto square = [&](Color4B c) { return Sprite::createWithTexture(enginetest::solidTexture(40, 40, c)); };
+    auto red = square({255, 0, 0, 255}), green = square({0, 255, 0, 255}), blue = square({0, 0, 255, 255});
+    for (auto& s : {red, green, blue})
+        s->setPosition(100, 100);
+    scene->addChild(red, 1);
+    scene->addChild(green, 0);
+    scene->addChild(blue, 1); // same z as red, later: above it
+    EXPECT_TRUE(sameColour(pixelAt(100, 100), {0, 0, 255, 255}));
+    scene->reorderChild(red.get(), 1); // re-ordering counts as a new arrival
+    EXPECT_TRUE(sameColour(pixelAt(100, 100), {255, 0, 0, 255}));
+    red->removeFromParent();
+    red->removeFromParent(); // a second removal does nothing
+    blue->setVisible(false);
+    EXPECT_TRUE(sameColour(pixelAt(100, 100), {0, 255, 0, 255}));
+
+    // Children with negative z go below their parent; opacity does not pass to children.
+    auto under = square({255, 255, 0, 255});
+    under->setPosition(40, 20); // parent's centre, in the parent's own coordinates (40 x 40)
+    green->addChild(under, -1);
+    green->setOpacity(0);
+    EXPECT_TRUE(sameColour(pixelAt(100, 100), {255, 255, 0, 255}));
+    EXPECT_EQ(under->getOpacity(), 255);
+}
+
+TEST_F(RenderTest, MissingImageLogsOnceAndGivesAnEmptySprite) {
+    LogCapture capture;
+    auto a = Sprite::create("no_such_image.png");
+    auto b = Sprite::create("no_such_image.png");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->getContentSize(), (Size{0, 0}));
+    scene->addChild(a);
+    scene->addChild(b);
+    frames(1);
+    EXPECT_EQ(capture.lines().size(), 1u);
+    EXPECT_TRUE(capture.contains("no_such_image.png"));
+}
+
+// The masked-bottle recipe: mask copied in (ONE, ZERO), cutter erasing (ZERO, ZERO) from fraction x height.
+std::shared_ptr<Texture> cut(const std::shared_ptr<Texture>& image, float fraction) {
+    auto mask = Sprite::createWithTexture(image), cutter = Sprite::createWithTexture(image);
+    Size s = mask->getContentSize();
+    auto rt = RenderTexture::create(int(s.width), int(s.height));
+    if (!rt)
+        return nullptr;
+    mask->setPosition(s.width / 2, s.height / 2);
+    cutter->setPosition(s.width / 2, s.height * fraction);
+    mask->setBlendFunc(blend::copy);
+    cutter->setBlendFunc(blend::erase);
+    rt->begin();
+    rt->draw(*mask);
+    rt->draw(*cutter);
+    rt->end();
+    return rt->getTexture();
+}
+
+TEST_F(RenderTest, RenderTextureCutAtHalfIsClearAndAtOneAndAHalfIntact) {
+    // Half-transparent pixels too, so the copy must keep alpha as it is.
+    auto image = enginetest::makeTexture(30, 60, [](int x, int y) {
+        return Color4B{std::uint8_t(4 * x), std::uint8_t(4 * y), 99, std::uint8_t(y < 30 ? 255 : 128)};
+    });
+    auto none = cut(image, 0.5f);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->pixelWidth(), 30);
+    EXPECT_EQ(none->pixelHeight(), 60);
+    int opaque = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 30; ++x)
+            opaque += none->pixel(x, y).a != 0;
+    EXPECT_EQ(opaque, 0);
+
+    auto all = cut(image, 1.5f);
+    ASSERT_TRUE(all);
+    // Stored upside down: texture row y is image row 59 - y.
+    int differing = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 30; ++x)
+            differing += !sameColour(all->pixel(x, y), image->pixel(x, 59 - y), 1);
+    EXPECT_EQ(differing, 0);
+
+    // At 1.0 the bottom half stays; shown flipped, it sits at the bottom of the sprite.
+    auto half = cut(image, 1.0f);
+    auto shown = Sprite::createWithTexture(half);
+    shown->setFlipY(true);
+    shown->setPosition(100, 100); // spans y 70..130
+    scene->addChild(shown);
+    EXPECT_TRUE(sameColour(pixelAt(100, 120), {0, 0, 0, 255})); // top half erased
+    // Bottom half: image row 49 (alpha 128) over black.
+    Color4B src = image->pixel(16, 49);
+    auto over = [](std::uint8_t c) { return std::uint8_t(c * 128 / 255); };
+    EXPECT_TRUE(sameColour(pixelAt(101, 80), {over(src.r), over(src.g), over(src.b), 255}, 3));
+}
+
+TEST_F(RenderTest, RenderTextureSpriteShowsTheRightWayUp) {
+    auto image = enginetest::makeTexture(20, 20, [](int, int y) {
+        return y < 10 ? Color4B{255, 0, 0, 255} : Color4B{0, 0, 255, 255}; // red top, blue bottom
+    });
+    auto rt = RenderTexture::create(20, 20);
+    auto s = Sprite::createWithTexture(image);
+    s->setPosition(10, 10);
+    rt->begin();
+    rt->draw(*s);
+    rt->end();
+    rt->setPosition(100, 100);
+    scene->addChild(rt);
+    EXPECT_TRUE(sameColour(pixelAt(100, 105), {255, 0, 0, 255}));
+    EXPECT_TRUE(sameColour(pixelAt(100, 94), {0, 0, 255, 255}));
+}
+
+// A scene touching most drawing paths: colour layers, tint, opacity, rotation, scale, flips, char map.
+void buildReferenceScene(Scene& scene) {
+    auto gradient = enginetest::makeTexture(32, 32, [](int x, int y) {
+        return Color4B{std::uint8_t(8 * x), std::uint8_t(8 * y), std::uint8_t(255 - 8 * x), 255};
+    });
+    scene.addChild(LayerColor::create({40, 50, 90, 255}), -1);
+    auto band = LayerColor::create({250, 125, 100, 255}, 160, 30);
+    band->setPosition(20, 150);
+    scene.addChild(band);
+    const float rotations[] = {0, 30, -45, 90};
+    for (int i = 0; i < 4; ++i) {
+        auto s = Sprite::createWithTexture(gradient);
+        s->setPosition(30 + 46.0f * float(i), 110);
+        s->setRotation(rotations[i]);
+        s->setScale(i == 3 ? 0.6f : 1.0f);
+        s->setFlipX(i == 1);
+        s->setFlipY(i == 2);
+        scene.addChild(s, i);
+    }
+    auto tinted = Sprite::createWithTexture(gradient);
+    tinted->setPosition(60, 50);
+    tinted->setScaleX(2);
+    tinted->setColor({255, 80, 80});
+    tinted->setOpacity(160);
+    scene.addChild(tinted, 5);
+    Director::instance().textureCache().add(
+        "ref_digits", enginetest::makeTexture(120, 20, [](int x, int y) {
+            int cell = x / 10, cx = x % 10;
+            bool ink =
+                (cx >= 2 && cx <= 7 && (y < 3 || y > 16)) || ((cx < 2 || cx > 7) && (y + cell) % 5 != 0);
+            return ink ? Color4B{255, 255, 255, 255} : Color4B{0, 0, 0, 0};
+        }));
+    auto digits = LabelAtlas::create("12:34;", "ref_digits", 10, 20, '0');
+    digits->setPosition(120, 40);
+    digits->setColor({120, 255, 160});
+    scene.addChild(digits, 6);
+}
+
+TEST_F(RenderTest, SmallScreenshotMatchesTheStoredPicture) {
+    buildReferenceScene(*scene);
+    frames(1);
+    const std::string reference = std::string(ENGINE_TEST_DATA) + "/reference_scene.png";
+    if (std::getenv("SLIDEMERGE_UPDATE_REFERENCE")) {
+        ASSERT_TRUE(backend->savePng(reference));
+        GTEST_SKIP() << "reference picture written";
+    }
+    SDL_Surface* loaded = IMG_Load(reference.c_str());
+    ASSERT_TRUE(loaded) << reference;
+    auto stored = Texture::fromSurface(loaded, "reference");
+    ASSERT_EQ(stored->pixelWidth(), backend->widthPx());
+    ASSERT_EQ(stored->pixelHeight(), backend->heightPx());
+    // Tolerance for rounding in the rasteriser: few pixels may differ, none by much on average.
+    int far = 0;
+    long long total = 0;
+    for (int y = 0; y < stored->pixelHeight(); ++y)
+        for (int x = 0; x < stored->pixelWidth(); ++x) {
+            Color4B a = stored->pixel(x, y), b = backend->pixel(x, y);
+            int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            total += d;
+            far += d > 24;
+        }
+    int pixels = stored->pixelWidth() * stored->pixelHeight();
+    EXPECT_LE(far, pixels / 200) << "pixels far off";
+    EXPECT_LT(double(total) / pixels, 1.5) << "mean difference";
+}
+
+} // namespace

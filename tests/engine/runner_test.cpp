@@ -1,0 +1,182 @@
+// The headless script runner, run as the real program, and its extension hooks in-process.
+#include "ScriptRunner.h"
+
+#include "engine/Director.h"
+#include "engine/Json.h"
+#include "engine/headless/HeadlessBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using engine::Json;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exitCode;
+    std::vector<std::string> lines;
+};
+
+class RunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/runner_test_XXXXXX";
+        ASSERT_TRUE(mkdtemp(tmpl));
+        dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string write(const std::string& name, const std::string& text) {
+        auto path = dir / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+
+    Outcome run(const std::string& args) {
+        std::string cmd = std::string(SLIDEMERGE_BIN) + " " + args + " 2>" + (dir / "stderr.txt").string();
+        FILE* p = popen(cmd.c_str(), "r");
+        Outcome r{-1, {}};
+        if (!p)
+            return r;
+        std::string out;
+        char buf[4096];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        int status = pclose(p);
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::istringstream in(out);
+        for (std::string l; std::getline(in, l);)
+            r.lines.push_back(l);
+        return r;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(RunnerTest, ScriptPrintsOneJsonLinePerCommandAndWritesItsFiles) {
+    auto shot = (dir / "shot.png").string(), tree = (dir / "tree.json").string();
+    auto script = write("s.txt", "# comment lines and blank lines print nothing\n"
+                                 "\n"
+                                 "wait 0.5\n"
+                                 "tap 320 480\n"
+                                 "touch-down 10 10\n"
+                                 "touch-move 20 20\n"
+                                 "touch-up 20 20\n"
+                                 "fly to the moon\n"
+                                 "wait soon\n"
+                                 "key back\n"
+                                 "key menu\n"
+                                 "screenshot " +
+                                     shot +
+                                     "\n"
+                                     "dump-scene " +
+                                     tree +
+                                     "\n"
+                                     "dump-state\n");
+    Outcome r =
+        run("--headless --demo --data-dir " + (dir / "data").string() + " --seed 7 --script " + script);
+    ASSERT_EQ(r.exitCode, 0);
+    ASSERT_EQ(r.lines.size(), 12u);
+    std::vector<Json> out;
+    for (const auto& l : r.lines) {
+        auto j = Json::parse(l);
+        ASSERT_TRUE(j) << l;
+        out.push_back(*j);
+    }
+    EXPECT_EQ(out[0]["cmd"].asString(), "wait");
+    EXPECT_EQ(out[0]["frames"].asInt(), 30);
+    EXPECT_EQ(out[5]["error"].asString(), "unknown command: fly");
+    EXPECT_EQ(out[5]["line"].asInt(), 8);
+    EXPECT_TRUE(out[6].has("error"));
+    EXPECT_EQ(out[6]["line"].asInt(), 9);
+    EXPECT_EQ(out[11]["screen"].asString(), "demo");
+    for (int i : {0, 1, 2, 3, 4, 7, 8, 9, 10})
+        EXPECT_TRUE(out[std::size_t(i)]["ok"].asBool()) << r.lines[std::size_t(i)];
+
+    SDL_Surface* png = IMG_Load(shot.c_str());
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->w, 640);
+    EXPECT_EQ(png->h, 960);
+    SDL_FreeSurface(png);
+
+    std::ifstream in(tree);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto dump = Json::parse(ss.str());
+    ASSERT_TRUE(dump);
+    EXPECT_EQ((*dump)["type"].asString(), "Scene");
+    ASSERT_GT((*dump)["children"].size(), 0u);
+    const Json& layer = (*dump)["children"][0];
+    for (const char* field : {"type", "tag", "z", "position", "anchor", "scale", "rotation", "opacity",
+                              "visible", "color", "children"})
+        EXPECT_TRUE(layer.has(field)) << field;
+}
+
+TEST_F(RunnerTest, MissingScriptIsAClearErrorWithExitCodeTwo) {
+    Outcome r = run("--headless --demo --script " + (dir / "absent.txt").string());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.lines.empty());
+    std::ifstream err(dir / "stderr.txt");
+    std::stringstream ss;
+    ss << err.rdbuf();
+    EXPECT_NE(ss.str().find("absent.txt"), std::string::npos);
+}
+
+TEST_F(RunnerTest, BadOptionsExitWithTwoAndHelpListsEveryOption) {
+    EXPECT_EQ(run("--no-such-option").exitCode, 2);
+    EXPECT_EQ(run("--seed minus-one --headless").exitCode, 2);
+    Outcome help = run("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    std::string text;
+    for (const auto& l : help.lines)
+        text += l + "\n";
+    for (const char* opt : {"--headless", "--data-dir", "--seed", "--size", "--log", "--script",
+                            "--resources", "--lang", "--help"})
+        EXPECT_NE(text.find(opt), std::string::npos) << opt;
+}
+
+// In-process: game commands and state fields come through the director's hooks.
+TEST(ScriptHooksTest, RegisteredCommandsAndStateFieldsReachTheRunner) {
+    auto& d = engine::Director::instance();
+    d.reset();
+    d.setFrameSize({640, 960});
+    auto backend = engine::HeadlessBackend::create(64, 96);
+    ASSERT_TRUE(backend);
+    d.runWithScene(engine::Scene::create());
+    int frames = 0;
+    d.scriptHooks().addCommand("double-wait",
+                               [&](const engine::ScriptArgs& args, engine::ScriptContext& ctx) {
+                                   if (args.size() != 1)
+                                       return engine::ScriptReply::fail("double-wait needs a count");
+                                   int n = 2 * std::stoi(args[0]);
+                                   ctx.advanceFrames(n);
+                                   frames += n;
+                                   return engine::ScriptReply::ok(Json::object().set("waited", n));
+                               });
+    d.scriptHooks().addStateProvider([](Json& state) { state.set("gold", 200); });
+
+    std::ostringstream out;
+    ScriptRunner runner(*backend, out);
+    runner.runText("double-wait 3\ndouble-wait\ndump-state\n");
+    EXPECT_EQ(out.str(), "{\"waited\":6}\n"
+                         "{\"error\":\"double-wait needs a count\",\"line\":2}\n"
+                         "{\"screen\":\"Scene\",\"gold\":200}\n");
+    EXPECT_EQ(frames, 6);
+    EXPECT_EQ(d.frameCount(), 6u);
+    d.reset();
+}
+
+} // namespace

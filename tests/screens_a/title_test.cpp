@@ -253,6 +253,7 @@ TEST_F(TitleTest, EachBackClosesOnlyTheTopPopup) {
     EXPECT_FALSE(menu->isPauseVariant());
     EXPECT_EQ(menu->getParent(), layer);
     EXPECT_EQ(menu->getZOrder(), ModeSelect::kPopupZOrder);
+    const auto keep = menu->sharedPtr();
     tap(centreOf(menu->resetButton()));
     ASSERT_EQ(gm()->popups.size(), 2u);
     back();

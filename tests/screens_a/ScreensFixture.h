@@ -97,7 +97,7 @@ protected:
         gm->popups.clear();
         gm->isEnglish = true;
         gm->gameMode = 1;
-        gm->setAlertPresenter(&AlertLayer::present);
+        gm->setAlertPresenter({}); // the real one: an AlertLayer on the running scene
         store()->setBoolForKey("soundOn", true);
         store()->setBoolForKey("musicOn", true);
     }

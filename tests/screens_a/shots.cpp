@@ -30,7 +30,7 @@ void start(int height) {
     auto* gm = GameManager::sharedGameManager();
     gm->popups.clear();
     gm->gameMode = 1;
-    gm->setAlertPresenter(&AlertLayer::present);
+    gm->setAlertPresenter({});
 }
 
 void save(const std::string& name) {

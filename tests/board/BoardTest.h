@@ -3,6 +3,7 @@
 // Shared set-up of the board tests: one headless engine for the process, the desktop host on a scratch
 // directory, the runner's board commands, and a fixture that starts a fresh board on a known board.
 
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -60,27 +61,21 @@ public:
         std::filesystem::create_directories(dir_);
         host::installHost(std::make_shared<desktop::DesktopHost>(dir_, "en"));
         auto& director = engine::Director::instance();
+        director.files().setupDesktopSearchPath("", "");
+        IMG_Init(IMG_INIT_PNG);
         director.setFrameSize({640, 1136});
         backend_ = engine::HeadlessBackend::create(320, 568);
         ASSERT_NE(backend_, nullptr);
         backend_->syncLogicalSize();
         backend() = backend_.get();
         GameManager::sharedGameManager()->detectDevice();
-        GameManager::sharedGameManager()->setAlertPresenter([](int kind) {
-            auto alert = AlertLayer::create();
-            if (!alert)
-                return;
-            alert->kind = kind;
-            alert->setup();
-            if (auto scene = engine::Director::instance().getRunningScene())
-                scene->addChild(alert, AlertLayer::kZOrder, AlertLayer::kTag);
-        });
         BoardScriptCommands::install(director.scriptHooks());
     }
     void TearDown() override {
         engine::Director::instance().reset();
         backend() = nullptr;
         backend_.reset();
+        IMG_Quit();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }

@@ -32,17 +32,29 @@ def main():
             if not args.only or any(o in e.name for o in args.only)]
     cell, cols = args.cell, args.columns
     label_h = 34
-    rows = (len(imgs) + cols - 1) // cols
+    head_h = 44
     W = cols * (cell + 10) + 10
-    H = rows * (cell + label_h + 10) + 10
-    parts = [f'<rect width="{W}" height="{H}" fill="#ffffff"/>',
-             '<defs><pattern id="chk" width="16" height="16" patternUnits="userSpaceOnUse">'
+    parts = ['<defs><pattern id="chk" width="16" height="16" patternUnits="userSpaceOnUse">'
              '<rect width="16" height="16" fill="#e4e4e4"/><rect width="8" height="8" fill="#ffffff"/>'
              '<rect x="8" y="8" width="8" height="8" fill="#ffffff"/></pattern></defs>']
     missing = []
-    for i, e in enumerate(imgs):
-        x = 10 + (i % cols) * (cell + 10)
-        y = 10 + (i // cols) * (cell + label_h + 10)
+    y = 10
+    col = cols
+    section = None
+    for e in imgs:
+        if e.section != section:
+            section = e.section
+            if col != cols or y > 10:
+                y += cell + label_h + 10 if col else 0
+            parts.append(f'<text x="10" y="{y + 30}" font-family="DejaVu Sans" font-weight="bold" font-size="24" '
+                         f'fill="#3b3552">{esc(section)}</text>')
+            y += head_h
+            col = 0
+        elif col == cols:
+            y += cell + label_h + 10
+            col = 0
+        x = 10 + col * (cell + 10)
+        col += 1
         parts.append(f'<rect x="{x}" y="{y}" width="{cell}" height="{cell}" fill="url(#chk)"/>')
         path = os.path.join(args.dir, e.name)
         if os.path.exists(path):
@@ -53,7 +65,7 @@ def main():
             b64 = base64.b64encode(data).decode()
             parts.append(f'<image x="{x + (cell - dw) / 2:.1f}" y="{y + (cell - dh) / 2:.1f}" width="{dw:.1f}" '
                          f'height="{dh:.1f}" xlink:href="data:image/png;base64,{b64}"/>')
-            size = f"{w}x{h}"
+            size = f"{w}x{h}" + (" (reduced)" if s < 1 else "")
         else:
             missing.append(e.name)
             parts.append(f'<text x="{x + cell / 2}" y="{y + cell / 2}" text-anchor="middle" font-family="DejaVu Sans" '
@@ -63,6 +75,8 @@ def main():
                      f'fill="#222">{esc(e.name)}</text>')
         parts.append(f'<text x="{x + 2}" y="{y + cell + 29}" font-family="DejaVu Sans" font-size="11" '
                      f'fill="#777">{size}</text>')
+    H = y + cell + label_h + 10
+    parts.insert(0, f'<rect width="{W}" height="{H}" fill="#ffffff"/>')
     svg = (f'<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="{W}" '
            f'height="{H}">{"".join(parts)}</svg>')
     with tempfile.TemporaryDirectory() as tmp:

@@ -16,13 +16,17 @@ class Entry:
     glyph_height: int = 0
     chars: str = ""
     via: str = ""  # set when no code names the file (e.g. a particle texture)
+    section: str = ""  # the heading comment the entry stands under
 
 
 def load(path=MANIFEST):
     entries = []
     seen = set()
+    section = ""
     with open(path, encoding="utf-8") as f:
         for lineno, raw in enumerate(f, 1):
+            if raw.startswith("# ") and lineno > 3:
+                section = raw[2:].strip()
             line = raw.split("#", 1)[0].strip()
             if not line:
                 continue
@@ -39,13 +43,13 @@ def load(path=MANIFEST):
             seen.add(name)
             if kind == "png":
                 w, h = (int(v) for v in rest[0].split("x"))
-                entries.append(Entry(kind, name, w, h, via=via))
+                entries.append(Entry(kind, name, w, h, via=via, section=section))
             elif kind == "strip":
                 gw, gh = (int(v) for v in rest[0].split("x"))
                 chars = rest[1]
-                entries.append(Entry(kind, name, gw * len(chars), gh, gw, gh, chars, via))
+                entries.append(Entry(kind, name, gw * len(chars), gh, gw, gh, chars, via, section))
             elif kind in ("mp3", "plist", "ttf"):
-                entries.append(Entry(kind, name, via=via))
+                entries.append(Entry(kind, name, via=via, section=section))
             else:
                 raise ValueError(f"{path}:{lineno}: unknown kind {kind}")
     return entries

@@ -65,6 +65,8 @@ public:
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onTouchesMoved(const engine::TouchSet& touches) override;
     void onTouchesEnded(const engine::TouchSet& touches) override;
+    // A cancelled gesture (an incoming call, the app leaving) puts the held line or strip back.
+    void onTouchesCancelled(const engine::TouchSet& touches) override;
     void disableTouch();
     void enableTouch();
     // Opacity of an item view and of its decorations (child 1001 and its child 1002).

@@ -75,6 +75,31 @@ void HelloWorld::onTouchesEnded(const TouchSet& touches) {
     released(touches.front()->getLocation());
 }
 
+void HelloWorld::onTouchesCancelled(const TouchSet& /*touches*/) {
+    if (!isMoving_)
+        return;
+    isMoving_ = false;
+    if (rules_->board().moveMode != kRotationMode) {
+        // Back onto the line's own cells; nothing was committed, so touch stays on.
+        if (!movingThings_.empty()) {
+            const rules::Point home = rules::convertToPoint(touchedGrid_);
+            const Vec2 d = Vec2{home.x, home.y} - movingThings_.front()->getPosition();
+            for (Node* view : movingThings_)
+                view->setPosition(view->getPosition() + d);
+        }
+        movingThings_.clear();
+        return;
+    }
+    // The strip's real views are gone already: commit it unshifted, which ends the turn without a step.
+    const rules::RotationStrip& strip = rules_->rotationStrip();
+    for (const rules::StripView& copy : strip.views)
+        if (Node* view = viewNode(copy.view))
+            view->setPosition(copy.home.x, copy.home.y);
+    movingThings_.clear();
+    disableTouch();
+    schedulePending([this] { runTurn(rules_->removeUseless(0)); }, 0);
+}
+
 // --- slides ------------------------------------------------------------------------------------------------
 
 void HelloWorld::slideBegan(Vec2 location) {

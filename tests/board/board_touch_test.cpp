@@ -181,6 +181,8 @@ TEST_F(TouchTest, TouchStaysOffUntilTheTurnEnds) {
     ctx.touchUp(p + engine::Vec2{0, 60});
     frames(3);
     EXPECT_FALSE(state()["touchEnabled"].asBool());
+    frames(9); // the merged views slide together
+    shot("mid_cascade");
     EXPECT_GT(board()->pendingTurnSteps(), 0u);
     // Neither the HUD nor the board reacts meanwhile.
     tap(board()->buttonCentreInWindow("shuffle"));
@@ -276,6 +278,44 @@ TEST_F(RotationTest, TouchOffTheBoardOrWithoutDragDoesNothing) {
     EXPECT_EQ(s["stepLeft"].asInt(), 150);
     EXPECT_TRUE(s["touchEnabled"].asBool());
     EXPECT_TRUE(ints(s["sounds"]).empty());
+}
+
+} // namespace
+} // namespace boardtest
+
+namespace boardtest {
+namespace {
+
+TEST_F(TouchTest, CancelledGesturePutsTheLineBack) {
+    setCells(14);
+    engine::Node* touched = board()->viewNode(board()->rules().itemView(26));
+    const engine::Vec2 home = touched->getPosition();
+    const engine::Vec2 p = board()->cellCentreInWindow(2, 4);
+    ctx.touchDown(p);
+    ctx.touchMove(p + engine::Vec2{0, 80});
+    engine::Director::instance().touchDispatcher().touchCancelled(0, p + engine::Vec2{0, 80});
+    EXPECT_FALSE(board()->isHolding());
+    EXPECT_EQ(touched->getPosition(), home);
+    BoardScriptCommands::settle(ctx);
+    const engine::Json s = state();
+    EXPECT_EQ(s["stepLeft"].asInt(), 150);
+    EXPECT_TRUE(s["touchEnabled"].asBool());
+}
+
+TEST_F(RotationTest, CancelledStripEndsTheTurnUnshifted) {
+    const std::vector<int> before = ints(state()["cells"]);
+    const engine::Vec2 p = board()->cellCentreInWindow(1, 1);
+    ctx.touchDown(p);
+    ctx.touchMove(p + engine::Vec2{150, 0});
+    engine::Director::instance().touchDispatcher().touchCancelled(0, p + engine::Vec2{150, 0});
+    BoardScriptCommands::settle(ctx);
+    const engine::Json s = state();
+    EXPECT_EQ(ints(s["cells"]), before);
+    EXPECT_EQ(s["stepLeft"].asInt(), 150);
+    EXPECT_EQ(s["dazhaoLeft"].asInt(), 3);
+    EXPECT_TRUE(s["touchEnabled"].asBool());
+    for (int i = 6; i < 12; ++i)
+        EXPECT_NE(board()->viewNode(board()->rules().itemView(i)), nullptr) << i;
 }
 
 } // namespace

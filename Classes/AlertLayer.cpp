@@ -38,8 +38,7 @@ std::optional<PopupInfo::WindowPoint> centreInWindow(Node* item) {
     return PopupInfo::WindowPoint{p.x, p.y};
 }
 
-// A button of two images with its caption above it, so the caption is pressed
-// with it.
+// A button of two images with its caption above it, so the caption is pressed with it.
 engine::MenuItemSprite::Ptr captionedButton(const char* normal, const char* pressed,
                                             const std::string& caption, engine::MenuItem::Callback callback) {
     auto item = MenuItemImage::create(normal, pressed, std::move(callback));
@@ -162,8 +161,7 @@ void AlertLayer::setup() {
         background->addChild(text);
         message = text.get();
     } else {
-        // Only reachable by building one by hand: an OK that closes keeps it
-        // dismissable.
+        // Only reachable by building one by hand: an OK that closes keeps it dismissible.
         engine::log("alert %d has no message", kind);
     }
 
@@ -197,8 +195,7 @@ void AlertLayer::close() {
 }
 
 void AlertLayer::on_click_ok(Node* /*sender*/) {
-    // Removing the alert may drop the last reference to it; keep it alive until
-    // the handler returns.
+    // Removing the alert may drop the last reference to it; keep it alive until the handler returns.
     const auto self = sharedPtr();
     auto* gm = GameManager::sharedGameManager();
     auto* store = VantorUserDefault_android::sharedUserDefault();

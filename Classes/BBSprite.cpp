@@ -37,8 +37,7 @@ std::shared_ptr<engine::Texture> BBSprite::masksprite(engine::Sprite& cutter, en
 
     mask.setPosition(maskWidth / 2, maskHeight / 2);
     const engine::Size cutterSize = cutter.getContentSize();
-    // Only the cutter's width follows its scale; its height is placed by the
-    // fraction alone.
+    // Only the cutter's width follows its scale; its height is placed by the fraction alone.
     cutter.setPosition(cutterSize.width * cutter.getScaleX() / 2, cutterSize.height * fraction);
 
     mask.setBlendFunc(engine::blend::copy);

@@ -101,8 +101,7 @@ bool MenuLayer::init() {
 
         auto credits = addSprite(*panel, "setting_credits.png", ce(136, 154));
         auto* bridge = GameManager::sharedGameManager()->hostBridge.get();
-        // The host's texts may be of any length, so the line is joined rather than
-        // printed into a buffer.
+        // The host's texts may be of any length, so the line is joined rather than printed into a buffer.
         const std::string channel = bridge->c2d_get_umeng_channel();
         const std::string version = bridge->c2d_get_game_version();
         const std::string code = bridge->c2d_get_game_code();

@@ -18,8 +18,7 @@
 #include <string>
 #include <vector>
 
-// A host that records every call, keeps the settings text and answers the
-// version strings.
+// A host that records every call, keeps the settings text and answers the version strings.
 class RecordingHost : public host::HostCalls {
 public:
     std::vector<std::string> calls;
@@ -60,8 +59,7 @@ public:
     int count(const std::string& method) const { return int(std::count(calls.begin(), calls.end(), method)); }
 };
 
-// One process-wide host: the settings store binds to the host installed when it
-// is first used.
+// One process-wide host: the settings store binds to the host installed when it is first used.
 inline RecordingHost& testHost() {
     static std::shared_ptr<RecordingHost> host = [] {
         auto h = std::make_shared<RecordingHost>();
@@ -71,8 +69,8 @@ inline RecordingHost& testHost() {
     return *host;
 }
 
-// A fresh director with an off-screen window of the given height, the game's
-// resources, an empty pop-up stack and sound and music on.
+// A fresh director with an off-screen window of the given height, the game's resources, an empty pop-up
+// stack and sound and music on.
 class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override { startEngine(1136); }
@@ -117,7 +115,7 @@ protected:
         return int(std::count(e.begin(), e.end(), std::string("1_sound.mp3")));
     }
 
-    // Runs a scene holding the layer (or the given scene) and lets it enter.
+    // Runs the scene and lets it enter.
     void run(engine::Scene::Ptr scene) {
         engine::Director::instance().runWithScene(std::move(scene));
         frames(1);

@@ -1,6 +1,8 @@
 #include "Codec.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <utility>
 
 namespace codec {
@@ -10,6 +12,7 @@ namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr int kLineLength = 72;
 constexpr std::uint8_t kInvalid = 0x80;
+constexpr std::uint8_t kPad = 0x40; // '=': value 0, marked so the last group's padding can be seen
 
 struct DecodeTable {
     std::array<std::uint8_t, 256> value{};
@@ -18,7 +21,7 @@ struct DecodeTable {
         for (int i = 0; i < 64; ++i) {
             value[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::uint8_t>(i);
         }
-        value['='] = 0;
+        value['='] = kPad;
     }
 };
 
@@ -78,46 +81,70 @@ std::string base64_encode(std::string_view source) {
 }
 
 std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
-    std::size_t count = 0;
-    for (const char c : text) {
-        if (kDecode.value[static_cast<unsigned char>(c)] != kInvalid) {
-            ++count;
-        }
-    }
-    if (count % 4 != 0) {
-        return std::nullopt;
-    }
-
-    std::vector<std::uint8_t> out(count / 4 * 3);
+    // One pass: groups of four alphabet characters ('=' counts as one) become three bytes; anything outside
+    // the alphabet is skipped. A count that is not a multiple of 4 shows as a partial group at the end.
+    std::vector<std::uint8_t> out(text.size() / 4 * 3 + 3);
     std::uint8_t* o = out.data();
-    std::array<std::uint8_t, 4> block{};
-    std::array<char, 4> raw{};
-    std::size_t filled = 0;
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = in + text.size();
+    std::uint32_t group = 0;
+    int filled = 0;
     bool wroteGroup = false;
-    for (const char c : text) {
-        const std::uint8_t v = kDecode.value[static_cast<unsigned char>(c)];
-        if (v == kInvalid) {
+    bool thirdIsPad = false;
+    bool fourthIsPad = false;
+    bool pendingThirdPad = false;
+    while (in < end) {
+        // Fast path: four alphabet characters in a row at a group boundary.
+        if (filled == 0 && end - in >= 4) {
+            const std::uint8_t a = kDecode.value[in[0]], b = kDecode.value[in[1]], c = kDecode.value[in[2]],
+                               d = kDecode.value[in[3]];
+            if (((a | b | c | d) & (kInvalid | kPad)) == 0) {
+                const std::uint32_t v =
+                    (std::uint32_t{a} << 18) | (std::uint32_t{b} << 12) | (std::uint32_t{c} << 6) | d;
+                o[0] = static_cast<std::uint8_t>(v >> 16);
+                o[1] = static_cast<std::uint8_t>(v >> 8);
+                o[2] = static_cast<std::uint8_t>(v);
+                o += 3;
+                in += 4;
+                wroteGroup = true;
+                thirdIsPad = false;
+                fourthIsPad = false;
+                continue;
+            }
+        }
+        const std::uint8_t v = kDecode.value[*in++];
+        if (v & kInvalid) {
             continue;
         }
-        block[filled] = v;
-        raw[filled] = c;
+        group = (group << 6) | (v & 0x3f);
+        if (filled == 2) {
+            pendingThirdPad = (v & kPad) != 0;
+        }
         if (++filled == 4) {
-            o[0] = static_cast<std::uint8_t>((block[0] << 2) | (block[1] >> 4));
-            o[1] = static_cast<std::uint8_t>((block[1] << 4) | (block[2] >> 2));
-            o[2] = static_cast<std::uint8_t>((block[2] << 6) | block[3]);
+            o[0] = static_cast<std::uint8_t>(group >> 16);
+            o[1] = static_cast<std::uint8_t>(group >> 8);
+            o[2] = static_cast<std::uint8_t>(group);
             o += 3;
-            filled = 0;
             wroteGroup = true;
+            thirdIsPad = pendingThirdPad;
+            fourthIsPad = (v & kPad) != 0;
+            group = 0;
+            filled = 0;
         }
     }
+    if (filled != 0) {
+        return std::nullopt;
+    }
+    std::size_t size = static_cast<std::size_t>(o - out.data());
     // Only the padding of the last group shortens the output; '=' elsewhere decodes as zero bits.
     if (wroteGroup) {
-        if (raw[2] == '=') {
-            out.resize(out.size() - 2);
-        } else if (raw[3] == '=') {
-            out.resize(out.size() - 1);
+        if (thirdIsPad) {
+            size -= 2;
+        } else if (fourthIsPad) {
+            size -= 1;
         }
     }
+    out.resize(size);
     return out;
 }
 
@@ -141,21 +168,49 @@ void prepare_key(std::span<const std::uint8_t> key, rc4_key& state) {
 }
 
 void rc4(std::span<std::uint8_t> buffer, rc4_key& state) {
-    // Word-sized cells avoid byte-store stalls in the swap; the state keeps its byte layout between calls.
-    std::array<std::uint32_t, 256> s;
-    std::copy(state.state.begin(), state.state.end(), s.begin());
+    // Word-sized cells and local indices (a byte-typed index in memory would alias the table and be
+    // reloaded after every swap); the keystream is XORed eight bytes at a time. The state keeps its byte
+    // layout between calls.
+    std::array<std::uint32_t, 256> table;
+    std::copy(state.state.begin(), state.state.end(), table.begin());
+    std::uint32_t* s = table.data();
     std::uint32_t x = state.x;
     std::uint32_t y = state.y;
-    for (std::uint8_t& byte : buffer) {
+    std::uint8_t* p = buffer.data();
+    std::size_t n = buffer.size();
+    for (; n >= 8; n -= 8, p += 8) {
+        std::uint64_t stream = 0;
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            x = (x + 1) & 0xff;
+            const std::uint32_t sx = s[x];
+            y = (y + sx) & 0xff;
+            const std::uint32_t sy = s[y];
+            s[x] = sy;
+            s[y] = sx;
+            stream |= std::uint64_t{s[(sx + sy) & 0xff]} << (8 * i);
+        }
+        if constexpr (std::endian::native == std::endian::little) {
+            std::uint64_t block;
+            std::memcpy(&block, p, sizeof block);
+            block ^= stream;
+            std::memcpy(p, &block, sizeof block);
+        } else {
+            for (int i = 0; i < 8; ++i) {
+                p[i] ^= static_cast<std::uint8_t>(stream >> (8 * i));
+            }
+        }
+    }
+    for (; n > 0; --n, ++p) {
         x = (x + 1) & 0xff;
         const std::uint32_t sx = s[x];
         y = (y + sx) & 0xff;
         const std::uint32_t sy = s[y];
         s[x] = sy;
         s[y] = sx;
-        byte ^= static_cast<std::uint8_t>(s[(sx + sy) & 0xff]);
+        *p ^= static_cast<std::uint8_t>(s[(sx + sy) & 0xff]);
     }
-    std::copy(s.begin(), s.end(), state.state.begin());
+    std::copy(table.begin(), table.end(), state.state.begin());
     state.x = static_cast<std::uint8_t>(x);
     state.y = static_cast<std::uint8_t>(y);
 }

@@ -43,6 +43,7 @@ public:
     engine::MenuItem* backButton() const { return backButton_; }
     engine::Sprite* getBackground() const { return background_.get(); }
 
+    const char* typeName() const override { return "GalleryLayer"; }
     std::string popupName() const override { return "gallery"; }
     // The back button.
     std::optional<WindowPoint> primaryButtonInWindow() const override;
@@ -77,6 +78,7 @@ public:
     int getSid() const { return sid_; }
     engine::MenuItem* closeButton() const { return closeButton_; }
 
+    const char* typeName() const override { return "DetailLayer"; }
     // "detail:SID".
     std::string popupName() const override;
     std::optional<WindowPoint> primaryButtonInWindow() const override;

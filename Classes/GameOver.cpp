@@ -279,7 +279,10 @@ void GameOver::bounceGold() {
     continueButton_ = button.get();
 }
 
-void GameOver::bounceHiscore() {
+void GameOver::countFinishedGame() {
+    if (gameCounted_)
+        return;
+    gameCounted_ = true;
     const int games = clampToInt(static_cast<long long>(store().getIntegerForKey("gameCount", 0)) + 1);
     store().setIntegerForKey("gameCount", games);
     store().flush();
@@ -287,7 +290,10 @@ void GameOver::bounceHiscore() {
 
     if (games > 1 && !store().getBoolForKey("alreadyComment", false))
         manager().hostBridge->c2d_comment(manager().isEnglish ? kPromptEnglish : kPromptChinese);
+}
 
+void GameOver::bounceHiscore() {
+    countFinishedGame();
     if (score_ == highScore_) {
         auto record = engine::Sprite::create(localized("nrecord.png"));
         record->setPosition(ce(254, 374));
@@ -310,6 +316,13 @@ void GameOver::menuBackCallback(engine::Node* /*sender*/) {
 
 bool GameOver::onTouchBegan(engine::Touch& /*touch*/) {
     return true;
+}
+
+void GameOver::onExit() {
+    // Only once the gold is paid: before that the end of the game is still being shown.
+    if (continueButton_ && !finished_)
+        countFinishedGame();
+    engine::Layer::onExit();
 }
 
 std::optional<PopupInfo::WindowPoint> GameOver::primaryButtonInWindow() const {

@@ -52,6 +52,10 @@ public:
     void menuBackCallback(engine::Node* sender);
 
     bool onTouchBegan(engine::Touch& touch) override;
+    // Leaving for the title before the record step ran (continue and back in quick succession) still
+    // counts the finished game and offers the rating prompt.
+    void onExit() override;
+    const char* typeName() const override { return "GameOver"; }
 
     int getScore() const { return score_; }
     int getHighScore() const { return highScore_; }
@@ -75,6 +79,7 @@ private:
     void bounceBoard(int row);
     void startTally();
     void addSparkle(engine::Vec2 at);
+    void countFinishedGame();
 
     std::vector<int> counts_;
     std::array<int, kRows> rowGold_{};
@@ -90,4 +95,5 @@ private:
     bool update1Due_ = false;
     bool tallyStarted_ = false;
     bool finished_ = false;
+    bool gameCounted_ = false;
 };

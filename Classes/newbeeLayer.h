@@ -45,6 +45,7 @@ public:
 
     // The touch filter.
     bool onTouchBegan(engine::Touch& touch) override;
+    const char* typeName() const override { return "newbeeLayer"; }
 
     // The board cell under a point of the board screen, or nullopt outside the board. The board's right and
     // top edges lie outside (a point on them would give column 6 or row -1).

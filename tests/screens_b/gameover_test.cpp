@@ -208,6 +208,29 @@ TEST_F(ResultsTest, PanelSwallowsTouchesAndContinueOpensTheAfterGameCollection) 
     EXPECT_EQ(board.began, 0);
 }
 
+TEST_F(ResultsTest, LeavingForTheTitleBeforeTheRecordStepStillCountsTheGame) {
+    settings().setIntegerForKey("gameCount", 1);
+    auto& board = runBoardScene();
+    GameOver* results = openResults(board, {0, 0, 0, 0, 0, 0});
+    seconds(4.2f);
+    ASSERT_TRUE(results->isContinueShown());
+    ASSERT_FALSE(results->isTallyFinished());
+    const auto p = *results->primaryButtonInWindow();
+    tap({p.x, p.y});
+    GalleryLayer* gallery = nullptr;
+    for (const auto& child : results->getChildren())
+        if (auto* g = dynamic_cast<GalleryLayer*>(child.get()))
+            gallery = g;
+    ASSERT_NE(gallery, nullptr);
+    tap(gallery->backButton());
+    frames(1);
+    EXPECT_EQ(settings().getIntegerForKey("gameCount", -1), 2);
+    EXPECT_EQ(hostCalls().argumentsOf("c2d_android_comment").size(), 1u);
+    // The new title scene is running; nothing is counted twice later.
+    seconds(1.0f);
+    EXPECT_EQ(settings().getIntegerForKey("gameCount", -1), 2);
+}
+
 TEST_F(ResultsTest, PanelShownOnItsOwnTalliesZeros) {
     engine::Director::instance().runWithScene(GameOver::scene());
     seconds(6.0f);

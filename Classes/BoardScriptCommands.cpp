@@ -361,6 +361,9 @@ ScriptReply setCellsCommand(const ScriptArgs& args, ScriptContext& ctx) {
         return ScriptReply::fail("set-cells: exactly one cell must be -1");
     if (board->pendingTurnSteps() != 0 || !board->isTouchOn())
         return ScriptReply::fail("set-cells: a turn is running");
+    // The rebuild takes the board's own pop-ups off the screen; they must not stay on the stack.
+    if (!GameManager::sharedGameManager()->popups.empty())
+        return ScriptReply::fail("set-cells: close the pop-ups first");
     for (std::size_t i = 0; i < values->size(); ++i)
         board->board().cells[i] = (*values)[i];
     board->reloadUI();

@@ -117,6 +117,7 @@ public:
     engine::Node* markerLayer() const { return markerLayer_; }
     engine::LabelAtlas* movesLabel() const { return movesLabel_; }
     engine::LabelAtlas* dazhaoLabel() const { return dazhaoLabel_; }
+    engine::Node* bottleView() const { return bottleView_; }
     engine::MenuItemToggle* bombButton() const { return bombButton_; }
     engine::MenuItemToggle* twoButton() const { return twoButton_; }
     // The node showing an item view, or null.

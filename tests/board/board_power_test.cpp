@@ -1,6 +1,7 @@
 // The special power: the fever overlay of a full meter, firing, buying, the rotations and the end.
 #include "BoardTest.h"
 
+#include "BBSprite.h"
 #include "VantorUserDefault_android.h"
 #include "engine/Label.h"
 
@@ -38,6 +39,19 @@ TEST_F(PowerTest, FeverOverlayComesOnceWithOneSound) {
     board()->updateBigOpcity();
     EXPECT_EQ(childrenTagged(board(), HelloWorld::kFeverOverlayTag), 1);
     EXPECT_EQ(count(ints(state()["sounds"]), 10), 0);
+}
+
+TEST_F(PowerTest, BottleFillsWithTheMeter) {
+    auto* empty = dynamic_cast<BBSprite*>(board()->bottleView());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_NEAR(empty->getFraction(), 0.5367f, 1e-4f);
+    cmdOk("set-field dazhaoPercent 100");
+    auto* full = dynamic_cast<BBSprite*>(board()->bottleView());
+    ASSERT_NE(full, nullptr);
+    EXPECT_NEAR(full->getFraction(), 1.44117f, 1e-4f);
+    EXPECT_EQ(full->getPosition(), board()->boardImage()->getPosition() + engine::Vec2(0, 396));
+    EXPECT_EQ(full->getZOrder(), 100);
+    shot("meter_full");
 }
 
 TEST_F(PowerTest, FullMeterFiresThePower) {

@@ -2,6 +2,7 @@
 
 #include "GalleryLayer.h"
 #include "GameManager.h"
+#include "HelloWorldScene.h"
 #include "VantorUserDefault_android.h"
 #include "Vantor_android.h"
 
@@ -253,6 +254,9 @@ void GameOver::bounceGold() {
     const int gold = store().getIntegerForKey("gold", 0);
     store().setIntegerForKey("gold", clampToInt(static_cast<long long>(gold) + award_));
     store().flush();
+    // The board's gold display above the panel shows the new amount at once.
+    if (auto* board = dynamic_cast<HelloWorld*>(getParent()))
+        board->updateGoldLabel();
 
     if (auto label = numberLabel(award_, "number_score.png", 36, 48, 18, 24)) {
         label->setPosition(ce(175, 105));

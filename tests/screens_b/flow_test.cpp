@@ -11,6 +11,8 @@
 #include "newbeeLayer.h"
 
 #include "engine/Json.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
 
 #include <sstream>
 
@@ -67,6 +69,17 @@ protected:
     newbeeLayer* tutorial() {
         HelloWorld* board = HelloWorld::running();
         return board ? board->getChildByTag<newbeeLayer>(newbeeLayer::kTag).get() : nullptr;
+    }
+
+    static std::string goldLabelText(HelloWorld& board) {
+        // The only digit label on the gold display.
+        for (const auto& child : board.getChildren())
+            if (auto* menu = dynamic_cast<engine::Menu*>(child.get()))
+                if (auto gold = menu->getChildByTag(1))
+                    for (const auto& c : gold->getChildren())
+                        if (auto* label = dynamic_cast<engine::LabelAtlas*>(c.get()))
+                            return label->getString();
+        return {};
     }
 
     FrameContext ctx;
@@ -135,6 +148,7 @@ TEST_F(FlowTest, LastMoveOpensTheResultsWhoseContinueAndBackLeadToTheTitle) {
     EXPECT_EQ(results->getCounts(), (std::vector<int>{0, 0, 0, 0, 2, 1}));
     EXPECT_EQ(results->getAward(), 512);
     EXPECT_EQ(settings().getIntegerForKey("gold", -1), 10 + 512);
+    EXPECT_EQ(goldLabelText(*board), "522") << "the board's gold display is not refreshed";
     EXPECT_EQ(settings().getIntegerForKey("bigGot", -1), 0) << "handed over, so it never counts twice";
 
     // The back key does nothing under the results.

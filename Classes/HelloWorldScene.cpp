@@ -71,8 +71,15 @@ void HelloWorld::reloadUI() {
     views_.clear();
     movingThings_.clear();
     isMoving_ = false;
+    // Every view reference went with the old tree.
     backColorLayer_ = nullptr;
-    bottleView_ = nullptr;
+    boardImage_ = emptyMarker_ = bubbleLayer_ = markerLayer_ = bottleView_ = nullptr;
+    scoreLabel_ = movesLabel_ = goldLabel_ = dazhaoLabel_ = nullptr;
+    shuffleCountLabel_ = bombCountLabel_ = twoCountLabel_ = nullptr;
+    hudMenu_ = toolMenu_ = nullptr;
+    settingsButton_ = shuffleButton_ = dazhaoButton_ = nullptr;
+    bombButton_ = twoButton_ = nullptr;
+    bombTargeting_ = twoTargeting_ = false;
 
     GameManager* gm = GameManager::sharedGameManager();
     const Size win = Director::instance().getWinSize();

@@ -18,15 +18,13 @@ using engine::Vec2;
 
 namespace {
 
-enum Strip { A, B, C, D, E, F, G };
-
 struct StripMotion {
     int speedIndex; // into the four base speeds 60, 20, 40, 30
     float threshold, wrap;
     float y; // -1: the window height
 };
 
-// Large layout first, small second.
+// Strips A to G; the large layout first, the small one second.
 constexpr StripMotion kMotion[2][ModeSelect::kStripCount] = {
     {{1, -384, 1536, -1},
      {1, -384, 1536, 0},

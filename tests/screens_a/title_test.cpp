@@ -184,7 +184,10 @@ TEST_F(TitleTest, ALongFrameWrapsBySingleWrapDistance) {
 
 TEST_F(TitleTest, StripsKeepTheirSpacingOverTime) {
     ModeSelect* layer = openTitle();
-    frames(60 * 40);
+    // 40 s of frames, without drawing them.
+    for (int i = 0; i < 60 * 40; ++i) {
+        layer->update(1.0f / 60);
+    }
     const float spacing[] = {768, 768, 608, 688, 576, 768, 768};
     for (int s = 0; s < ModeSelect::kStripCount; ++s) {
         auto xs = std::vector<float>();

@@ -20,6 +20,7 @@ launch() {
     -cp "$JVM_DIR/test:$JVM_DIR/$hostdir" LaunchTest "$@" > "$work/out" 2> "$log" \
     || { cat "$work/out"; fail "LaunchTest $*"; }
   cat "$work/out"
+  ! grep -q "WARNING in native method" "$log" || fail "JNI check warnings"
 }
 has_line() { grep -qxF -- "$1" "$log" || fail "log lacks the line: $1"; }
 lacks_line() { ! grep -qxF -- "$1" "$log" || fail "log has the line: $1"; }
@@ -95,6 +96,17 @@ background)
 tall_surface)
   launch host -- launch size=720x1280 winHeight=1136 winWidth=640
   has_line "720,1280,1.125000,1136"
+  ;;
+bridge_full|bridge_partial|bridge_none)
+  variant="${case_name#bridge_}"
+  dir="host"; [ "$variant" = partial ] && dir="partial"; [ "$variant" = none ] && dir="nohost"
+  "$JAVA" -Xcheck:jni -Djava.library.path="$PROBE_DIR" -Dslidemerge.dataDir="$data" -Dslidemerge.lang=zh-cn \
+    -cp "$JVM_DIR/test:$JVM_DIR/$dir" BridgeProbe "$variant" > "$work/out" 2> "$log" \
+    || { cat "$work/out"; fail "BridgeProbe $variant"; }
+  cat "$work/out"
+  ! grep -q "WARNING in native method" "$log" || fail "JNI check warnings"
+  # Texts to the host arrive whole, Chinese included.
+  if [ "$variant" = full ]; then has_line "Vantor: first: 中文"; fi
   ;;
 *)
   fail "unknown case $case_name"

@@ -7,6 +7,7 @@
 #include "GameManager.h"
 #include "GameOver.h"
 #include "HelloWorldScene.h"
+#include "MenuLayer.h"
 #include "ModeSelect.h"
 #include "newbeeLayer.h"
 
@@ -170,6 +171,61 @@ TEST_F(FlowTest, LastMoveOpensTheResultsWhoseContinueAndBackLeadToTheTitle) {
     EXPECT_NE(dynamic_cast<ModeSelect*>(scene->getChildren()[0].get()), nullptr);
     EXPECT_TRUE(GameManager::sharedGameManager()->popups.empty());
     EXPECT_EQ(run("dump-state")["screen"].asString(), "title");
+}
+
+TEST_F(FlowTest, CollectionFromThePauseMenuTakesTheMenusEntryAndBackShowsTheBoard) {
+    settings().setBoolForKey("newbee", false);
+    settings().setIntegerForKey("bigOnes", 2);
+    run("start board");
+    run("button pause");
+    auto& popups = GameManager::sharedGameManager()->popups;
+    ASSERT_EQ(popups.size(), 1u);
+    auto* menu = dynamic_cast<MenuLayer*>(popups.back());
+    ASSERT_NE(menu, nullptr);
+    tap(menu->button(MenuLayer::kTagGallery));
+
+    ASSERT_EQ(popups.size(), 1u);
+    auto* gallery = dynamic_cast<GalleryLayer*>(popups.back());
+    ASSERT_NE(gallery, nullptr);
+    auto keep = gallery->sharedPtr();
+    EXPECT_EQ(gallery->getParent(), engine::Director::instance().getRunningScene().get());
+    EXPECT_EQ(gallery->pictureCount(), 2);
+    EXPECT_EQ(run("dump-state")["popups"].dump(), "[\"gallery\"]");
+
+    run("close-popup");
+    EXPECT_TRUE(popups.empty());
+    EXPECT_EQ(gallery->getParent(), nullptr);
+    EXPECT_EQ(run("dump-state")["screen"].asString(), "board");
+    EXPECT_TRUE(HelloWorld::running()->isTouchOn());
+}
+
+TEST_F(FlowTest, CollectionFromTheTitleOpensADetailAndTheBackKeyClosesTheTopOne) {
+    settings().setIntegerForKey("bigOnes", 4);
+    run("start title");
+    auto scene = engine::Director::instance().getRunningScene();
+    auto* title = dynamic_cast<ModeSelect*>(scene->getChildren().front().get());
+    ASSERT_NE(title, nullptr);
+    tap(title->button(ModeSelect::kTagGallery));
+    auto& popups = GameManager::sharedGameManager()->popups;
+    ASSERT_EQ(popups.size(), 1u);
+    auto* gallery = dynamic_cast<GalleryLayer*>(popups.back());
+    ASSERT_NE(gallery, nullptr);
+    auto keep = gallery->sharedPtr();
+    EXPECT_EQ(gallery->getParent(), title);
+    EXPECT_EQ(gallery->getZOrder(), 10000);
+
+    tap(gallery->pictureButton(4));
+    ASSERT_EQ(popups.size(), 2u);
+    EXPECT_EQ(run("dump-state")["popups"].dump(), "[\"gallery\",\"detail:4\"]");
+    // Back closes the detail, then the collection.
+    ctx.key(engine::Key::Back);
+    ctx.advanceFrames(1);
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups.back(), gallery);
+    ctx.key(engine::Key::Back);
+    ctx.advanceFrames(1);
+    EXPECT_TRUE(popups.empty());
+    EXPECT_EQ(gallery->getParent(), nullptr);
 }
 
 } // namespace

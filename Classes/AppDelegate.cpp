@@ -55,7 +55,8 @@ void AppDelegate::addHostScriptCommand() {
         "host", [](const engine::ScriptArgs& args, engine::ScriptContext&) -> engine::ScriptReply {
             if (args.size() == 1 && args[0] == "comment") {
                 HostInbox::shared().postComment();
-                return engine::ScriptReply::ok(engine::Json::object().set("ok", true).set("host", "comment"));
+                return engine::ScriptReply::ok(
+                    engine::Json::object().set("cmd", "host").set("ok", true).set("call", "comment"));
             }
             if (args.size() == 2 && args[0] == "redeemcoin") {
                 char* end = nullptr;
@@ -65,8 +66,9 @@ void AppDelegate::addHostScriptCommand() {
                     amount <= INT_MAX) {
                     HostInbox::shared().postRedeemCoin(static_cast<int>(amount));
                     return engine::ScriptReply::ok(engine::Json::object()
+                                                       .set("cmd", "host")
                                                        .set("ok", true)
-                                                       .set("host", "redeemcoin")
+                                                       .set("call", "redeemcoin")
                                                        .set("amount", static_cast<int>(amount)));
                 }
             }

@@ -4,6 +4,9 @@
 #include "GameOver.h"
 #include "VantorUserDefault_android.h"
 #include "engine/Label.h"
+#include "rules/Bots.h"
+#include "rules/Grid.h"
+#include "rules/Slide.h"
 
 namespace boardtest {
 namespace {
@@ -124,6 +127,59 @@ TEST_F(KeysTest, DetailPopUpsShowTheItemsInTheOrderMade) {
     EXPECT_EQ(popupAt(s, 0), "detail:1");
     EXPECT_EQ(popupAt(s, 1), "detail:2");
     EXPECT_EQ(VantorUserDefault_android::sharedUserDefault()->getIntegerForKey("bigOnes", -1), 2);
+}
+
+} // namespace
+} // namespace boardtest
+
+namespace boardtest {
+namespace {
+
+// Plays a game on the real screen with random legal slides, the tools now and then and the power when it is
+// full, checking after every turn that each cell's view stands on its centre.
+TEST_F(ScreenTest, RandomGameKeepsTheViewsOnTheirCells) {
+    cmdOk("reseed 2024");
+    cmdOk("set-field stepLeft 20");
+    rules::BotRandom bot(99);
+    int turns = 0;
+    while (!board()->gameEnded() && turns < 200) {
+        ++turns;
+        const rules::Board& b = board()->board();
+        if (b.moveMode == 4) {
+            const int line = static_cast<int>(bot.next() % 6);
+            const int shift = static_cast<int>(bot.next() % 13) - 6;
+            cmdOk(std::string(bot.next() % 2 ? "rotate row " : "rotate col ") + std::to_string(line) + " " +
+                  std::to_string(shift));
+        } else if (b.dazhaoPercent >= 100) {
+            cmdOk("button power");
+        } else if (turns % 7 == 0) {
+            cmdOk("button bomb");
+            cmdOk("cell " + std::to_string(bot.next() % 6) + " " + std::to_string(bot.next() % 6));
+            if (!state()["popups"].asArray().empty())
+                cmdOk("close-popup");
+        } else {
+            const std::vector<rules::GridPoint> moves = rules::slideCandidates(b);
+            ASSERT_FALSE(moves.empty());
+            const rules::GridPoint g = moves[bot.next() % moves.size()];
+            cmdOk("slide " + std::to_string(static_cast<int>(g.column)) + " " +
+                  std::to_string(static_cast<int>(g.row)));
+        }
+        // Hints and detail pop-ups opened by the turn.
+        while (!state()["popups"].asArray().empty())
+            cmdOk("close-popup");
+        if (board()->gameEnded())
+            break;
+        ASSERT_TRUE(board()->isTouchOn()) << "turn " << turns;
+        for (int i = 0; i < 36; ++i) {
+            engine::Node* v = board()->viewNode(board()->rules().itemView(i));
+            ASSERT_NE(v, nullptr) << "turn " << turns << " cell " << i;
+            const rules::Point c = rules::getPositionFromIDX(i);
+            ASSERT_EQ(v->getPosition(), (engine::Vec2{c.x, c.y})) << "turn " << turns << " cell " << i;
+            ASSERT_EQ(v->getParent(), board()->boardImage());
+        }
+    }
+    EXPECT_TRUE(board()->gameEnded());
+    EXPECT_TRUE(state()["gameOver"].asBool());
 }
 
 } // namespace

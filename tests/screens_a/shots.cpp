@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -61,8 +62,9 @@ void sheet(const std::string& name, const std::vector<std::string>& shots, int c
         if (shot == nullptr) {
             continue;
         }
-        const float scale = float(cellH) / float(shot->h);
-        SDL_Rect to{int(i) % columns * cellW, int(i) / columns * cellH, int(float(shot->w) * scale), cellH};
+        const float scale = std::min(float(cellW) / float(shot->w), float(cellH) / float(shot->h));
+        SDL_Rect to{int(i) % columns * cellW, int(i) / columns * cellH, int(float(shot->w) * scale),
+                    int(float(shot->h) * scale)};
         SDL_BlitScaled(shot, nullptr, out, &to);
         SDL_FreeSurface(shot);
     }

@@ -11,6 +11,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#ifdef SLIDEMERGE_HAVE_GAME
+#include "AppDelegate.h"
+#include "BoardScriptCommands.h"
+#include "DesktopHost.h"
+#endif
+
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -18,8 +24,20 @@
 
 namespace {
 
-// The application main runs. Switching to the game is this one line.
-std::unique_ptr<engine::Application> makeApplication() {
+// Whether main runs the game (true) or the engine demo (false). Switching to the game is this one line.
+constexpr bool kRunGame = true;
+
+std::unique_ptr<engine::Application> makeApplication(const DesktopOptions& opts) {
+#ifdef SLIDEMERGE_HAVE_GAME
+    if (kRunGame && !opts.demo) {
+        auto host = desktop::DesktopHost::install(opts.dataDir, opts.language);
+        if (host)
+            host->onExit = [] { engine::Director::instance().end(); };
+        BoardScriptCommands::install(engine::Director::instance().scriptHooks());
+        return std::make_unique<AppDelegate>();
+    }
+#endif
+    (void)opts;
     return std::make_unique<DemoApp>();
 }
 
@@ -100,7 +118,7 @@ int main(int argc, char** argv) {
             std::cerr << "slidemerge: cannot create the off-screen surface\n";
             code = 1;
         } else {
-            auto app = opts->demo ? std::make_unique<DemoApp>() : makeApplication();
+            auto app = makeApplication(*opts);
             if (!d.runApplication(std::move(app)))
                 engine::log("the application did not start");
             ScriptRunner runner(*backend, std::cout);
@@ -123,7 +141,7 @@ int main(int argc, char** argv) {
         if (!backend) {
             code = 1;
         } else {
-            auto app = opts->demo ? std::make_unique<DemoApp>() : makeApplication();
+            auto app = makeApplication(*opts);
             if (d.runApplication(std::move(app)))
                 code = backend->run();
             else

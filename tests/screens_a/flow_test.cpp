@@ -7,7 +7,7 @@
 
 namespace {
 
-class FlowTest : public ScreenTest {
+class LaunchFlowTest : public ScreenTest {
 protected:
     ModeSelect* title() {
         auto scene = runningScene();
@@ -25,7 +25,7 @@ protected:
 };
 
 // From the launch through a game given up back to the title, by touches only.
-TEST_F(FlowTest, LaunchPlayGiveUpAndBackToTheTitle) {
+TEST_F(LaunchFlowTest, LaunchPlayGiveUpAndBackToTheTitle) {
     store()->setIntegerForKey("versionNumber", 1);
     store()->setBoolForKey("newbee", false);
     auto& director = engine::Director::instance();

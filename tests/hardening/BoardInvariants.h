@@ -90,6 +90,12 @@ inline std::string counterProblem(const rules::Board& b) {
     return {};
 }
 
+// The end of a turn saves the game before it caps the meter at 100 (drop passes may push it past), so
+// a full meter may be stored as a little more; the next screen build caps it again.
+inline bool storedMeterMatches(int stored, int onBoard) {
+    return stored == onBoard || (onBoard == 100 && stored > 100);
+}
+
 // The stored game is this board, and its text reads back as the same cells.
 inline std::string savedProblem(const rules::Board& b, rules::Settings& s, const std::string& prefix) {
     const std::string text = rules::boardText(b.cells);
@@ -105,9 +111,11 @@ inline std::string savedProblem(const rules::Board& b, rules::Settings& s, const
         s.getIntegerForKey(prefix + "stepSpend", -1) != b.stepSpend ||
         s.getIntegerForKey(prefix + "lastRobot", -1) != b.lastRobot ||
         s.getIntegerForKey(prefix + "dazhaoLeft", -1) != b.dazhaoLeft ||
-        s.getIntegerForKey(prefix + "dazhaoPercent", -1) != b.dazhaoPercent ||
+        !storedMeterMatches(s.getIntegerForKey(prefix + "dazhaoPercent", -1), b.dazhaoPercent) ||
         s.getBoolForKey(prefix + "dazhaoying", !b.dazhaoying) != b.dazhaoying) {
-        return "stored counters differ from the board";
+        return "stored counters differ from the board (meter " +
+               std::to_string(s.getIntegerForKey(prefix + "dazhaoPercent", -1)) + " stored, " +
+               std::to_string(b.dazhaoPercent) + " on the board)";
     }
     for (const char* tool : {"shuffleLeft", "twoLeft", "bombLeft", "gold"}) {
         if (s.getIntegerForKey(tool, 0) < 0) {

@@ -1,0 +1,372 @@
+// Kills the game (SIGKILL) at random moments while it plays and saves, and checks after every kill that
+// the stored settings still decipher to a document holding the last saved game or the one a single
+// move later, and that the next launch resumes exactly that game.
+//
+// The game runs headless on a script of random slides; it prints a state object (with the settings
+// as saved) after every move, which tells the test what was flushed last before the kill.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DesktopHost.h"
+#include "ServicesLog.h"
+#include "VantorUserDefault_android.h"
+#include "engine/Json.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Json;
+
+// The saved game: every in-game key but the high score, which the results write on their own.
+const char* const kGameKeys[] = {"g1_ingame",     "g1_board",     "g1_score",         "g1_stepLeft",
+                                 "g1_stepSpend",  "g1_lastRobot", "g1_dazhaoPercent", "g1_dazhaoLeft",
+                                 "g1_dazhaoying", "bigGot"};
+
+using Game = std::map<std::string, std::string>;
+
+int number(const Game& g, const char* key) {
+    const auto it = g.find(key);
+    return it == g.end() ? -1 : std::atoi(it->second.c_str());
+}
+
+std::string describe(const Game& g) {
+    std::string s;
+    for (const auto& [k, v] : g) {
+        s += k + "=" + v + " ";
+    }
+    return s;
+}
+
+Game gameOfSettings(const Json& settings) {
+    Game g;
+    for (const char* key : kGameKeys) {
+        const Json& v = settings[key];
+        if (!v.isNull()) {
+            g[key] = v.asString();
+        }
+    }
+    return g;
+}
+
+// What the data directory holds now, read as the next launch reads it; nullopt when the text does not
+// decipher to a settings document.
+std::optional<Game> storedGame(const fs::path& dir) {
+    if (!fs::exists(dir / desktop::DesktopHost::kSettingsFile)) {
+        return std::nullopt; // the store would start afresh and write
+    }
+    auto host = std::make_shared<desktop::DesktopHost>(dir, "en");
+    VantorUserDefault_android store(host);
+    if (!store.hasDocument() ||
+        store.documentText().find(std::string("<") + VantorUserDefault_android::kRootName) ==
+            std::string::npos) {
+        return std::nullopt;
+    }
+    Game g;
+    for (const char* key : kGameKeys) {
+        const std::string missing = "\x01";
+        const std::string v = store.getStringForKey(key, missing);
+        if (v != missing) {
+            g[key] = v;
+        }
+    }
+    return g;
+}
+
+bool freshDeal(const Game& g) {
+    return g.count("g1_ingame") && g.at("g1_ingame") == "true" && number(g, "g1_stepSpend") == 0 &&
+           number(g, "g1_stepLeft") == 150 && number(g, "g1_score") == 0;
+}
+
+// `stored` is `saved`, or what one more flushed change could make of it: one more move, the end of the
+// game, or a new deal once the game had ended.
+bool oneChangeAway(const Game& saved, const Game& stored) {
+    if (stored == saved) {
+        return true;
+    }
+    const bool wasInGame = saved.count("g1_ingame") && saved.at("g1_ingame") == "true";
+    if (!wasInGame) {
+        return freshDeal(stored);
+    }
+    Game ended = saved;
+    ended["g1_ingame"] = "false";
+    if (stored == ended && number(saved, "g1_stepLeft") == 0) {
+        return true;
+    }
+    const bool nextMove = number(stored, "g1_stepSpend") == number(saved, "g1_stepSpend") + 1;
+    const bool stillPlaying = stored.count("g1_ingame") && stored.at("g1_ingame") == "true";
+    return nextMove && (stillPlaying || number(stored, "g1_stepLeft") == 0);
+}
+
+int fold(int cell) {
+    return cell >= 16 && cell <= 20 ? 16 : cell;
+}
+
+// The board the next launch shows is the stored game: the same cells (robots turn when the board is
+// built, so any facing), counters and meter (capped at 100 by the build); or a new deal after a game
+// that had ended.
+std::string resumeProblem(const Game& stored, const Json& state) {
+    if (state["screen"].asString() != "board") {
+        return "the board did not open";
+    }
+    const bool inGame = stored.count("g1_ingame") && stored.at("g1_ingame") == "true";
+    if (!inGame) {
+        return state["stepSpend"].asInt(-1) == 0 && state["stepLeft"].asInt(-1) == 150
+                   ? ""
+                   : "no new deal after the game";
+    }
+    std::vector<int> cells;
+    std::stringstream board(stored.at("g1_board"));
+    std::string piece;
+    std::getline(board, piece, ','); // the leading 100
+    while (std::getline(board, piece, ',')) {
+        cells.push_back(fold(std::atoi(piece.c_str())));
+    }
+    const Json& shown = state["cells"];
+    if (shown.size() != 36 || cells.size() != 36) {
+        return "not 36 cells";
+    }
+    for (int i = 0; i < 36; ++i) {
+        if (fold(shown[i].asInt(-99)) != cells[static_cast<size_t>(i)]) {
+            return "cell " + std::to_string(i) + " differs from the stored board";
+        }
+    }
+    if (state["score"].asInt(-1) != number(stored, "g1_score") ||
+        state["stepLeft"].asInt(-1) != number(stored, "g1_stepLeft") ||
+        state["stepSpend"].asInt(-1) != number(stored, "g1_stepSpend") ||
+        state["lastRobot"].asInt(-1) != number(stored, "g1_lastRobot") ||
+        state["dazhaoLeft"].asInt(-1) != number(stored, "g1_dazhaoLeft") ||
+        state["dazhaoPercent"].asInt(-1) != std::min(100, number(stored, "g1_dazhaoPercent"))) {
+        return "counters differ from the stored game";
+    }
+    return {};
+}
+
+struct Run {
+    std::vector<std::string> lines; // complete output lines
+    bool killed = false;
+};
+
+// Starts the game on `script` and kills it after `killAfter` (or lets it finish when it is sooner).
+Run runAndKill(const fs::path& dir, const fs::path& script, std::chrono::milliseconds killAfter) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe";
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const std::string dataDir = dir.string();
+    const std::string scriptPath = script.string();
+    const std::string log = (dir / "game.log").string();
+    std::vector<std::string> args = {SLIDEMERGE_BIN, "--headless", "--data-dir", dataDir,
+                                     "--script",     scriptPath,   "--size",     "80x120",
+                                     "--log",        log,          "--lang",     "en"};
+    std::vector<char*> argv;
+    for (auto& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, SLIDEMERGE_BIN, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    Run run;
+    if (spawned != 0) {
+        ::close(out[0]);
+        ADD_FAILURE() << "cannot start " << SLIDEMERGE_BIN;
+        return run;
+    }
+
+    std::string text;
+    char buffer[65536];
+    const auto deadline = std::chrono::steady_clock::now() + killAfter;
+    bool open = true;
+    while (open) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        pollfd p{out[0], POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) > 0) {
+            const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+            if (n <= 0) {
+                open = false;
+            } else {
+                text.append(buffer, static_cast<size_t>(n));
+            }
+        }
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    // What the game printed before it died is still in the pipe.
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(out[0]);
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
+        run.lines.push_back(text.substr(start, nl - start));
+    }
+    return run;
+}
+
+void writeScript(const fs::path& path, const std::string& text) {
+    std::ofstream f(path);
+    f << text;
+}
+
+struct ChainResult {
+    int kills = 0;
+    int resumes = 0;     // launches whose resumed board was compared with the stored game
+    int caughtAhead = 0; // kills that landed after a save but before its state was printed
+    int movesSeen = 0;
+    int finished = 0; // runs that ended before their kill
+    std::vector<std::string> problems;
+};
+
+// One data directory, killed again and again.
+ChainResult killChain(const fs::path& dir, unsigned seed, int kills) {
+    ChainResult r;
+    std::mt19937 rng(seed);
+    // First launch, left to finish: defaults and a dealt game without the tutorial.
+    writeScript(dir / "setup.txt", "set-setting newbee bool false\nstart board\n");
+    runAndKill(dir, dir / "setup.txt", std::chrono::seconds(60));
+    std::optional<Game> stored = storedGame(dir);
+    if (!stored || !freshDeal(*stored)) {
+        r.problems.push_back("the first launch did not store a new game");
+        return r;
+    }
+    for (int attempt = 0; r.kills < kills && attempt < kills * 10; ++attempt) {
+        std::string script = "start board\ndump-state\n";
+        for (int i = 0; i < 120; ++i) {
+            script += "slide " + std::to_string(rng() % 6) + " " + std::to_string(rng() % 6) + "\n";
+        }
+        writeScript(dir / "play.txt", script);
+        const Game before = *stored;
+        const Run run = runAndKill(dir, dir / "play.txt", std::chrono::milliseconds(rng() % 400));
+        r.kills += run.killed ? 1 : 0;
+        r.finished += run.killed ? 0 : 1;
+        const std::string where = dir.filename().string() + " run " + std::to_string(attempt) + ": ";
+
+        // The last state the game printed was saved before it was printed.
+        Game saved = before;
+        int states = 0;
+        for (const std::string& line : run.lines) {
+            const auto j = Json::parse(line);
+            if (!j) {
+                r.problems.push_back(where + "output is not JSON: " + line);
+                return r;
+            }
+            if ((*j)["settings"].isObject()) {
+                if (states == 0) {
+                    ++r.resumes;
+                    const std::string p = resumeProblem(before, *j);
+                    if (!p.empty()) {
+                        r.problems.push_back(where + "resume: " + p + " (stored " + describe(before) + ")");
+                    }
+                }
+                Game now = gameOfSettings((*j)["settings"]);
+                r.movesSeen +=
+                    states > 0 && number(now, "g1_stepSpend") != number(saved, "g1_stepSpend") ? 1 : 0;
+                saved = std::move(now);
+                ++states;
+            }
+        }
+        stored = storedGame(dir);
+        if (!stored) {
+            r.problems.push_back(where + "the stored settings do not decipher to a document");
+            return r;
+        }
+        if (!oneChangeAway(saved, *stored)) {
+            r.problems.push_back(where + "stored " + describe(*stored) + " but the last save was " +
+                                 describe(saved));
+            return r;
+        }
+        r.caughtAhead += *stored == saved ? 0 : 1;
+    }
+    return r;
+}
+
+class TempDirs {
+public:
+    TempDirs() {
+        char pattern[] = "/tmp/slidemerge-kill-XXXXXX";
+        if (::mkdtemp(pattern) != nullptr) {
+            root = pattern;
+        }
+    }
+    ~TempDirs() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    TempDirs(const TempDirs&) = delete;
+    TempDirs& operator=(const TempDirs&) = delete;
+    fs::path root;
+};
+
+TEST(CrashSafety, TwoHundredKillsLoseNothingButTheLastUnsavedMove) {
+    services::setLogSink([](std::string_view) {});
+    TempDirs dirs;
+    ASSERT_FALSE(dirs.root.empty());
+    constexpr int kKills = 200;
+    const int chains = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
+    std::vector<std::future<ChainResult>> results;
+    for (int c = 0; c < chains; ++c) {
+        const fs::path dir = dirs.root / ("chain" + std::to_string(c));
+        fs::create_directories(dir);
+        const int share = kKills / chains + (c < kKills % chains ? 1 : 0);
+        results.push_back(
+            std::async(std::launch::async, killChain, dir, 1000u + static_cast<unsigned>(c), share));
+    }
+    int kills = 0;
+    int moves = 0;
+    int resumes = 0;
+    int ahead = 0;
+    int finished = 0;
+    for (auto& f : results) {
+        const ChainResult r = f.get();
+        kills += r.kills;
+        moves += r.movesSeen;
+        resumes += r.resumes;
+        ahead += r.caughtAhead;
+        finished += r.finished;
+        for (const auto& p : r.problems) {
+            ADD_FAILURE() << p;
+        }
+    }
+    services::setLogSink({});
+    EXPECT_GE(kills, kKills);
+    std::printf("%d kills, %d resumed boards checked, %d moves saved, %d kills between a save and its "
+                "report, %d runs ended by themselves\n",
+                kills, resumes, moves, ahead, finished);
+}
+
+} // namespace

@@ -28,6 +28,7 @@ Director::Director() : audio_(std::make_unique<RecordingAudio>()) {
 Director::~Director() {
     reset();
     g_alive = nullptr;
+    fonts_.clear();
     if (TTF_WasInit())
         TTF_Quit();
 }
@@ -140,6 +141,7 @@ void Director::reset() {
     notifications_ = NotificationCenter();
     hooks_.clear();
     textures_.clear();
+    fonts_.clear();
     audio_ = std::make_unique<RecordingAudio>();
     paused_ = false;
     animating_ = true;

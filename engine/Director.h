@@ -5,6 +5,7 @@
 #include "engine/Application.h"
 #include "engine/Audio.h"
 #include "engine/Files.h"
+#include "engine/FontCache.h"
 #include "engine/KeypadDispatcher.h"
 #include "engine/LaunchOptions.h"
 #include "engine/Layer.h"
@@ -36,6 +37,7 @@ public:
     TextureCache& textureCache() { return textures_; }
     Files& files() { return files_; }
     NotificationCenter& notifications() { return notifications_; }
+    FontCache& fonts() { return fonts_; }
     ScriptHooks& scriptHooks() { return hooks_; }
     // Never null: a recording backend until a real one is installed.
     Audio& audio() { return *audio_; }
@@ -123,6 +125,7 @@ private:
     KeypadDispatcher keypad_;
     TextureCache textures_{files_};
     NotificationCenter notifications_;
+    FontCache fonts_;
     ScriptHooks hooks_;
     std::unique_ptr<Audio> audio_;
     Renderer* renderer_ = nullptr;

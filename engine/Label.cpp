@@ -172,11 +172,6 @@ void LabelTTF::setString(const std::string& text) {
 }
 
 void LabelTTF::render() {
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        log("font engine unavailable: %s", TTF_GetError());
-        setTexture(nullptr);
-        return;
-    }
     Size box = dimensions_;
     if (text_.empty()) {
         setTexture(nullptr);
@@ -184,8 +179,9 @@ void LabelTTF::render() {
         return;
     }
     auto path = resolveFontFile(fontName_, text_);
-    TTF_Font* font =
-        path.empty() ? nullptr : TTF_OpenFont(path.c_str(), std::max(1, int(std::lround(fontSize_))));
+    TTF_Font* font = path.empty()
+                         ? nullptr
+                         : Director::instance().fonts().get(path, std::max(1, int(std::lround(fontSize_))));
     if (!font) {
         log("font not found: %s", fontName_.c_str());
         setTexture(nullptr);
@@ -198,7 +194,6 @@ void LabelTTF::render() {
     SDL_Color white{255, 255, 255, 255};
     SDL_Surface* text =
         TTF_RenderUTF8_Blended_Wrapped(font, text_.c_str(), white, Uint32(std::max(0.0f, box.width)));
-    TTF_CloseFont(font);
     if (!text) {
         setTexture(nullptr);
         return;

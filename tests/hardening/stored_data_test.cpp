@@ -1,0 +1,277 @@
+// Damaged, foreign, hand-edited and huge settings texts in the data directory: the game must start,
+// show the title, open the board on a playable game (the stored one when it is readable, else a new
+// deal), never crash, and say what it did in one log line.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Codec.h"
+#include "VantorUserDefault_android.h"
+#include "engine/Json.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Json;
+
+constexpr const char* kDevice = "0123456789abcdef0123456789abcdef";
+
+std::string password(const std::string& device = kDevice) {
+    return std::string(VantorUserDefault_android::passwordPrefix()) + device;
+}
+
+const std::string kBoard =
+    "100,9,0,1,1,0,9,0,9,11,10,10,0,10,1,0,-1,14,0,0,14,10,0,14,9,9,0,0,14,0,0,0,14,2,9,9,10";
+
+// A settings document as the game writes it, with a game in progress.
+std::string document(const std::string& board = kBoard, const std::string& extra = "", int stepLeft = 120,
+                     int stepSpend = 30) {
+    std::string d =
+        "<?xml version=\"1.0\"?>\n<userDefaultRoot><versionNumber>1</versionNumber><gold>321</gold>"
+        "<shuffleLeft>30</shuffleLeft><twoLeft>10</twoLeft><bombLeft>10</bombLeft>"
+        "<soundOn>true</soundOn><musicOn>true</musicOn><newbee>false</newbee>"
+        "<g1_ingame>true</g1_ingame><bigGot>0</bigGot><g1_lastRobot>3</g1_lastRobot>"
+        "<g1_score>777</g1_score><g1_stepLeft>" +
+        std::to_string(stepLeft) + "</g1_stepLeft><g1_dazhaoLeft>0</g1_dazhaoLeft><g1_stepSpend>" +
+        std::to_string(stepSpend) +
+        "</g1_stepSpend><g1_dazhaoPercent>30</g1_dazhaoPercent><g1_dazhaoying>false</g1_dazhaoying>"
+        "<g1_board>" +
+        board + "</g1_board>" + extra + "</userDefaultRoot>\n";
+    return d;
+}
+
+std::string stored(const std::string& doc = document()) {
+    return codec::rc4_base64_encrypt(password(), doc);
+}
+
+std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) {
+        s.replace(at, from.size(), to);
+    }
+    return s;
+}
+
+enum class Expect {
+    Resume,  // the stored game comes back
+    NewDeal, // a fresh game of 150 moves
+};
+
+struct Case {
+    const char* name;
+    std::function<std::string()> settingsText;
+    Expect expect;
+    const char* logLine; // the line that says what happened; null: nothing to say
+    std::string device = kDevice;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::vector<Case> readableCases() {
+    return {
+        {"Intact", [] { return stored(); }, Expect::Resume, nullptr},
+        {"CrLfLineEnds", [] { return replaceAll(stored(), "\n", "\r\n"); }, Expect::Resume, nullptr},
+        {"OneLongLine", [] { return replaceAll(stored(), "\n", ""); }, Expect::Resume, nullptr},
+        {"BoardTooShort", [] { return stored(document("100,1,2,-1")); }, Expect::NewDeal,
+         "saved board unreadable, dealing a new game"},
+        {"BoardWithLetters", [] { return stored(document(replaceAll(kBoard, ",9,9,", ",x,9,"))); },
+         Expect::NewDeal, "saved board unreadable, dealing a new game"},
+        {"BoardWithTwoEmptyCells", [] { return stored(document(replaceAll(kBoard, "100,9,", "100,-1,"))); },
+         Expect::NewDeal, "saved board unreadable, dealing a new game"},
+        {"BoardWithAHole", [] { return stored(document(replaceAll(kBoard, "100,9,", "100,-2,"))); },
+         Expect::NewDeal, "saved board unreadable, dealing a new game"},
+        {"BoardWithUnknownItem", [] { return stored(document(replaceAll(kBoard, "100,9,", "100,99,"))); },
+         Expect::NewDeal, "saved board unreadable, dealing a new game"},
+        {"BoardMissing",
+         [] { return stored(replaceAll(document(), "<g1_board>" + kBoard + "</g1_board>", "")); },
+         Expect::NewDeal, "saved board unreadable, dealing a new game"},
+        {"HugeDocument",
+         [] {
+             std::string extra;
+             for (int i = 0; i < 20000; ++i) {
+                 extra +=
+                     "<k" + std::to_string(i) + ">" + std::to_string(i) + "</k" + std::to_string(i) + ">";
+             }
+             return stored(document(kBoard, extra + "<big>" + std::string(1 << 20, 'x') + "</big>"));
+         },
+         Expect::Resume, nullptr},
+        {"HugeBoardText",
+         [] {
+             std::string board = kBoard;
+             for (int i = 0; i < 100000; ++i) {
+                 board += ",0";
+             }
+             return stored(document(board));
+         },
+         Expect::Resume, nullptr},
+    };
+}
+
+// Texts the game cannot use as they stand. The game must still start on a playable new deal and say
+// once that it could not read them. Not yet so: without a readable document the store drops every
+// write, so the new deal reads back 0 moves and never ends, and nothing is logged; a hand-edited game
+// with 0 or fewer moves, a step counter at the integer limit or a top item on its board is resumed
+// as it stands. Enabled once the store and the saved-game reader handle them.
+std::vector<Case> unreadableCases() {
+    const auto half = [] {
+        const std::string s = stored();
+        return s.substr(0, s.size() / 2);
+    };
+    const auto wholeLines = [] {
+        const std::string s = stored();
+        return s.substr(0, s.find('\n', s.size() / 2) + 1);
+    };
+    return {
+        {"Truncated", half, Expect::NewDeal, "unreadable"},
+        {"TruncatedAtALineEnd", wholeLines, Expect::NewDeal, "unreadable"},
+        {"Empty", [] { return std::string(); }, Expect::NewDeal, "unreadable"},
+        {"PlainDocument", [] { return document(); }, Expect::NewDeal, "unreadable"},
+        {"OtherDeviceIdentity", [] { return stored(); }, Expect::NewDeal, "unreadable", "fedcba9876543210"},
+        {"NoMovesLeft", [] { return stored(document(kBoard, "", 0)); }, Expect::NewDeal, "unreadable"},
+        {"NegativeMovesLeft", [] { return stored(document(kBoard, "", -7)); }, Expect::NewDeal, "unreadable"},
+        {"StepCounterAtTheLimit", [] { return stored(document(kBoard, "", 120, 2147483647)); },
+         Expect::NewDeal, "unreadable"},
+        {"TopItemOnTheBoard", [] { return stored(document(replaceAll(kBoard, "100,9,", "100,13,"))); },
+         Expect::NewDeal, "unreadable"},
+    };
+}
+
+struct Launch {
+    int status = -1;
+    std::vector<Json> states;
+    std::vector<std::string> log;
+};
+
+Launch launch(const fs::path& dir) {
+    {
+        std::ofstream script(dir / "script.txt");
+        script << "dump-state\nstart board\ndump-state\n";
+    }
+    const std::string out = (dir / "out.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args = {SLIDEMERGE_BIN, "--headless",
+                                     "--data-dir",   dir.string(),
+                                     "--script",     (dir / "script.txt").string(),
+                                     "--size",       "80x120",
+                                     "--log",        (dir / "game.log").string(),
+                                     "--lang",       "en"};
+    std::vector<char*> argv;
+    for (auto& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    Launch l;
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, SLIDEMERGE_BIN, &actions, nullptr, argv.data(), environ) == 0) {
+        ::waitpid(pid, &l.status, 0);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream o(out);
+    for (std::string line; std::getline(o, line);) {
+        if (auto j = Json::parse(line); j && (*j)["settings"].isObject()) {
+            l.states.push_back(*j);
+        }
+    }
+    std::ifstream log(dir / "game.log");
+    for (std::string line; std::getline(log, line);) {
+        l.log.push_back(line);
+    }
+    return l;
+}
+
+class StoredData : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/slidemerge-stored-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void writeData(const Case& c) {
+        std::ofstream(dir / "device-id") << c.device;
+        std::ofstream(dir / "settings.txt", std::ios::binary) << c.settingsText();
+    }
+
+    fs::path dir;
+};
+
+// What every case must give: a clean exit, the title, then a playable board.
+void expectPlayable(const Launch& l, const Case& c) {
+    ASSERT_TRUE(WIFEXITED(l.status) && WEXITSTATUS(l.status) == 0) << "status " << l.status;
+    ASSERT_EQ(l.states.size(), 2u);
+    EXPECT_EQ(l.states[0]["screen"].asString(), "title");
+    const Json& board = l.states[1];
+    ASSERT_EQ(board["screen"].asString(), "board");
+    int empties = 0;
+    for (int i = 0; i < 36; ++i) {
+        const int v = board["cells"][i].asInt(-99);
+        empties += v == -1 ? 1 : 0;
+        EXPECT_TRUE(v == -1 || (v >= 0 && v <= 21 && v != 13 && v != 15) || (v >= 30 && v <= 38))
+            << i << ": " << v;
+    }
+    EXPECT_EQ(empties, 1);
+    if (c.expect == Expect::Resume) {
+        EXPECT_EQ(board["stepLeft"].asInt(), 120);
+        EXPECT_EQ(board["stepSpend"].asInt(), 30);
+        EXPECT_EQ(board["score"].asInt(), 777);
+    } else {
+        EXPECT_EQ(board["stepLeft"].asInt(), 150);
+        EXPECT_EQ(board["stepSpend"].asInt(), 0);
+        EXPECT_EQ(board["score"].asInt(), 0);
+    }
+    if (c.logLine != nullptr) {
+        EXPECT_EQ(std::count(l.log.begin(), l.log.end(), std::string(c.logLine)), 1) << c.logLine;
+    }
+}
+
+// Exactly one log line mentions `word`.
+void expectOneLineAbout(const Launch& l, const char* word) {
+    EXPECT_EQ(std::count_if(l.log.begin(), l.log.end(),
+                            [&](const std::string& line) { return line.find(word) != std::string::npos; }),
+              1)
+        << word;
+}
+
+TEST_P(StoredData, GameStartsAndPlays) {
+    writeData(GetParam());
+    expectPlayable(launch(dir), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Readable, StoredData, ::testing::ValuesIn(readableCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class UnreadableStoredData : public StoredData {};
+
+TEST_P(UnreadableStoredData, DISABLED_GameStartsOnANewDealAndSaysSo) {
+    Case c = GetParam();
+    writeData(c);
+    const char* word = c.logLine;
+    c.logLine = nullptr;
+    const Launch l = launch(dir);
+    expectPlayable(l, c);
+    expectOneLineAbout(l, word);
+}
+
+INSTANTIATE_TEST_SUITE_P(Unreadable, UnreadableStoredData, ::testing::ValuesIn(unreadableCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

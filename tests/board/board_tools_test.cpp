@@ -29,6 +29,7 @@ TEST_F(ToolsTest, BombWithoutEnoughGoldShowsNoGoldAndSpendsNothing) {
     cmdOk("button bomb");
     engine::Json s = cmdOk("cell 2 4");
     EXPECT_EQ(popupNames(s), std::vector<std::string>{"tool-confirm:2"});
+    shot("tool_confirmation");
     s = cmdOk("close-popup");
     EXPECT_EQ(ints(s["alerts"]), std::vector<int>{0});
     EXPECT_EQ(popupNames(s), std::vector<std::string>{"alert:0"});

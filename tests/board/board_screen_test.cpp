@@ -56,13 +56,21 @@ TEST_F(ScreenTest, MovesLabelBlinksFromNineStepsOn) {
     EXPECT_EQ(label->getColor(), engine::colors::white);
 }
 
-TEST_F(ScreenTest, ScoreLabelShowsTheScore) {
+TEST_F(ScreenTest, ScoreLabelShowsTheScoreByLanguage) {
+    auto scoreText = [this] {
+        for (const auto& child : board()->getChildren())
+            if (auto* label = dynamic_cast<engine::LabelAtlas*>(child.get());
+                label && label->getZOrder() == 350)
+                return label->getString();
+        return std::string();
+    };
     cmdOk("set-field score 1234");
-    bool found = false;
-    for (const auto& child : board()->getChildren())
-        if (auto* label = dynamic_cast<engine::LabelAtlas*>(child.get()))
-            found = found || label->getString() == "1234";
-    EXPECT_TRUE(found);
+    EXPECT_EQ(scoreText(), "1234");
+    GameManager* gm = GameManager::sharedGameManager();
+    gm->isEnglish = false;
+    board()->updateScoreLabel();
+    EXPECT_EQ(scoreText(), "1234;");
+    gm->isEnglish = true;
 }
 
 TEST_F(KeysTest, BackWithABombArmedAndTheMenuOpen) {

@@ -88,10 +88,16 @@ void Director::resume() {
 void Director::drawFrame(float dt) {
     if (!animating_)
         return;
+    advanceFrame(dt);
+    render();
+}
+
+void Director::advanceFrame(float dt) {
+    if (!animating_)
+        return;
     swapScene();
     if (!paused_)
         scheduler_.tick(std::max(0.0f, dt));
-    render();
     ++frames_;
 }
 

@@ -87,6 +87,8 @@ public:
     // One frame: the pending scene swap, then (unless paused) actions, updates and timers advanced by
     // dt, then drawing into the renderer (if any). Does nothing while the animation is stopped.
     void drawFrame(float dt);
+    // The same frame without drawing (off-screen runs that only look at the picture now and then).
+    void advanceFrame(float dt);
     // Drawing only (e.g. a screenshot of the current state).
     void render();
     std::uint64_t frameCount() const { return frames_; }

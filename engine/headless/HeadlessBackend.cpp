@@ -45,8 +45,14 @@ HeadlessBackend::~HeadlessBackend() {
 
 void HeadlessBackend::frame(float dt) {
     clock_ += dt;
-    Director::instance().drawFrame(dt);
-    SDL_RenderFlush(sdl_);
+    if (drawEveryFrame_) {
+        Director::instance().drawFrame(dt);
+        SDL_RenderFlush(sdl_);
+        stale_ = false;
+    } else {
+        Director::instance().advanceFrame(dt);
+        stale_ = true;
+    }
 }
 
 void HeadlessBackend::advance(int frames) {
@@ -59,6 +65,10 @@ void HeadlessBackend::syncLogicalSize() {
 }
 
 Color4B HeadlessBackend::pixel(int x, int y) const {
+    if (stale_) {
+        Director::instance().render();
+        stale_ = false;
+    }
     SDL_RenderFlush(sdl_);
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return {0, 0, 0, 0};
@@ -67,6 +77,10 @@ Color4B HeadlessBackend::pixel(int x, int y) const {
 }
 
 bool HeadlessBackend::savePng(const std::string& path) const {
+    if (stale_) {
+        Director::instance().render();
+        stale_ = false;
+    }
     SDL_RenderFlush(sdl_);
     if (IMG_SavePNG(surface_, path.c_str()) != 0) {
         log("cannot write %s: %s", path.c_str(), IMG_GetError());

@@ -26,6 +26,8 @@ public:
 
     // Runs one frame of dt on the virtual clock.
     void frame(float dt = kFrame);
+    // Off: frames only update; the surface is drawn when asked for (pixel, savePng). On by default.
+    void setDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
     void advance(int frames);
     double clock() const { return clock_; }
 
@@ -48,6 +50,8 @@ private:
     std::unique_ptr<Renderer> renderer_;
     int width_ = 0, height_ = 0;
     double clock_ = 0;
+    bool drawEveryFrame_ = true;
+    mutable bool stale_ = false;
 };
 
 } // namespace engine

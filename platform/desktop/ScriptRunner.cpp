@@ -68,7 +68,10 @@ Json pointReply(const char* cmd, engine::Vec2 p, int id) {
 } // namespace
 
 ScriptRunner::ScriptRunner(engine::HeadlessBackend& backend, std::ostream& out)
-    : backend_(backend), out_(out) {}
+    : backend_(backend), out_(out) {
+    // Nobody sees the frames between screenshots, so only screenshots draw.
+    backend_.setDrawEveryFrame(false);
+}
 
 bool ScriptRunner::split(const std::string& line, ScriptArgs& words) {
     words.clear();

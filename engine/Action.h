@@ -272,7 +272,8 @@ float out(float t, float rate);
 float inOut(float t, float rate);
 } // namespace ease
 
-// Runs an interval action with its progress passed through an easing curve.
+// Runs an interval action with its progress passed through an easing curve. The inner action is a single
+// move, scale, rotate, fade or tint (composites advance by steps and ignore a mapped progress).
 class ActionEase : public ActionInterval {
 public:
     ActionEase(ActionInterval::Ptr inner, std::function<float(float)> curve);

@@ -38,10 +38,12 @@ HelpLayer::Ptr HelpLayer::create() {
 }
 
 engine::Scene::Ptr HelpLayer::scene() {
-    auto scene = engine::Scene::create();
-    if (auto layer = create()) {
-        scene->addChild(layer);
+    auto layer = create();
+    if (layer == nullptr) {
+        return nullptr;
     }
+    auto scene = engine::Scene::create();
+    scene->addChild(layer);
     return scene;
 }
 

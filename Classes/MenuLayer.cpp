@@ -40,10 +40,12 @@ MenuLayer::Ptr MenuLayer::create() {
 }
 
 engine::Scene::Ptr MenuLayer::scene() {
-    auto scene = engine::Scene::create();
-    if (auto layer = create()) {
-        scene->addChild(layer);
+    auto layer = create();
+    if (layer == nullptr) {
+        return nullptr;
     }
+    auto scene = engine::Scene::create();
+    scene->addChild(layer);
     return scene;
 }
 

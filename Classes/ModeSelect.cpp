@@ -49,10 +49,12 @@ std::string localized(const char* name) {
 } // namespace
 
 engine::Scene::Ptr ModeSelect::scene() {
-    auto scene = engine::Scene::create();
-    if (auto layer = create()) {
-        scene->addChild(layer);
+    auto layer = create();
+    if (layer == nullptr) {
+        return nullptr;
     }
+    auto scene = engine::Scene::create();
+    scene->addChild(layer);
     return scene;
 }
 

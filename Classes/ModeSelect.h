@@ -18,7 +18,7 @@ public:
     // Pop-ups opened from here sit above everything of the title.
     static constexpr int kPopupZOrder = 10000;
 
-    // A scene holding one new title layer.
+    // A scene holding one new title layer; null when the layer cannot be built.
     static engine::Scene::Ptr scene();
     // Null when the layer cannot be initialised.
     static Ptr create();

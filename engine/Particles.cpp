@@ -77,8 +77,11 @@ bool is(xmlNode* n, const char* name) {
 }
 
 float clamp01(float v) {
-    return std::clamp(v, 0.0f, 1.0f);
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
 }
+
+// More live particles than this is a broken description, not an effect.
+constexpr int kMaxParticles = 10000;
 
 } // namespace
 
@@ -105,8 +108,8 @@ std::optional<ParticleConfig> ParticleConfig::parse(const std::string& xml) {
         float f;
         if (is(n, "duration"))
             content(n, c.duration);
-        else if (is(n, "maxParticles") && content(n, f))
-            c.maxParticles = std::max(0, int(f));
+        else if (is(n, "maxParticles") && content(n, f) && std::isfinite(f))
+            c.maxParticles = int(std::clamp(f, 0.0f, float(kMaxParticles)));
         else if (is(n, "emissionRate"))
             rateGiven = content(n, c.emissionRate);
         else if (is(n, "life"))
@@ -167,7 +170,8 @@ ParticleSystem::Ptr ParticleSystem::createWithConfig(const ParticleConfig& confi
 
 bool ParticleSystem::initWithConfig(const ParticleConfig& config) {
     config_ = config;
-    if (config_.emissionRate < 0)
+    config_.maxParticles = std::clamp(config_.maxParticles, 0, kMaxParticles);
+    if (!(config_.emissionRate >= 0)) // also NaN
         config_.emissionRate = config_.life.mean > 0 ? float(config_.maxParticles) / config_.life.mean : 0;
     texture_ = config_.texture.empty() ? nullptr : Director::instance().textureCache().load(config_.texture);
     rng_.seed(Director::instance().nextParticleSeed());

@@ -47,8 +47,8 @@ bool point(const ScriptArgs& w, engine::Vec2& p, int& id, std::string& error) {
     id = 0;
     if (w.size() == 4) {
         float f;
-        if (!number(w[3], f) || f < 0 || f != std::floor(f)) {
-            error = w[0] + ": the touch id must be a whole number";
+        if (!number(w[3], f) || f < 0 || f > 1000000 || f != std::floor(f)) {
+            error = w[0] + ": the touch id must be a whole number from 0 to 1000000";
             return false;
         }
         id = int(f);

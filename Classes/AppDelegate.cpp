@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "GameManager.h"
+#include "HelloWorldScene.h"
 #include "HostInbox.h"
 #include "Immortal.h"
 #include "ModeSelect.h"
@@ -77,7 +78,13 @@ void AppDelegate::addHostScriptCommand() {
 }
 
 void AppDelegate::deliverHostCalls() {
-    HostInbox::shared().deliver(*VantorUserDefault_android::sharedUserDefault());
+    if (HostInbox::shared().deliver(*VantorUserDefault_android::sharedUserDefault()) == 0) {
+        return;
+    }
+    // Granted gold shows at once on a running board instead of at its next refresh.
+    if (HelloWorld* board = HelloWorld::running()) {
+        board->updateGoldLabel();
+    }
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {

@@ -130,6 +130,24 @@ class BoardScripts(unittest.TestCase):
         self.assertEqual(st[-1]["popups"], [])
 
 
+    def test_gold_granted_by_the_host_shows_on_the_running_board(self):
+        with tempfile.TemporaryDirectory() as out:
+            scene = os.path.join(out, "scene.json")
+            lines = run(QUIET_SETTINGS + "start board\nhost redeemcoin 50\nwait 0.1\ndump-scene %s\ndump-state\n" % scene)
+            with open(scene) as f:
+                tree = json.load(f)
+        gold = lines[-1]["settings"]["gold"]
+        texts = []
+
+        def walk(node):
+            if node.get("type") == "LabelAtlas":
+                texts.append(node.get("text"))
+            for child in node.get("children", []):
+                walk(child)
+
+        walk(tree)
+        self.assertIn(gold, texts)
+
 def main():
     global BINARY, SHOTS
     BINARY, SHOTS = sys.argv[1], sys.argv[2]

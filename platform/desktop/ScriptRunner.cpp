@@ -139,8 +139,14 @@ void ScriptRunner::runText(const std::string& text) {
     std::istringstream in(text);
     std::string l;
     int n = 0;
-    while (std::getline(in, l))
+    while (std::getline(in, l)) {
         runLine(l, ++n);
+        // The game asked to quit (e.g. the quit question answered yes): the program ends here, as it would.
+        if (engine::Director::instance().isEndRequested()) {
+            engine::log("the application ended at line %d of the script", n);
+            break;
+        }
+    }
 }
 
 void ScriptRunner::runLine(const std::string& rawLine, int lineNumber) {

@@ -20,7 +20,7 @@ public:
 
     // Runs every line of the file. Returns 0, or 2 when the file cannot be read (nothing is printed then).
     int runFile(const std::string& path);
-    // Runs the lines of a script text.
+    // Runs the lines of a script text, up to the line after which the game asked to end.
     void runText(const std::string& text);
     // Runs one line (numbered for error messages); prints nothing for blank and comment lines.
     void runLine(const std::string& line, int lineNumber);

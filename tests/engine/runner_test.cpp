@@ -77,7 +77,6 @@ TEST_F(RunnerTest, ScriptPrintsOneJsonLinePerCommandAndWritesItsFiles) {
                                  "touch-up 20 20\n"
                                  "fly to the moon\n"
                                  "wait soon\n"
-                                 "key back\n"
                                  "key menu\n"
                                  "screenshot " +
                                      shot +
@@ -85,7 +84,9 @@ TEST_F(RunnerTest, ScriptPrintsOneJsonLinePerCommandAndWritesItsFiles) {
                                      "dump-scene " +
                                      tree +
                                      "\n"
-                                     "dump-state\n");
+                                     "dump-state\n"
+                                     "key back\n" // the demo quits on back: the run ends here
+                                     "wait 1\n");
     Outcome r =
         run("--headless --demo --data-dir " + (dir / "data").string() + " --seed 7 --script " + script);
     ASSERT_EQ(r.exitCode, 0);
@@ -102,8 +103,9 @@ TEST_F(RunnerTest, ScriptPrintsOneJsonLinePerCommandAndWritesItsFiles) {
     EXPECT_EQ(out[5]["line"].asInt(), 8);
     EXPECT_TRUE(out[6].has("error"));
     EXPECT_EQ(out[6]["line"].asInt(), 9);
-    EXPECT_EQ(out[11]["screen"].asString(), "demo");
-    for (int i : {0, 1, 2, 3, 4, 7, 8, 9, 10})
+    EXPECT_EQ(out[10]["screen"].asString(), "demo");
+    EXPECT_EQ(out[11]["key"].asString(), "back");
+    for (int i : {0, 1, 2, 3, 4, 7, 8, 9, 11})
         EXPECT_TRUE(out[std::size_t(i)]["ok"].asBool()) << r.lines[std::size_t(i)];
 
     SDL_Surface* png = IMG_Load(shot.c_str());
@@ -168,12 +170,19 @@ TEST(ScriptHooksTest, RegisteredCommandsAndStateFieldsReachTheRunner) {
                                });
     d.scriptHooks().addStateProvider([](Json& state) { state.set("gold", 200); });
 
+    d.scriptHooks().addCommand("quit", [&](const engine::ScriptArgs&, engine::ScriptContext&) {
+        d.end();
+        return engine::ScriptReply::ok(Json());
+    });
+
     std::ostringstream out;
     ScriptRunner runner(*backend, out);
-    runner.runText("double-wait 3\ndouble-wait\ndump-state\n");
+    runner.runText("double-wait 3\ndouble-wait\ndump-state\nquit\ndump-state\n");
+    // The game ending stops the script, as the program would stop.
     EXPECT_EQ(out.str(), "{\"waited\":6}\n"
                          "{\"error\":\"double-wait needs a count\",\"line\":2}\n"
-                         "{\"screen\":\"Scene\",\"gold\":200}\n");
+                         "{\"screen\":\"Scene\",\"gold\":200}\n"
+                         "{\"cmd\":\"quit\",\"ok\":true}\n");
     EXPECT_EQ(frames, 6);
     EXPECT_EQ(d.frameCount(), 6u);
     d.reset();

@@ -68,25 +68,25 @@ protected:
 
 TEST_F(RunnerTest, ScriptPrintsOneJsonLinePerCommandAndWritesItsFiles) {
     auto shot = (dir / "shot.png").string(), tree = (dir / "tree.json").string();
-    auto script = write("s.txt", "# comment lines and blank lines print nothing\n"
-                                 "\n"
-                                 "wait 0.5\n"
-                                 "tap 320 480\n"
-                                 "touch-down 10 10\n"
-                                 "touch-move 20 20\n"
-                                 "touch-up 20 20\n"
-                                 "fly to the moon\n"
-                                 "wait soon\n"
-                                 "key menu\n"
-                                 "screenshot " +
-                                     shot +
-                                     "\n"
-                                     "dump-scene " +
-                                     tree +
-                                     "\n"
-                                     "dump-state\n"
-                                     "key back\n" // the demo quits on back: the run ends here
-                                     "wait 1\n");
+    const std::vector<std::string> lines = {"# comment lines and blank lines print nothing",
+                                            "",
+                                            "wait 0.5",
+                                            "tap 320 480",
+                                            "touch-down 10 10",
+                                            "touch-move 20 20",
+                                            "touch-up 20 20",
+                                            "fly to the moon",
+                                            "wait soon",
+                                            "key menu",
+                                            "screenshot " + shot,
+                                            "dump-scene " + tree,
+                                            "dump-state",
+                                            "key back", // the demo quits on back: the run ends here
+                                            "wait 1"};
+    std::string text;
+    for (const auto& l : lines)
+        text += l + "\n";
+    auto script = write("s.txt", text);
     Outcome r =
         run("--headless --demo --data-dir " + (dir / "data").string() + " --seed 7 --script " + script);
     ASSERT_EQ(r.exitCode, 0);

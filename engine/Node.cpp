@@ -69,7 +69,7 @@ void Node::insertChild(const Ptr& child, int zOrder, int tag) {
 
 Node::Ptr Node::getChildByTag(int tag) const {
     for (const auto& c : children_)
-        if (c->tag_ == tag)
+        if (c->tag_ == tag && c->parent_ == this)
             return c;
     return nullptr;
 }
@@ -94,6 +94,10 @@ void Node::detachChild(std::size_t index, bool cleanup) {
     auto it = std::find(children_.begin(), children_.end(), keep);
     if (it != children_.end() && keep->parent_ == this) {
         keep->parent_ = nullptr;
+        if (visiting_ > 0) {
+            pendingErase_ = true; // erased once the drawing walk is over
+            return;
+        }
         children_.erase(it);
         drawOrderDirty_ = true;
     }
@@ -138,7 +142,7 @@ void Node::setZOrder(int z) {
 }
 
 void Node::sortChildrenIfNeeded() {
-    if (!drawOrderDirty_)
+    if (!drawOrderDirty_ || visiting_ > 0)
         return;
     drawOrder_.clear();
     drawOrder_.reserve(children_.size());
@@ -155,7 +159,8 @@ std::vector<Node::Ptr> Node::childrenInDrawOrder() {
     std::vector<Ptr> out;
     out.reserve(drawOrder_.size());
     for (Node* n : drawOrder_)
-        out.push_back(n->shared_from_this());
+        if (n->parent_ == this)
+            out.push_back(n->shared_from_this());
     return out;
 }
 
@@ -337,12 +342,31 @@ void Node::visit(Renderer& renderer, const Affine& parentToWorld) {
         return;
     Affine world = parentToWorld * nodeToParentTransform();
     sortChildrenIfNeeded();
+    // While the children are walked, removals only mark (see detachChild), so drawOrder_ stays valid.
+    ++visiting_;
     std::size_t i = 0, n = drawOrder_.size();
     for (; i < n && drawOrder_[i]->zOrder_ < 0; ++i)
-        drawOrder_[i]->visit(renderer, world);
+        if (drawOrder_[i]->parent_ == this)
+            drawOrder_[i]->visit(renderer, world);
     draw(renderer, world);
     for (; i < n; ++i)
-        drawOrder_[i]->visit(renderer, world);
+        if (drawOrder_[i]->parent_ == this)
+            drawOrder_[i]->visit(renderer, world);
+    if (--visiting_ == 0 && pendingErase_)
+        erasePending();
+}
+
+void Node::erasePending() {
+    pendingErase_ = false;
+    // Drop entries whose node left (or was re-added, leaving an older entry behind).
+    std::vector<Ptr> kept;
+    kept.reserve(children_.size());
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it)
+        if ((*it)->parent_ == this && std::find(kept.begin(), kept.end(), *it) == kept.end())
+            kept.push_back(*it);
+    std::reverse(kept.begin(), kept.end());
+    children_ = std::move(kept);
+    drawOrderDirty_ = true;
 }
 
 void Node::describe(Json& obj) const {

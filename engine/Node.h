@@ -53,7 +53,8 @@ public:
     void reorderChild(Node* child, int zOrder);
 
     Node* getParent() const { return parent_; }
-    // Children in arrival order (drawing sorts by z-order, then arrival).
+    // Children in arrival order (drawing sorts by z-order, then arrival). A child removed while the tree is
+    // being drawn leaves this list when the drawing is over (its parent is null at once).
     const std::vector<Ptr>& getChildren() const { return children_; }
     std::size_t getChildrenCount() const { return children_.size(); }
     // Children in drawing order: z-order, equal z-order by arrival.
@@ -163,11 +164,14 @@ private:
     void insertChild(const Ptr& child, int zOrder, int tag);
     void detachChild(std::size_t index, bool cleanup);
     void sortChildrenIfNeeded();
+    void erasePending();
 
     Node* parent_ = nullptr;
     std::vector<Ptr> children_;
     std::vector<Node*> drawOrder_;
     bool drawOrderDirty_ = false;
+    int visiting_ = 0;
+    bool pendingErase_ = false;
     std::uint64_t arrival_ = 0;
     std::uint64_t nextArrival_ = 0;
 

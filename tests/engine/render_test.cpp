@@ -81,6 +81,36 @@ TEST_F(RenderTest, HigherZDrawsAboveAndEqualZInArrivalOrder) {
     EXPECT_EQ(under->getOpacity(), 255);
 }
 
+TEST_F(RenderTest, TreeChangedWhileBeingDrawnTakesEffectAfterwards) {
+    struct Meddler : Node {
+        std::weak_ptr<Node> victim;
+        Node* parent = nullptr;
+        void draw(Renderer&, const Affine&) override {
+            if (auto v = victim.lock()) {
+                v->removeFromParent();
+                parent->addChild(Sprite::createWithTexture(enginetest::solidTexture(8, 8, {0, 255, 0, 255})),
+                                 5, 77);
+            }
+        }
+    };
+    auto meddler = makeNode<Meddler>();
+    std::weak_ptr<Node> gone;
+    {
+        auto victim = Sprite::createWithTexture(enginetest::solidTexture(40, 40, {255, 0, 0, 255}));
+        victim->setPosition(100, 100);
+        scene->addChild(victim, 2); // drawn after the meddler
+        meddler->victim = victim;
+        gone = victim;
+    }
+    meddler->parent = scene.get();
+    scene->addChild(meddler, 1);
+    frames(1);
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(scene->getChildrenCount(), 3u); // background, meddler, the new sprite
+    ASSERT_TRUE(scene->getChildByTag(77));
+    EXPECT_TRUE(sameColour(pixelAt(100, 100), {0, 0, 0, 255}));
+}
+
 TEST_F(RenderTest, MissingImageLogsOnceAndGivesAnEmptySprite) {
     LogCapture capture;
     auto a = Sprite::create("no_such_image.png");

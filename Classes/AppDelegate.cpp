@@ -56,8 +56,7 @@ void AppDelegate::addHostScriptCommand() {
         "host", [](const engine::ScriptArgs& args, engine::ScriptContext&) -> engine::ScriptReply {
             if (args.size() == 1 && args[0] == "comment") {
                 HostInbox::shared().postComment();
-                return engine::ScriptReply::ok(
-                    engine::Json::object().set("cmd", "host").set("ok", true).set("call", "comment"));
+                return engine::ScriptReply::ok(engine::Json::object().set("ok", true));
             }
             if (args.size() == 2 && args[0] == "redeemcoin") {
                 char* end = nullptr;
@@ -66,11 +65,7 @@ void AppDelegate::addHostScriptCommand() {
                 if (end != args[1].c_str() && *end == '\0' && errno == 0 && amount >= INT_MIN &&
                     amount <= INT_MAX) {
                     HostInbox::shared().postRedeemCoin(static_cast<int>(amount));
-                    return engine::ScriptReply::ok(engine::Json::object()
-                                                       .set("cmd", "host")
-                                                       .set("ok", true)
-                                                       .set("call", "redeemcoin")
-                                                       .set("amount", static_cast<int>(amount)));
+                    return engine::ScriptReply::ok(engine::Json::object().set("ok", true));
                 }
             }
             return engine::ScriptReply::fail("usage: host comment | host redeemcoin N");

@@ -27,9 +27,9 @@ bool number(const std::string& s, float& out) {
     return true;
 }
 
-Json okReply(const char* cmd) {
+// Commands that change nothing worth reporting answer exactly {"ok":true}.
+Json okReply() {
     Json j = Json::object();
-    j.set("cmd", cmd);
     j.set("ok", true);
     return j;
 }
@@ -54,15 +54,6 @@ bool point(const ScriptArgs& w, engine::Vec2& p, int& id, std::string& error) {
         id = int(f);
     }
     return true;
-}
-
-Json pointReply(const char* cmd, engine::Vec2 p, int id) {
-    Json j = okReply(cmd);
-    j.set("x", p.x);
-    j.set("y", p.y);
-    if (id != 0)
-        j.set("id", id);
-    return j;
 }
 
 } // namespace
@@ -183,7 +174,7 @@ void ScriptRunner::runLine(const std::string& rawLine, int lineNumber) {
         fail(reply.error);
         return;
     }
-    print(reply.json.isNull() ? okReply(words[0].c_str()) : reply.json);
+    print(reply.json.isNull() ? okReply() : reply.json);
 }
 
 ScriptReply ScriptRunner::builtin(const ScriptArgs& w, bool& handled) {
@@ -196,9 +187,7 @@ ScriptReply ScriptRunner::builtin(const ScriptArgs& w, bool& handled) {
             return ScriptReply::fail("wait needs a number of seconds from 0 to 3600");
         int frames = int(std::lround(s * 60));
         advanceFrames(frames);
-        Json j = okReply("wait");
-        j.set("frames", frames);
-        return ScriptReply::ok(std::move(j));
+        return ScriptReply::ok(okReply());
     }
     if (c == "touch-down" || c == "touch-move" || c == "touch-up" || c == "tap") {
         engine::Vec2 p;
@@ -216,26 +205,20 @@ ScriptReply ScriptRunner::builtin(const ScriptArgs& w, bool& handled) {
             touchUp(p, id);
             advanceFrames(1);
         }
-        return ScriptReply::ok(pointReply(c.c_str(), p, id));
+        return ScriptReply::ok(okReply());
     }
     if (c == "key") {
         if (w.size() != 2 || (w[1] != "back" && w[1] != "menu"))
             return ScriptReply::fail("key needs back or menu");
         key(w[1] == "back" ? engine::Key::Back : engine::Key::Menu);
-        Json j = okReply("key");
-        j.set("key", w[1]);
-        return ScriptReply::ok(std::move(j));
+        return ScriptReply::ok(okReply());
     }
     if (c == "screenshot") {
         if (w.size() != 2)
             return ScriptReply::fail("screenshot needs a file name");
         if (!saveScreenshot(w[1]))
             return ScriptReply::fail("cannot write " + w[1]);
-        Json j = okReply("screenshot");
-        j.set("file", w[1]);
-        j.set("width", backend_.widthPx());
-        j.set("height", backend_.heightPx());
-        return ScriptReply::ok(std::move(j));
+        return ScriptReply::ok(okReply());
     }
     if (c == "dump-scene") {
         if (w.size() != 2)
@@ -247,9 +230,7 @@ ScriptReply ScriptRunner::builtin(const ScriptArgs& w, bool& handled) {
         f.close();
         if (!f)
             return ScriptReply::fail("cannot write " + w[1]);
-        Json j = okReply("dump-scene");
-        j.set("file", w[1]);
-        return ScriptReply::ok(std::move(j));
+        return ScriptReply::ok(okReply());
     }
     if (c == "dump-state") {
         if (w.size() != 1)

@@ -97,14 +97,13 @@ TEST_F(RunnerTest, ScriptPrintsOneJsonLinePerCommandAndWritesItsFiles) {
         ASSERT_TRUE(j) << l;
         out.push_back(*j);
     }
-    EXPECT_EQ(out[0]["cmd"].asString(), "wait");
-    EXPECT_EQ(out[0]["frames"].asInt(), 30);
+    EXPECT_EQ(r.lines[0], "{\"ok\":true}");
     EXPECT_EQ(out[5]["error"].asString(), "unknown command: fly");
     EXPECT_EQ(out[5]["line"].asInt(), 8);
     EXPECT_TRUE(out[6].has("error"));
     EXPECT_EQ(out[6]["line"].asInt(), 9);
     EXPECT_EQ(out[10]["screen"].asString(), "demo");
-    EXPECT_EQ(out[11]["key"].asString(), "back");
+    EXPECT_EQ(r.lines[11], "{\"ok\":true}");
     for (int i : {0, 1, 2, 3, 4, 7, 8, 9, 11})
         EXPECT_TRUE(out[std::size_t(i)]["ok"].asBool()) << r.lines[std::size_t(i)];
 
@@ -182,7 +181,7 @@ TEST(ScriptHooksTest, RegisteredCommandsAndStateFieldsReachTheRunner) {
     EXPECT_EQ(out.str(), "{\"waited\":6}\n"
                          "{\"error\":\"double-wait needs a count\",\"line\":2}\n"
                          "{\"screen\":\"Scene\",\"gold\":200}\n"
-                         "{\"cmd\":\"quit\",\"ok\":true}\n");
+                         "{\"ok\":true}\n");
     EXPECT_EQ(frames, 6);
     EXPECT_EQ(d.frameCount(), 6u);
     d.reset();

@@ -48,3 +48,12 @@ contact-sheet: bootstrap
 
 fuzz: bootstrap
 	@bash scripts/fuzz
+
+# Screenshots for the README, made by the headless game (docs/screenshots/*.png).
+screenshots: build
+	@bash scripts/screenshots $(BUILD_DIR) docs/screenshots
+
+# The game, its tools, assets, desktop entry and icon under PREFIX.
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)

@@ -69,7 +69,8 @@ bool WindowState::save(WindowSize size) const {
         return false;
     std::error_code ec;
     std::filesystem::create_directories(dataDir_, ec);
-    return writeFileAtomically(dataDir_ / kFile, std::to_string(size.width) + " " + std::to_string(size.height) + "\n");
+    return writeFileAtomically(dataDir_ / kFile,
+                               std::to_string(size.width) + " " + std::to_string(size.height) + "\n");
 }
 
 } // namespace desktop

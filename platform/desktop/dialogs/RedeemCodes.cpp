@@ -38,7 +38,8 @@ std::optional<int> RedeemCodes::redeem(const std::string& code) const {
         if (!gold && (words >> name >> amount) && !(words >> extra) && upper(name) == wanted) {
             int value = 0;
             auto r = std::from_chars(amount.data(), amount.data() + amount.size(), value);
-            if (r.ec == std::errc() && r.ptr == amount.data() + amount.size() && value > 0 && value <= kMaxGold) {
+            if (r.ec == std::errc() && r.ptr == amount.data() + amount.size() && value > 0 &&
+                value <= kMaxGold) {
                 gold = value;
                 continue; // used up
             }

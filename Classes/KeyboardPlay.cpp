@@ -1,0 +1,200 @@
+#include "KeyboardPlay.h"
+
+#include "BoardScriptCommands.h"
+#include "HelloWorldScene.h"
+#include "engine/Director.h"
+
+#include <cstdlib>
+
+using engine::Json;
+using engine::ScriptArgs;
+using engine::ScriptContext;
+using engine::ScriptReply;
+
+namespace {
+
+// The board takes keys when nothing lies over it.
+bool boardTakesInput(HelloWorld* board) {
+    auto scene = engine::Director::instance().getRunningScene();
+    return board && scene && modalRoot(*scene) == scene.get();
+}
+
+// Deepest-last node of a type name, drawn last among its kind.
+void findLast(engine::Node& node, const std::string& type, engine::Node*& found) {
+    if (!node.isVisible())
+        return;
+    if (type == node.typeName())
+        found = &node;
+    for (const auto& child : node.childrenInDrawOrder())
+        findLast(*child, type, found);
+}
+
+engine::MenuItem* findItem(engine::Node& node, int tag) {
+    for (const auto& child : node.getChildren()) {
+        if (!child->isVisible())
+            continue;
+        if (auto* item = dynamic_cast<engine::MenuItem*>(child.get()); item && item->getTag() == tag)
+            return item;
+        if (auto* item = findItem(*child, tag))
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+KeyboardPlay::~KeyboardPlay() {
+    if (auto* d = engine::Director::aliveInstance(); d && installed_)
+        d->scheduler().unscheduleUpdate(this);
+}
+
+std::optional<std::pair<PlayKey, bool>> KeyboardPlay::parseKey(const std::string& name) {
+    bool shift = false;
+    std::string k = name;
+    if (k.rfind("shift+", 0) == 0) {
+        shift = true;
+        k = k.substr(6);
+    }
+    if (k == "left")
+        return std::pair{PlayKey::Left, shift};
+    if (k == "right")
+        return std::pair{PlayKey::Right, shift};
+    if (k == "up")
+        return std::pair{PlayKey::Up, shift};
+    if (k == "down")
+        return std::pair{PlayKey::Down, shift};
+    if (k == "enter" || k == "space")
+        return std::pair{PlayKey::Confirm, shift};
+    if (k == "tab")
+        return std::pair{PlayKey::Tab, shift};
+    return std::nullopt;
+}
+
+bool KeyboardPlay::key(PlayKey key, bool shift) {
+    HelloWorld* board = HelloWorld::running();
+    const bool onBoard = boardTakesInput(board);
+    bool done = false;
+    switch (key) {
+    case PlayKey::Tab:
+        focus_.step(shift ? -1 : 1);
+        done = focus_.isShown();
+        break;
+    case PlayKey::Confirm:
+        if (focus_.isShown())
+            done = focus_.press();
+        else if (onBoard)
+            done = cursor_.slide(*board);
+        break;
+    default: {
+        const int dc = key == PlayKey::Left ? -1 : key == PlayKey::Right ? 1 : 0;
+        const int dr = key == PlayKey::Up ? -1 : key == PlayKey::Down ? 1 : 0;
+        if (onBoard) {
+            focus_.hide();
+            if (shift)
+                done = cursor_.rotate(*board, dc, dr);
+            else {
+                cursor_.move(*board, dc, dr);
+                done = true;
+            }
+        } else {
+            // Over a pop-up or on a screen without a board, the arrows walk the buttons.
+            focus_.step(dc + dr < 0 ? -1 : 1);
+            done = focus_.isShown();
+        }
+        break;
+    }
+    }
+    sync();
+    return done;
+}
+
+void KeyboardPlay::mouseUsed() {
+    cursor_.hide();
+    focus_.hide();
+}
+
+void KeyboardPlay::sync() {
+    HelloWorld* board = HelloWorld::running();
+    cursor_.sync(board, boardTakesInput(board));
+    focus_.sync();
+}
+
+Json KeyboardPlay::stateWithKeyboard() const {
+    Json s = BoardScriptCommands::stateObject();
+    s.set("keyboard", state());
+    return s;
+}
+
+Json KeyboardPlay::state() const {
+    Json j = Json::object();
+    HelloWorld* board = HelloWorld::running();
+    if (cursor_.isShown() && boardTakesInput(board)) {
+        Json cell = Json::array();
+        cell.push(cursor_.column());
+        cell.push(cursor_.row());
+        j.set("cursor", cell);
+    } else {
+        j.set("cursor", Json());
+    }
+    if (auto target = focus_.focused()) {
+        Json f = Json::object();
+        f.set("tag", target->item->getTag());
+        f.set("x", static_cast<int>(target->centre().x));
+        f.set("y", static_cast<int>(target->centre().y));
+        j.set("focus", f);
+    } else {
+        j.set("focus", Json());
+    }
+    return j;
+}
+
+void KeyboardPlay::install(engine::ScriptHooks& hooks) {
+    auto& d = engine::Director::instance();
+    if (!installed_) {
+        d.scheduler().scheduleUpdate(
+            this, [this](float) { sync(); }, false);
+        installed_ = true;
+    }
+    hooks.addCommand("press", [this](const ScriptArgs& args, ScriptContext& ctx) {
+        if (args.empty())
+            return ScriptReply::fail("usage: press KEY... (left, right, up, down, shift+ARROW, enter, space, "
+                                     "tab, shift+tab, mouse)");
+        for (const auto& name : args) {
+            if (name == "mouse") {
+                mouseUsed();
+                continue;
+            }
+            auto parsed = parseKey(name);
+            if (!parsed)
+                return ScriptReply::fail("press: unknown key " + name);
+            key(parsed->first, parsed->second);
+            ctx.advanceFrames(1);
+            BoardScriptCommands::settle(ctx);
+        }
+        return ScriptReply::ok(stateWithKeyboard());
+    });
+    hooks.addCommand("tap-item", [this](const ScriptArgs& args, ScriptContext& ctx) {
+        if (args.size() != 2)
+            return ScriptReply::fail("usage: tap-item TYPE TAG");
+        auto scene = engine::Director::instance().getRunningScene();
+        engine::Node* owner = nullptr;
+        if (scene)
+            findLast(*scene, args[0], owner);
+        if (!owner)
+            return ScriptReply::fail("tap-item: no " + args[0] + " is shown");
+        char* end = nullptr;
+        const long tag = std::strtol(args[1].c_str(), &end, 10);
+        engine::MenuItem* item = *end == '\0' ? findItem(*owner, static_cast<int>(tag)) : nullptr;
+        if (!item)
+            return ScriptReply::fail("tap-item: " + args[0] + " has no button with tag " + args[1]);
+        const engine::Rect r = item->rect();
+        const engine::Vec2 centre = item->getParent()->convertToWorldSpace(
+            {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2});
+        ctx.touchDown(centre);
+        ctx.touchUp(centre);
+        ctx.advanceFrames(1);
+        BoardScriptCommands::settle(ctx);
+        return ScriptReply::ok(stateWithKeyboard());
+    });
+    hooks.addStateProvider([this](Json& state) { state.set("keyboard", this->state()); });
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// Keyboard play for the desktop: the board cursor (arrows, Space/Enter, Shift+arrow during the power) and the
+// focus ring (Tab, Shift+Tab, Space/Enter on the focused button). The window feeds it keys and mouse use;
+// the headless runner gets the commands "press KEY..." and "tap-item TYPE TAG" and a "keyboard" field in the
+// state object, so scripts drive it the way the window does.
+
+#include "BoardKeyboard.h"
+#include "FocusRing.h"
+#include "engine/Json.h"
+#include "engine/ScriptHooks.h"
+
+#include <optional>
+#include <string>
+
+enum class PlayKey { Left, Right, Up, Down, Confirm, Tab };
+
+class KeyboardPlay {
+public:
+    KeyboardPlay() = default;
+    ~KeyboardPlay();
+    KeyboardPlay(const KeyboardPlay&) = delete;
+    KeyboardPlay& operator=(const KeyboardPlay&) = delete;
+
+    // Starts the once-a-frame upkeep of the cursor and the ring, and registers the script commands.
+    void install(engine::ScriptHooks& hooks);
+
+    // One key press. False when it did nothing.
+    bool key(PlayKey key, bool shift);
+    // The mouse was moved or clicked: the cursor and the ring step aside.
+    void mouseUsed();
+    void sync();
+
+    const BoardKeyboard& cursor() const { return cursor_; }
+    const FocusRing& focus() const { return focus_; }
+    engine::Json state() const;
+
+    // "left", "shift+up", "enter", "space", "tab", "shift+tab", ...
+    static std::optional<std::pair<PlayKey, bool>> parseKey(const std::string& name);
+
+private:
+    // The board commands' state object with the "keyboard" field.
+    engine::Json stateWithKeyboard() const;
+
+    BoardKeyboard cursor_;
+    FocusRing focus_;
+    bool installed_ = false;
+};

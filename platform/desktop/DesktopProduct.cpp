@@ -1,0 +1,189 @@
+#include "DesktopProduct.h"
+
+#include "DesktopDialogs.h"
+#include "DesktopHost.h"
+#include "KeyboardPlay.h"
+#include "VantorUserDefault_android.h"
+#include "dialogs/RedeemCodes.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+
+#include <SDL.h>
+
+namespace desktop {
+
+namespace {
+
+engine::ScriptReply dialogReply(DesktopDialog* dialog) {
+    return engine::ScriptReply::ok(
+        engine::Json::object().set("ok", true).set("code", dialog->code()).set("message", dialog->message()));
+}
+
+DesktopDialog* redeemDialog(std::string& error) {
+    DesktopDialog* dialog = DesktopDialog::shown();
+    if (!dialog || !dialog->isRedeem()) {
+        error = "the redeem screen is not shown";
+        return nullptr;
+    }
+    return dialog;
+}
+
+} // namespace
+
+DesktopProduct::DesktopProduct(std::shared_ptr<DesktopHost> host)
+    : host_(std::move(host)), keys_(std::make_unique<KeyboardPlay>()) {
+    auto& hooks = engine::Director::instance().scriptHooks();
+    keys_->install(hooks);
+    if (host_) {
+        host_->onRatingPrompt = [](const std::string& prompt) {
+            DesktopDialog::showRating(prompt, [] { DesktopHost::answerRating(); });
+        };
+        const std::filesystem::path dir = host_->dataDir();
+        host_->onRedeemScreen = [dir] {
+            DesktopDialog::showRedeem(
+                [dir](const std::string& code) { return RedeemCodes(dir).redeem(code); },
+                [](int amount) { DesktopHost::answerRedeem(amount); });
+        };
+        windowSize_ = WindowState(host_->dataDir()).load();
+    }
+    hooks.addCommand("type", [](const engine::ScriptArgs& args, engine::ScriptContext& ctx) {
+        std::string error;
+        DesktopDialog* dialog = redeemDialog(error);
+        if (!dialog)
+            return engine::ScriptReply::fail(error);
+        for (std::size_t i = 0; i < args.size(); ++i)
+            dialog->typeText(args[i]);
+        ctx.advanceFrames(1);
+        return dialogReply(dialog);
+    });
+    hooks.addCommand("backspace", [](const engine::ScriptArgs&, engine::ScriptContext& ctx) {
+        std::string error;
+        DesktopDialog* dialog = redeemDialog(error);
+        if (!dialog)
+            return engine::ScriptReply::fail(error);
+        dialog->backspace();
+        ctx.advanceFrames(1);
+        return dialogReply(dialog);
+    });
+}
+
+DesktopProduct::~DesktopProduct() {
+    shutdown();
+}
+
+void DesktopProduct::started() {
+    // The application's launch registered its own commands; ours stay (distinct names).
+    keys_->install(engine::Director::instance().scriptHooks());
+}
+
+std::optional<WindowSize> DesktopProduct::rememberedWindowSize() const {
+    return windowSize_;
+}
+
+void DesktopProduct::attachWindow(WindowSize initial) {
+    windowSize_ = initial;
+    if (!watching_) {
+        SDL_AddEventWatch(&DesktopProduct::onEvent, this);
+        watching_ = true;
+    }
+    // A line the window test (and a puzzled player) can look for.
+    static constexpr int kLogAfterFrames = 3;
+    auto frames = std::make_shared<int>(0);
+    engine::Director::instance().scheduler().scheduleUpdate(
+        frames.get(),
+        [frames](float) {
+            if (++*frames == kLogAfterFrames) {
+                engine::log("desktop: drawing frames in the window");
+                engine::Director::instance().scheduler().unscheduleUpdate(frames.get());
+            }
+        },
+        false);
+}
+
+int DesktopProduct::onEvent(void* self, SDL_Event* event) {
+    static_cast<DesktopProduct*>(self)->handle(*event);
+    return 0;
+}
+
+void DesktopProduct::handle(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_FINGERDOWN:
+        // A real mouse (not one SDL made up from a finger) or a finger: the keyboard marks step aside.
+        if (e.type != SDL_MOUSEMOTION || e.motion.which != SDL_TOUCH_MOUSEID)
+            keys_->mouseUsed();
+        break;
+    case SDL_TEXTINPUT:
+        if (DesktopDialog* dialog = DesktopDialog::shown(); dialog && dialog->isRedeem())
+            dialog->typeText(e.text.text);
+        break;
+    case SDL_KEYDOWN: {
+        const SDL_Keycode k = e.key.keysym.sym;
+        const bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+        if (DesktopDialog* dialog = DesktopDialog::shown(); dialog && dialog->isRedeem()) {
+            if (k == SDLK_BACKSPACE) {
+                dialog->backspace();
+                break;
+            }
+            if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
+                dialog->confirm();
+                break;
+            }
+        }
+        const bool arrow = k == SDLK_LEFT || k == SDLK_RIGHT || k == SDLK_UP || k == SDLK_DOWN;
+        // Held arrows walk the cursor; other keys act once per press.
+        if (e.key.repeat && !arrow)
+            break;
+        switch (k) {
+        case SDLK_LEFT:
+            keys_->key(PlayKey::Left, shift);
+            break;
+        case SDLK_RIGHT:
+            keys_->key(PlayKey::Right, shift);
+            break;
+        case SDLK_UP:
+            keys_->key(PlayKey::Up, shift);
+            break;
+        case SDLK_DOWN:
+            keys_->key(PlayKey::Down, shift);
+            break;
+        case SDLK_SPACE:
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            keys_->key(PlayKey::Confirm, shift);
+            break;
+        case SDLK_TAB:
+            keys_->key(PlayKey::Tab, shift);
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            windowSize_ = WindowSize{e.window.data1, e.window.data2};
+        break;
+    default:
+        break;
+    }
+}
+
+void DesktopProduct::shutdown() {
+    if (shutDown_)
+        return;
+    shutDown_ = true;
+    if (watching_) {
+        SDL_DelEventWatch(&DesktopProduct::onEvent, this);
+        watching_ = false;
+    }
+    if (host_) {
+        VantorUserDefault_android::sharedUserDefault()->flush();
+        if (watching_ || windowSize_)
+            if (windowSize_ && !WindowState(host_->dataDir()).save(*windowSize_))
+                engine::log("desktop: cannot store the window size in %s", host_->dataDir().c_str());
+    }
+}
+
+} // namespace desktop

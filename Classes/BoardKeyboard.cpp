@@ -78,7 +78,7 @@ void BoardKeyboard::sync(HelloWorld* board, bool boardTakesInput) {
     if (!frame || frame->getParent() != host) {
         if (frame)
             frame->removeFromParent(true);
-        frame = FrameOutline::create({255, 255, 255, 230}, 6);
+        frame = FrameOutline::createHighlight({255, 150, 30, 255});
         host->addChild(frame, kZOrder);
         frame_ = frame;
     }

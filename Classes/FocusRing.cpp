@@ -18,19 +18,37 @@ std::shared_ptr<FrameOutline> FrameOutline::create(engine::Color4B colour, float
     return node;
 }
 
-void FrameOutline::draw(engine::Renderer& renderer, const engine::Affine& world) {
+std::shared_ptr<FrameOutline> FrameOutline::createHighlight(engine::Color4B bright) {
+    auto node = create({45, 35, 70, 235}, 11);
+    node->innerInset = 3;
+    node->innerColour = bright;
+    node->innerThickness = 5;
+    return node;
+}
+
+void FrameOutline::frame(engine::Renderer& renderer, const engine::Affine& world, float inset, float t,
+                         engine::Color4B c) const {
     const engine::Size s = getContentSize();
-    const float t = std::min({thickness, s.width / 2, s.height / 2});
-    auto bar = [&](float x, float y, float w, float h) {
+    const float w = s.width - 2 * inset, h = s.height - 2 * inset;
+    t = std::min({t, w / 2, h / 2});
+    if (t <= 0)
+        return;
+    auto bar = [&](float x, float y, float bw, float bh) {
         engine::Affine at;
-        at.tx = x;
-        at.ty = y;
-        renderer.fillRect(w, h, world * at, colour);
+        at.tx = inset + x;
+        at.ty = inset + y;
+        renderer.fillRect(bw, bh, world * at, c);
     };
-    bar(0, 0, s.width, t);
-    bar(0, s.height - t, s.width, t);
-    bar(0, t, t, s.height - 2 * t);
-    bar(s.width - t, t, t, s.height - 2 * t);
+    bar(0, 0, w, t);
+    bar(0, h - t, w, t);
+    bar(0, t, t, h - 2 * t);
+    bar(w - t, t, t, h - 2 * t);
+}
+
+void FrameOutline::draw(engine::Renderer& renderer, const engine::Affine& world) {
+    frame(renderer, world, 0, thickness, colour);
+    if (innerThickness > 0)
+        frame(renderer, world, innerInset, innerThickness, innerColour);
 }
 
 namespace {
@@ -193,11 +211,11 @@ void FocusRing::sync() {
     if (!ring || ring->getParent() != scene.get()) {
         if (ring)
             ring->removeFromParent(true);
-        ring = FrameOutline::create({255, 214, 64, 255}, 5);
+        ring = FrameOutline::createHighlight({255, 214, 64, 255});
         scene->addChild(ring, kZOrder);
         ring_ = ring;
     }
-    const float pad = 6;
+    const float pad = 8;
     ring->setPosition(target->rect.origin.x - pad, target->rect.origin.y - pad);
     ring->setContentSize({target->rect.size.width + 2 * pad, target->rect.size.height + 2 * pad});
 }

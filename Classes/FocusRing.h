@@ -18,8 +18,19 @@ public:
     void draw(engine::Renderer& renderer, const engine::Affine& nodeToWorld) override;
     const char* typeName() const override { return "FrameOutline"; }
 
+    // A bright frame inside a dark one reads on light and dark items alike.
+    static std::shared_ptr<FrameOutline> createHighlight(engine::Color4B bright);
+
     engine::Color4B colour{255, 255, 255, 255};
     float thickness = 4;
+    // Inset of the inner frame of a highlight (0: none).
+    float innerInset = 0;
+    engine::Color4B innerColour{255, 255, 255, 255};
+    float innerThickness = 0;
+
+private:
+    void frame(engine::Renderer& renderer, const engine::Affine& world, float inset, float t,
+               engine::Color4B c) const;
 };
 
 struct FocusTarget {

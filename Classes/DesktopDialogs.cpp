@@ -36,6 +36,11 @@ engine::MenuItem::Ptr button(const char* normal, const char* pressed, const std:
     return item;
 }
 
+// The dialog's own words in the game's language.
+const char* words(const char* english, const char* chinese) {
+    return GameManager::sharedGameManager()->isEnglish ? english : chinese;
+}
+
 } // namespace
 
 DesktopDialog* DesktopDialog::shown() {
@@ -104,14 +109,15 @@ DesktopDialog::Ptr DesktopDialog::build(const std::string& text, const std::stri
 }
 
 DesktopDialog::Ptr DesktopDialog::showRating(const std::string& prompt, std::function<void()> onRate) {
-    auto dialog = build(prompt, "Rate", "Not now");
+    auto dialog = build(prompt, words("Rate", "去评分"), words("Not now", "以后再说"));
     if (dialog)
         dialog->onRate_ = std::move(onRate);
     return dialog;
 }
 
 DesktopDialog::Ptr DesktopDialog::showRedeem(Redeemer redeem, std::function<void(int)> onGranted) {
-    auto dialog = build("Type your gift code:", "Redeem", "Cancel");
+    auto dialog = build(words("Type your gift code:", "请输入兑换码："), words("Redeem", "兑换"),
+                        words("Cancel", "取消"));
     if (!dialog)
         return nullptr;
     dialog->redeem_ = std::move(redeem);
@@ -167,7 +173,7 @@ void DesktopDialog::confirm() {
             return;
         const auto amount = redeem_(code_);
         if (!amount) {
-            message_ = "That code is not known, or was used already.";
+            message_ = words("That code is not known, or was used already.", "兑换码无效或已被使用。");
             if (text_)
                 text_->setString(message_);
             code_.clear();

@@ -20,8 +20,8 @@ namespace {
 
 constexpr int kBoardTag = 54188;
 
-std::string localized(const char* name) {
-    return std::string(GameManager::sharedGameManager()->isEnglish ? "en_" : "cn_") + name;
+std::string localized(std::string_view name) {
+    return GameManager::sharedGameManager()->localizedImage(name);
 }
 
 Vec2 ce(float x, float y) {

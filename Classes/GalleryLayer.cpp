@@ -19,8 +19,8 @@ GameManager& manager() {
     return *GameManager::sharedGameManager();
 }
 
-std::string localized(const std::string& stem) {
-    return (manager().isEnglish ? "en_" : "cn_") + stem;
+std::string localized(std::string_view stem) {
+    return manager().localizedImage(stem);
 }
 
 std::string numbered(const char* format, int n) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Immortal.h"
@@ -100,6 +101,10 @@ public:
     static bool isChineseLanguage(const std::string& language);
     // The file effect t plays, or empty for a value without one.
     static std::string effectFile(int t);
+    // The "en_" or "cn_" image of an image that carries text, by the display language.
+    std::string localizedImage(std::string_view name) const {
+        return (isEnglish ? "en_" : "cn_") + std::string(name);
+    }
 
     std::unique_ptr<Vantor_android> hostBridge;
     int gameMode = 0; // set to 1 by the title screen when a game starts

@@ -44,8 +44,8 @@ VantorUserDefault_android& store() {
     return *VantorUserDefault_android::sharedUserDefault();
 }
 
-std::string localized(const char* stem) {
-    return std::string(manager().isEnglish ? "en_" : "cn_") + stem;
+std::string localized(std::string_view stem) {
+    return manager().localizedImage(stem);
 }
 
 engine::Vec2 ce(float x, float y) {

@@ -60,7 +60,7 @@ bool HelloWorld::init() {
 }
 
 std::string HelloWorld::languageImage(const std::string& name) const {
-    return (GameManager::sharedGameManager()->isEnglish ? "en_" : "cn_") + name;
+    return GameManager::sharedGameManager()->localizedImage(name);
 }
 
 // --- screen build ----------------------------------------------------------------------------------------

@@ -13,8 +13,8 @@ using engine::Vec2;
 
 namespace {
 
-std::string localized(const std::string& name) {
-    return (GameManager::sharedGameManager()->isEnglish ? "en_" : "cn_") + name;
+std::string localized(std::string_view name) {
+    return GameManager::sharedGameManager()->localizedImage(name);
 }
 
 Vec2 ce(float x, float y) {

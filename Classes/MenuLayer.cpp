@@ -19,8 +19,8 @@ namespace {
 constexpr int kBoardTag = 54188;
 constexpr int kPopupZOrder = 10000;
 
-std::string localized(const char* name) {
-    return std::string(GameManager::sharedGameManager()->isEnglish ? "en_" : "cn_") + name;
+std::string localized(std::string_view name) {
+    return GameManager::sharedGameManager()->localizedImage(name);
 }
 
 Vec2 ce(float x, float y) {

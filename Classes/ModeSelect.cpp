@@ -42,8 +42,8 @@ constexpr StripMotion kMotion[2][ModeSelect::kStripCount] = {
      {0, -192, 768, 0}},
 };
 
-std::string localized(const char* name) {
-    return std::string(GameManager::sharedGameManager()->isEnglish ? "en_" : "cn_") + name;
+std::string localized(std::string_view name) {
+    return GameManager::sharedGameManager()->localizedImage(name);
 }
 
 } // namespace

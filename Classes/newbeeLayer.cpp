@@ -19,8 +19,8 @@ GameManager& manager() {
     return *GameManager::sharedGameManager();
 }
 
-std::string localized(const char* stem) {
-    return std::string(manager().isEnglish ? "en_" : "cn_") + stem;
+std::string localized(std::string_view stem) {
+    return manager().localizedImage(stem);
 }
 
 engine::Vec2 ce(float x, float y) {

@@ -82,6 +82,7 @@ std::optional<WindowSize> DesktopProduct::rememberedWindowSize() const {
 
 void DesktopProduct::attachWindow(WindowSize initial) {
     windowSize_ = initial;
+    windowed_ = true;
     if (!watching_) {
         SDL_AddEventWatch(&DesktopProduct::onEvent, this);
         watching_ = true;
@@ -164,6 +165,11 @@ void DesktopProduct::handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             windowSize_ = WindowSize{e.window.data1, e.window.data2};
+        // The engine pauses the game and its music on these; the lines say when the window reported them.
+        else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+            engine::log("desktop: window minimised");
+        else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
+            engine::log("desktop: window restored");
         break;
     default:
         break;
@@ -180,9 +186,8 @@ void DesktopProduct::shutdown() {
     }
     if (host_) {
         VantorUserDefault_android::sharedUserDefault()->flush();
-        if (watching_ || windowSize_)
-            if (windowSize_ && !WindowState(host_->dataDir()).save(*windowSize_))
-                engine::log("desktop: cannot store the window size in %s", host_->dataDir().c_str());
+        if (windowed_ && windowSize_ && !WindowState(host_->dataDir()).save(*windowSize_))
+            engine::log("desktop: cannot store the window size in %s", host_->dataDir().c_str());
     }
 }
 

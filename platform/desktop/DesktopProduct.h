@@ -47,6 +47,7 @@ private:
     std::unique_ptr<KeyboardPlay> keys_;
     std::optional<WindowSize> windowSize_;
     bool watching_ = false;
+    bool windowed_ = false;
     bool shutDown_ = false;
 };
 

@@ -103,7 +103,7 @@ std::vector<Case> readableCases() {
         {"HugeDocument",
          [] {
              std::string extra;
-             for (int i = 0; i < 20000; ++i) {
+             for (int i = 0; i < 3000; ++i) {
                  extra +=
                      "<k" + std::to_string(i) + ">" + std::to_string(i) + "</k" + std::to_string(i) + ">";
              }

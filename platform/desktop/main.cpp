@@ -15,6 +15,8 @@
 #include "AppDelegate.h"
 #include "BoardScriptCommands.h"
 #include "DesktopHost.h"
+#include "DesktopProduct.h"
+#include "WindowState.h"
 #endif
 
 #include <algorithm>
@@ -27,18 +29,69 @@ namespace {
 // Whether main runs the game (true) or the engine demo (false). Switching to the game is this one line.
 constexpr bool kRunGame = true;
 
-std::unique_ptr<engine::Application> makeApplication(const DesktopOptions& opts) {
+#ifdef SLIDEMERGE_HAVE_GAME
+using Product = std::unique_ptr<desktop::DesktopProduct>;
+#else
+struct Product {};
+#endif
+
+std::unique_ptr<engine::Application> makeApplication(const DesktopOptions& opts, Product& product) {
 #ifdef SLIDEMERGE_HAVE_GAME
     if (kRunGame && !opts.demo) {
         auto host = desktop::DesktopHost::install(opts.dataDir, opts.language);
         if (host)
             host->onExit = [] { engine::Director::instance().end(); };
         BoardScriptCommands::install(engine::Director::instance().scriptHooks());
+        product = std::make_unique<desktop::DesktopProduct>(host);
         return std::make_unique<AppDelegate>();
     }
 #endif
     (void)opts;
+    (void)product;
     return std::make_unique<DemoApp>();
+}
+
+void productStarted(Product& product) {
+#ifdef SLIDEMERGE_HAVE_GAME
+    if (product)
+        product->started();
+#endif
+    (void)product;
+}
+
+// Settings flushed and the window size stored while the engine still runs.
+void productShutdown(Product& product) {
+#ifdef SLIDEMERGE_HAVE_GAME
+    if (product) {
+        product->shutdown();
+        engine::log("desktop: settings flushed");
+    }
+#endif
+    (void)product;
+}
+
+// The window size the player left, shrunk to fit the screen; false when none is remembered.
+bool rememberedWindowSize(const DesktopOptions& opts, int& w, int& h) {
+#ifdef SLIDEMERGE_HAVE_GAME
+    if (opts.demo)
+        return false;
+    auto dir =
+        opts.dataDir.empty() ? desktop::DesktopHost::defaultDataDir() : std::filesystem::path(opts.dataDir);
+    auto size = desktop::WindowState(dir).load();
+    if (!size)
+        return false;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
+        *size = desktop::WindowState::fitWithin(*size, {usable.w, std::max(usable.h - 40, 160)});
+    w = size->width;
+    h = size->height;
+    return true;
+#else
+    (void)opts;
+    (void)w;
+    (void)h;
+    return false;
+#endif
 }
 
 std::string exeDir(const char* argv0) {
@@ -96,7 +149,17 @@ int main(int argc, char** argv) {
     }
 
     auto& d = engine::Director::instance();
-    d.files().setupDesktopSearchPath(opts->resources, exeDir(argv[0]));
+    std::string resources = opts->resources;
+    // An installed game takes the assets installed beside it before those of the tree it was built in.
+    if (resources.empty()) {
+        std::error_code ec;
+        auto installed = std::filesystem::path(exeDir(argv[0])) / "../share/slidemerge/Resources";
+        if (std::filesystem::is_directory(installed, ec)) {
+            resources = installed.lexically_normal().string();
+            engine::log("resources: %s", resources.c_str());
+        }
+    }
+    d.files().setupDesktopSearchPath(resources, exeDir(argv[0]));
     if (!opts->dataDir.empty())
         d.files().setWritablePath(opts->dataDir);
     engine::LaunchOptions launch;
@@ -118,11 +181,14 @@ int main(int argc, char** argv) {
             std::cerr << "slidemerge: cannot create the off-screen surface\n";
             code = 1;
         } else {
-            auto app = makeApplication(*opts);
+            Product product;
+            auto app = makeApplication(*opts, product);
             if (!d.runApplication(std::move(app)))
                 engine::log("the application did not start");
+            productStarted(product);
             ScriptRunner runner(*backend, std::cout);
             code = runner.runFile(opts->script);
+            productShutdown(product);
             d.reset();
         }
     } else {
@@ -134,18 +200,26 @@ int main(int argc, char** argv) {
             return 1;
         }
         int w = opts->width, h = opts->height;
-        if (!w)
+        if (!w && !rememberedWindowSize(*opts, w, h))
             defaultWindowSize(w, h);
         setView(w, h);
         auto backend = engine::WindowBackend::create("Slidemerge", w, h);
         if (!backend) {
             code = 1;
         } else {
-            auto app = makeApplication(*opts);
-            if (d.runApplication(std::move(app)))
+            Product product;
+            auto app = makeApplication(*opts, product);
+            if (d.runApplication(std::move(app))) {
+                productStarted(product);
+#ifdef SLIDEMERGE_HAVE_GAME
+                if (product)
+                    product->attachWindow({w, h});
+#endif
                 code = backend->run();
-            else
+            } else {
                 code = 1;
+            }
+            productShutdown(product);
             d.reset();
         }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -50,7 +50,7 @@ def main():
         tap(SETTINGS), "wait 0.1", "dump-state",                 # 0: the settings menu
         *[tap(VEIL)] * 14, "dump-state",                          # 1: 14 taps on the veil
         tap(MENU_SOUND), tap(MENU_SOUND), "dump-state",           # 2: buttons do not count
-        tap(VEIL), "dump-state",                                  # 3: the 15th
+        tap(VEIL), "cancel-popup",                                # 3: the 15th opens the redeem screen; cancel it
         tap(MENU_RESET), "dump-state",                            # 4: reset asks
         f"screenshot {shot_dir}/reset.png",
         "cancel-popup",                                           # 5: the menu stays

@@ -1,0 +1,106 @@
+// The remembered window size and the redeem screen's gift codes, on a scratch data directory.
+#include "WindowState.h"
+#include "dialogs/RedeemCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using desktop::RedeemCodes;
+using desktop::WindowSize;
+using desktop::WindowState;
+
+namespace {
+
+class ScratchDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("slidemerge-desktop-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void write(const char* name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+    }
+    std::string read(const char* name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path dir;
+};
+
+} // namespace
+
+TEST(WindowStateParse, AcceptsTwoSaneSidesOnly) {
+    struct Case {
+        const char* text;
+        std::optional<WindowSize> want;
+    };
+    const Case cases[] = {
+        {"640 960", WindowSize{640, 960}},
+        {"640 960\n", WindowSize{640, 960}},
+        {" 480\t800\r\n", WindowSize{480, 800}},
+        {"160 8192", WindowSize{160, 8192}},
+        {"159 960", std::nullopt},  // too small to play in
+        {"640 8193", std::nullopt}, // larger than any screen
+        {"-640 960", std::nullopt},
+        {"640", std::nullopt},
+        {"640x960", std::nullopt},
+        {"640 960 1", std::nullopt},
+        {"640 960junk", std::nullopt},
+        {"99999999999 960", std::nullopt}, // overflow
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowState::parse(c.text), c.want) << '"' << c.text << '"';
+}
+
+TEST(WindowStateFit, ShrinksKeepingTheAspect) {
+    EXPECT_EQ(WindowState::fitWithin({640, 960}, {1920, 1080}), (WindowSize{640, 960}));
+    EXPECT_EQ(WindowState::fitWithin({640, 1136}, {1920, 1000}), (WindowSize{563, 1000}));
+    EXPECT_EQ(WindowState::fitWithin({2000, 1000}, {1000, 1000}), (WindowSize{1000, 500}));
+}
+
+using WindowStateFile = ScratchDir;
+
+TEST_F(WindowStateFile, RemembersTheLastSizeAndIgnoresAGarbledFile) {
+    WindowState state(dir / "new-subdir");
+    EXPECT_FALSE(state.load());
+    ASSERT_TRUE(state.save({720, 1280}));
+    EXPECT_EQ(state.load(), (WindowSize{720, 1280}));
+    EXPECT_FALSE(state.save({20, 20})) << "a size nobody can play in is not stored";
+    EXPECT_EQ(state.load(), (WindowSize{720, 1280}));
+
+    write(WindowState::kFile, "garbage");
+    EXPECT_FALSE(WindowState(dir).load());
+}
+
+using RedeemCodesFile = ScratchDir;
+
+TEST_F(RedeemCodesFile, AKnownCodeGrantsItsGoldOnce) {
+    write(RedeemCodes::kFile, "# gift codes\nWELCOME-100 100\nbig 5000  # spring\nBIG 7\n");
+    RedeemCodes codes(dir);
+    EXPECT_EQ(codes.redeem("welcome-100"), 100) << "letters compare without case";
+    EXPECT_EQ(codes.redeem("WELCOME-100"), std::nullopt) << "a code is good once";
+    EXPECT_EQ(codes.redeem("BIG"), 5000) << "the first line of a code counts";
+    EXPECT_EQ(codes.redeem("BIG"), 7);
+    EXPECT_EQ(read(RedeemCodes::kFile), "# gift codes\n");
+}
+
+TEST_F(RedeemCodesFile, UnknownCodesAndBadLinesGrantNothingAndChangeNothing) {
+    const std::string text = "ZERO 0\nNEG -5\nHUGE 1000001\nWORDS 10 more\nNAN ten\nOK 10\n";
+    write(RedeemCodes::kFile, text);
+    RedeemCodes codes(dir);
+    for (const char* code : {"ZERO", "NEG", "HUGE", "WORDS", "NAN", "MISSING", "", "10"})
+        EXPECT_EQ(codes.redeem(code), std::nullopt) << code;
+    EXPECT_EQ(read(RedeemCodes::kFile), text);
+    EXPECT_EQ(RedeemCodes(dir / "nowhere").redeem("OK"), std::nullopt);
+}

@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""Keyboard play and the host's in-window screens through the real binary, headless: the board cursor makes
+exactly the moves a finger makes, Shift+arrow rotates only while the power runs, the focus ring walks and
+presses pop-up buttons, the rating prompt and the redeem screen answer the game. Usage: keyboard_test.py
+BINARY"""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+BINARY = None
+
+QUIET = """\
+set-setting newbee bool false
+set-setting firstBall bool true
+set-setting firstAlienMerge bool true
+set-setting firstLarge bool true
+set-setting first100 bool true
+set-setting firstDazhao bool true
+set-setting firstBuyDazhao bool true
+set-setting alreadyHaveRobot bool true
+"""
+
+
+def quiet_cells(empty, overrides=None):
+    cells = [30 + i % 9 for i in range(36)]
+    cells[empty] = -1
+    for i, v in (overrides or {}).items():
+        cells[i] = v
+    return ",".join(str(c) for c in cells)
+
+
+# Equal items in a row: a slide that lines up three of them merges, so a wrong gesture shows.
+BOARD = quiet_cells(14, {20: 1, 21: 1, 8: 1})
+
+
+def run(script, files=None):
+    with tempfile.TemporaryDirectory() as data:
+        for name, text in (files or {}).items():
+            with open(os.path.join(data, name), "w") as f:
+                f.write(text)
+        path = os.path.join(data, "keys.script")
+        with open(path, "w") as f:
+            f.write(script)
+        done = subprocess.run([BINARY, "--headless", "--script", path, "--data-dir", data, "--seed", "3",
+                               "--size", "640x1136", "--lang", "en"], capture_output=True, text=True, timeout=300)
+        leftover = {}
+        for name in (files or {}):
+            with open(os.path.join(data, name)) as f:
+                leftover[name] = f.read()
+    if done.returncode != 0:
+        raise AssertionError("slidemerge failed (%d): %s" % (done.returncode, done.stderr[-2000:]))
+    lines = [json.loads(l) for l in done.stdout.splitlines() if l.strip()]
+    errors = [l for l in lines if "error" in l]
+    if errors:
+        raise AssertionError("script errors: %s" % errors)
+    return lines, leftover
+
+
+def board_fields(state):
+    return {k: state[k] for k in ("cells", "emptyGrid", "score", "stepLeft", "stepSpend", "dazhaoLeft")}
+
+
+class BoardCursor(unittest.TestCase):
+
+    def start(self):
+        return QUIET + "start board\nset-cells %s\n" % BOARD
+
+    def test_arrows_show_then_move_the_cursor_and_stop_at_the_edges(self):
+        lines, _ = run(self.start() + "press down\npress down\npress right right\n" + "press up\n" * 6 +
+                       "press mouse\n")
+        cursors = [l["keyboard"]["cursor"] for l in lines if "keyboard" in l]
+        self.assertEqual(cursors[:4], [[2, 2], [2, 3], [4, 3], [4, 2]],
+                         "the first press shows the cursor on the empty cell, then each moves one cell")
+        self.assertEqual(cursors[-2], [4, 0], "the cursor stays on the board")
+        self.assertIsNone(cursors[-1], "using the mouse hides the cursor")
+
+    def test_enter_makes_the_same_move_as_a_finger(self):
+        # (column, row) of the cursor: in the empty cell's column below it, in its row, off both lines.
+        for keys, cell, spent in [("down down", (2, 3), 1), ("down down down", (2, 4), 1), ("left left", (1, 2), 1),
+                                  ("right right right", (4, 2), 1), ("down down right", (3, 3), 0),
+                                  ("down", (2, 2), 0)]:
+            with self.subTest(keys=keys):
+                by_key, _ = run(self.start() + "press %s\npress enter\n" % keys)
+                by_finger, _ = run(self.start() + "slide %d %d\n" % cell)
+                self.assertEqual(board_fields(by_key[-1]), board_fields(by_finger[-1]))
+                self.assertEqual(by_key[-1]["sounds"], by_finger[-1]["sounds"])
+                self.assertEqual(by_key[-1]["stepSpend"], spent)
+
+    def test_space_slides_too_and_a_merge_follows_the_rules(self):
+        lines, _ = run(self.start() + "press down down\npress space\n")
+        self.assertEqual(lines[-1]["stepSpend"], 1)
+        self.assertNotEqual(lines[-1]["cells"], lines[-2]["cells"])
+
+    def test_shift_arrows_rotate_only_while_the_power_runs(self):
+        power = "set-field moveMode 4\nset-field dazhaoying 1\nset-field dazhaoLeft 3\n"
+        for keys, finger in [("shift+right", "rotate row 3 1"), ("shift+left", "rotate row 3 -1"),
+                             ("shift+down", "rotate col 2 1"), ("shift+up", "rotate col 2 -1")]:
+            with self.subTest(keys=keys):
+                by_key, _ = run(self.start() + power + "press down\npress down\npress %s\n" % keys)
+                by_finger, _ = run(self.start() + power + finger + "\n")
+                self.assertEqual(board_fields(by_key[-1]), board_fields(by_finger[-1]))
+                self.assertEqual(by_key[-1]["dazhaoLeft"], 2, "a rotation uses one of the power's moves")
+        lines, _ = run(self.start() + "press down down\npress shift+right\npress shift+up\n")
+        self.assertEqual(board_fields(lines[-1]), board_fields(lines[-3]), "no rotation without the power")
+
+
+class FocusRing(unittest.TestCase):
+
+    def test_tab_walks_every_hud_button_and_wraps(self):
+        lines, _ = run(QUIET + "start board\n" + "press tab\n" * 12)
+        foci = [(l["keyboard"]["focus"]["x"], l["keyboard"]["focus"]["y"]) for l in lines if "keyboard" in l]
+        distinct = list(dict.fromkeys(foci))
+        self.assertGreaterEqual(len(distinct), 5, "pause, shuffle, two, bomb and the power: %s" % distinct)
+        n = len(distinct)
+        self.assertEqual(foci[n], foci[0], "Tab wraps to the first button")
+        self.assertEqual(sorted(distinct, key=lambda p: (-p[1], p[0]))[0], foci[0], "the top-left one first")
+
+    def test_enter_presses_the_focused_button_and_the_ring_moves_to_a_new_pop_up(self):
+        lines, _ = run(QUIET + "start board\nbutton pause\ntap-item MenuLayer 3\n"
+                       "press tab\npress tab\npress enter\n")
+        self.assertEqual(lines[-4]["popups"], ["menu", "alert:4"])
+        self.assertEqual(lines[-1]["popups"], ["menu"], "Tab, Tab, Enter = the cancel of the give-up question")
+        self.assertTrue(lines[-1]["settings"]["g1_ingame"] == "true")
+        self.assertIsNotNone(lines[-1]["keyboard"]["focus"], "the ring moved on to the menu's buttons")
+
+    def test_the_quit_question_answers_to_the_keyboard(self):
+        lines, _ = run("key back\npress tab\npress shift+tab\npress enter\n")
+        self.assertEqual(lines[1]["popups"], ["alert:18"])
+        self.assertEqual(lines[-1]["screen"], "title")
+        self.assertEqual(lines[-1]["popups"], [], "Shift+Tab wrapped to cancel")
+
+
+# The last move of a game whose board leaves nothing to tally.
+END = QUIET + "start board\nset-cells %s\nset-field stepLeft 1\nslide 2 3\n" % quiet_cells(14)
+
+
+class HostScreens(unittest.TestCase):
+
+    def test_rating_prompt_after_the_second_game_pays_when_rated(self):
+        lines, _ = run("set-setting gameCount int 1\n" + END + "wait 0.1\ndump-state\nclose-popup\nwait 0.1\n"
+                       "dump-state\n")
+        asked, rated = lines[-4], lines[-1]
+        self.assertIn("host:rating", asked["popups"])
+        self.assertEqual(asked["settings"]["alreadyComment"], "false")
+        self.assertEqual(rated["popups"], [])
+        self.assertEqual(rated["settings"]["alreadyComment"], "true")
+        self.assertEqual(int(rated["settings"]["gold"]), int(asked["settings"]["gold"]) + 100)
+
+    def test_rating_prompt_not_now_changes_nothing_and_first_game_never_asks(self):
+        lines, _ = run("set-setting gameCount int 1\n" + END + "cancel-popup\nwait 0.1\ndump-state\n")
+        self.assertEqual(lines[-1]["popups"], [])
+        self.assertEqual(lines[-1]["settings"]["alreadyComment"], "false")
+        self.assertEqual(lines[-1]["settings"]["gold"], lines[-3]["settings"]["gold"])
+        first, _ = run(END + "dump-state\n")
+        self.assertNotIn("host:rating", first[-1]["popups"])
+
+    def test_redeem_screen_grants_a_known_code_once(self):
+        open_redeem = "tap-item ModeSelect 2\n" + "tap 20 20\n" * 15 + "dump-state\n"
+        codes = {"redeem-codes.txt": "SPRING-25 250\n"}
+        lines, left = run(open_redeem + "type nope\nclose-popup\ndump-state\nbackspace\n"
+                          "type spring-25\nclose-popup\nwait 0.1\ndump-state\n", codes)
+        opened = lines[16]
+        self.assertEqual(opened["popups"], ["menu", "host:redeem"])
+        unknown = lines[18]
+        self.assertEqual(unknown["popups"], ["menu", "host:redeem"], "an unknown code keeps the screen open")
+        self.assertEqual(unknown["settings"]["gold"], opened["settings"]["gold"])
+        granted = lines[-1]
+        self.assertEqual(granted["popups"], ["menu"])
+        self.assertEqual(int(granted["settings"]["gold"]), int(opened["settings"]["gold"]) + 250)
+        self.assertEqual(left["redeem-codes.txt"], "", "the code is used up")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        print(__doc__)
+        sys.exit(2)
+    BINARY = sys.argv.pop(1)
+    with tempfile.TemporaryDirectory() as probe_dir:
+        probe = os.path.join(probe_dir, "probe.script")
+        with open(probe, "w") as f:
+            f.write("press tab\n")
+        out = subprocess.run([BINARY, "--headless", "--script", probe, "--data-dir", probe_dir],
+                             capture_output=True, text=True, timeout=60).stdout
+    if "unknown command" in out:
+        print("skipped: the binary has no keyboard play")
+        sys.exit(77)
+    unittest.main(verbosity=2)

@@ -1,0 +1,241 @@
+#!/usr/bin/env python3
+"""The real windowed game under Xvfb: it draws its title, a synthetic mouse click on play opens the board,
+Escape opens the pause menu, clicks give up and confirm it, Escape on the title asks to quit and a click on
+OK ends the process cleanly (exit code 0, settings flushed). Button positions come from a headless run at
+the window's size. Skips (77) when Xvfb, xdotool or ImageMagick is missing or no X server starts.
+Usage: xvfb_test.py BINARY WORK_DIR"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+
+
+def skip(why):
+    print("skipped:", why)
+    sys.exit(SKIP)
+
+
+def start_xvfb():
+    for n in range(91, 120):
+        if os.path.exists("/tmp/.X11-unix/X%d" % n) or os.path.exists("/tmp/.X%d-lock" % n):
+            continue
+        proc = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(50):
+            if os.path.exists("/tmp/.X11-unix/X%d" % n):
+                return proc, ":%d" % n
+            if proc.poll() is not None:
+                break
+            time.sleep(0.1)
+        proc.kill()
+        proc.wait()
+    return None, None
+
+
+def headless_positions(binary, data, size):
+    """Window points of the buttons the run clicks, from the focus ring of a headless run."""
+    script = "\n".join(["set-setting newbee bool false"] + ["press tab"] * 4 +
+                       ["tap-item ModeSelect 1", "button pause"] + ["press tab"] * 8 +
+                       ["tap-item MenuLayer 3", "press tab", "press tab", "close-popup", "key back",
+                        "press tab", "press tab", "cancel-popup"]) + "\n"
+    path = os.path.join(data, "positions.script")
+    with open(path, "w") as f:
+        f.write(script)
+    out = subprocess.run([binary, "--headless", "--script", path, "--data-dir", data, "--size",
+                          "%dx%d" % size, "--lang", "en"], capture_output=True, text=True, timeout=120)
+    if "unknown command" in out.stdout:
+        skip("the binary has no keyboard play to find the buttons with")
+    lines = [json.loads(l) for l in out.stdout.splitlines() if l.strip()]
+    focus = lambda i: lines[i]["keyboard"]["focus"]
+    title = {focus(i)["tag"]: (focus(i)["x"], focus(i)["y"]) for i in range(1, 5)}
+    menu = {focus(i)["tag"]: (focus(i)["x"], focus(i)["y"]) for i in range(7, 15)}
+    # The questions' OK is the left one of their two buttons.
+    ok = lambda i: min((focus(i)["x"], focus(i)["y"]), (focus(i + 1)["x"], focus(i + 1)["y"]))
+    return {"play": title[1], "give up": menu[3], "give up ok": ok(16), "quit ok": ok(20)}
+
+
+def xdo(display, *args):
+    return subprocess.run(["xdotool"] + list(args), env=dict(os.environ, DISPLAY=display), capture_output=True,
+                          text=True, timeout=30)
+
+
+def shoot(display, window, path):
+    subprocess.run(["import", "-window", window, path], env=dict(os.environ, DISPLAY=display), check=True,
+                   capture_output=True, timeout=30)
+    colours = subprocess.run(["convert", path, "-format", "%k", "info:"], capture_output=True, text=True,
+                             check=True).stdout
+    return int(colours.strip())
+
+
+def differing(a, b):
+    r = subprocess.run(["compare", "-metric", "AE", "-fuzz", "5%", a, b, "null:"], capture_output=True, text=True)
+    return int(float(r.stderr.split()[0]))
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    binary, work = sys.argv[1], sys.argv[2]
+    for tool in ("Xvfb", "xdotool", "import", "compare"):
+        if not shutil.which(tool):
+            skip("%s is not installed" % tool)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    xvfb, display = start_xvfb()
+    if not xvfb:
+        skip("Xvfb does not start here")
+    game = None
+    wm = None
+    failures = []
+    window = None
+    try:
+        data = os.path.join(work, "data")
+        os.makedirs(data)
+        log = os.path.join(work, "game.log")
+        env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
+        env.pop("WAYLAND_DISPLAY", None)
+        # twm, when installed, iconifies windows; without a window manager nothing can minimise one.
+        wm = subprocess.Popen(["twm"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) \
+            if shutil.which("twm") else None
+        size = (640, 960)
+        points = headless_positions(binary, data, size)
+        game = subprocess.Popen([binary, "--data-dir", data, "--log", log, "--size", "%dx%d" % size, "--lang", "en"],
+                                env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+
+        def log_has(text, timeout=30):
+            end = time.time() + timeout
+            while time.time() < end:
+                if os.path.exists(log) and text in open(log, errors="replace").read():
+                    return True
+                if game.poll() is not None:
+                    return False
+                time.sleep(0.1)
+            return False
+
+        if not log_has("desktop: drawing frames in the window"):
+            out = game.stdout.read() if game.poll() is not None else ""
+            failures.append("no frame was drawn: %s %s" % (open(log).read()[-2000:] if os.path.exists(log) else "", out))
+            return 1
+        found = xdo(display, "search", "--sync", "--name", "Slidemerge")
+        window = found.stdout.split()[0] if found.stdout.split() else None
+        if not window:
+            failures.append("no window named Slidemerge")
+            return 1
+        def geometry():
+            out = xdo(display, "getwindowgeometry", "--shell", window).stdout
+            g = dict(line.split("=") for line in out.split() if "=" in line)
+            return int(g["WIDTH"]), int(g["HEIGHT"])
+
+        def click(name):
+            # The logical window (640 x 960 here) letterboxed in the window.
+            ww, wh = geometry()
+            lh = 960
+            scale = min(ww / 640.0, wh / lh)
+            ox, oy = (ww - 640 * scale) / 2, (wh - lh * scale) / 2
+            x, y = points[name]
+            px, py = int(ox + x * scale), int(oy + (lh - y) * scale)
+            xdo(display, "mousemove", "--window", window, str(px), str(py))
+            time.sleep(0.2)
+            xdo(display, "click", "--window", window, "1")
+            time.sleep(1.0)
+
+        ww, wh = geometry()
+
+        def key(name):
+            xdo(display, "key", "--window", window, name)
+            time.sleep(1.0)
+
+        time.sleep(1.0)
+        # With a window manager to iconify it, minimising sends the game to the background and back.
+        if wm:
+            xdo(display, "windowminimize", window)
+            time.sleep(1.0)
+            xdo(display, "windowmap", window)
+            time.sleep(1.0)
+            if not (log_has("desktop: window minimised", 5) and log_has("desktop: window restored", 5)):
+                failures.append("minimising and restoring the window did not reach the game")
+        title = os.path.join(work, "1_title.png")
+        colours = shoot(display, window, title)
+        if colours < 50:
+            failures.append("the title frame looks empty (%d colours)" % colours)
+        click("play")
+        time.sleep(1.0)
+        board = os.path.join(work, "2_board.png")
+        shoot(display, window, board)
+        if differing(title, board) < ww * wh // 10:
+            failures.append("clicking play did not change the picture to the board")
+        key("Escape")
+        menu = os.path.join(work, "3_menu.png")
+        shoot(display, window, menu)
+        if differing(board, menu) < ww * wh // 20:
+            failures.append("Escape on the board did not open the pause menu")
+        click("give up")
+        click("give up ok")
+        time.sleep(1.0)
+        back = os.path.join(work, "4_title_again.png")
+        shoot(display, window, back)
+        # A wider window letterboxes the game: black bars left and right, the title between them.
+        xdo(display, "windowsize", window, "900", "960")
+        time.sleep(1.5)
+        wide = os.path.join(work, "5_wide.png")
+        shoot(display, window, wide)
+        bar = subprocess.run(["convert", wide, "-crop", "120x960+0+0", "-format", "%[fx:maxima.intensity]", "info:"],
+                             capture_output=True, text=True).stdout.strip()
+        middle = subprocess.run(["convert", wide, "-crop", "400x400+250+250", "-format", "%k", "info:"],
+                                capture_output=True, text=True).stdout.strip()
+        if geometry() != (900, 960):
+            failures.append("the window did not take the new size: %s" % (geometry(),))
+        elif bar != "0" or int(middle or 0) < 50:
+            failures.append("the wide window is not letterboxed (bar brightness %s, %s colours)" % (bar, middle))
+        key("Escape")
+        click("quit ok")
+        try:
+            code = game.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            failures.append("the game did not end after OK on the quit question")
+            return 1
+        if code != 0:
+            failures.append("the game ended with code %d: %s" % (code, game.stdout.read()[-6000:]))
+        text = open(log, errors="replace").read()
+        for line in ("c2d_exit_game", "desktop: settings flushed"):
+            if line not in text:
+                failures.append("the log lacks %r" % line)
+        stored = open(os.path.join(data, "window.txt")).read() if os.path.exists(os.path.join(data, "window.txt")) else ""
+        if stored.split() != ["900", "960"]:
+            failures.append("the window size was not stored: %r" % stored)
+            return 1
+        # The next run opens at the size the player left.
+        again = subprocess.Popen([binary, "--data-dir", data, "--log", log, "--lang", "en"], env=env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            found = xdo(display, "search", "--sync", "--name", "Slidemerge")
+            window = found.stdout.split()[0]
+            time.sleep(1.0)
+            if geometry() != (900, 960):
+                failures.append("the next run opened at %s, not the stored 900x960" % (geometry(),))
+        finally:
+            again.kill()
+            again.wait()
+        return 1 if failures else 0
+    finally:
+        if game and game.poll() is None:
+            game.kill()
+            game.wait()
+        if wm:
+            wm.kill()
+            wm.wait()
+        xvfb.terminate()
+        xvfb.wait()
+        for f in failures:
+            print("FAIL", f)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -48,6 +48,15 @@ DesktopDialog* DesktopDialog::shown() {
     return scene ? dynamic_cast<DesktopDialog*>(scene->getChildByTag(kTag).get()) : nullptr;
 }
 
+void DesktopDialog::forgetDetached() {
+    auto& popups = GameManager::sharedGameManager()->popups;
+    while (auto* top = dynamic_cast<DesktopDialog*>(popups.back())) {
+        if (top->isRunning())
+            break;
+        popups.pop_back();
+    }
+}
+
 DesktopDialog::Ptr DesktopDialog::build(const std::string& text, const std::string& confirmCaption,
                                         const std::string& dismissCaption) {
     auto scene = Director::instance().getRunningScene();

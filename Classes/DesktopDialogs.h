@@ -30,6 +30,8 @@ public:
     static Ptr showRedeem(Redeemer redeem, std::function<void(int amount)> onGranted);
     // The dialog shown in the running scene, or null.
     static DesktopDialog* shown();
+    // Pops dialogs whose scene was replaced under them off the pop-up stack (run once a frame).
+    static void forgetDetached();
 
     // Typing into the redeem screen's field (letters, digits and '-'; anything else is ignored).
     void typeText(const std::string& text);

@@ -1,6 +1,7 @@
 #include "KeyboardPlay.h"
 
 #include "BoardScriptCommands.h"
+#include "DesktopDialogs.h"
 #include "HelloWorldScene.h"
 #include "engine/Director.h"
 
@@ -152,7 +153,12 @@ void KeyboardPlay::install(engine::ScriptHooks& hooks) {
     auto& d = engine::Director::instance();
     if (!installed_) {
         d.scheduler().scheduleUpdate(
-            this, [this](float) { sync(); }, false);
+            this,
+            [this](float) {
+                DesktopDialog::forgetDetached();
+                sync();
+            },
+            false);
         installed_ = true;
     }
     hooks.addCommand("press", [this](const ScriptArgs& args, ScriptContext& ctx) {

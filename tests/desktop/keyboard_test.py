@@ -158,6 +158,11 @@ class HostScreens(unittest.TestCase):
         first, _ = run(END + "dump-state\n")
         self.assertNotIn("host:rating", first[-1]["popups"])
 
+    def test_a_prompt_left_behind_by_a_new_scene_leaves_the_pop_up_stack(self):
+        lines, _ = run("set-setting gameCount int 1\n" + END + "start title\nwait 0.1\nkey back\ndump-state\n")
+        self.assertIn("host:rating", lines[-5]["popups"])
+        self.assertEqual(lines[-1]["popups"], ["alert:18"], "the first back on the new title asks to quit")
+
     def test_redeem_screen_grants_a_known_code_once(self):
         open_redeem = "tap-item ModeSelect 2\n" + "tap 20 20\n" * 15 + "dump-state\n"
         codes = {"redeem-codes.txt": "SPRING-25 250\n"}

@@ -165,22 +165,36 @@ def main():
         colours = shoot(display, window, title)
         if colours < 50:
             failures.append("the title frame looks empty (%d colours)" % colours)
-        click("play")
-        time.sleep(1.0)
+        def changed(before, path, share, what):
+            # The picture moves on within ten seconds, however loaded the machine is.
+            end = time.time() + 10
+            while True:
+                shoot(display, window, path)
+                if differing(before, path) >= ww * wh // share:
+                    return True
+                if time.time() > end:
+                    failures.append(what)
+                    return False
+                time.sleep(0.3)
+
         board = os.path.join(work, "2_board.png")
+        click("play")
+        changed(title, board, 10, "clicking play did not change the picture to the board")
+        time.sleep(1.0)  # the board's entrance
         shoot(display, window, board)
-        if differing(title, board) < ww * wh // 10:
-            failures.append("clicking play did not change the picture to the board")
-        key("Escape")
         menu = os.path.join(work, "3_menu.png")
+        key("Escape")
+        changed(board, menu, 20, "Escape on the board did not open the pause menu")
+        time.sleep(0.5)
         shoot(display, window, menu)
-        if differing(board, menu) < ww * wh // 20:
-            failures.append("Escape on the board did not open the pause menu")
+        question = os.path.join(work, "3_give_up.png")
         click("give up")
-        click("give up ok")
-        time.sleep(1.0)
+        changed(menu, question, 50, "give up did not ask first")
+        time.sleep(0.5)
         back = os.path.join(work, "4_title_again.png")
-        shoot(display, window, back)
+        click("give up ok")
+        changed(question, back, 10, "OK on the give-up question did not lead to the title")
+        time.sleep(0.5)
         # A wider window letterboxes the game: black bars left and right, the title between them.
         xdo(display, "windowsize", window, "900", "960")
         time.sleep(1.5)
@@ -194,7 +208,10 @@ def main():
             failures.append("the window did not take the new size: %s" % (geometry(),))
         elif bar != "0" or int(middle or 0) < 50:
             failures.append("the wide window is not letterboxed (bar brightness %s, %s colours)" % (bar, middle))
+        quit_question = os.path.join(work, "6_quit.png")
         key("Escape")
+        changed(wide, quit_question, 50, "Escape on the title did not ask to quit")
+        time.sleep(0.5)
         click("quit ok")
         try:
             code = game.wait(timeout=20)

@@ -83,7 +83,7 @@ def main():
         print(__doc__)
         return 2
     binary, work = sys.argv[1], sys.argv[2]
-    for tool in ("Xvfb", "xdotool", "import", "compare"):
+    for tool in ("Xvfb", "xdotool", "import", "compare", "convert"):
         if not shutil.which(tool):
             skip("%s is not installed" % tool)
     shutil.rmtree(work, ignore_errors=True)

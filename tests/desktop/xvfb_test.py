@@ -2,7 +2,7 @@
 """The real windowed game under Xvfb: it draws its title, a synthetic mouse click on play opens the board,
 Escape opens the pause menu, clicks give up and confirm it, Escape on the title asks to quit and a click on
 OK ends the process cleanly (exit code 0, settings flushed). Button positions come from a headless run at
-the window's size. Skips (77) when Xvfb, xdotool or ImageMagick is missing or no X server starts.
+the window's size. Skips (77) when Xvfb, xdotool or ImageMagick (import, compare, identify) is missing or no X server starts.
 Usage: xvfb_test.py BINARY WORK_DIR"""
 
 import json
@@ -68,7 +68,7 @@ def xdo(display, *args):
 def shoot(display, window, path):
     subprocess.run(["import", "-window", window, path], env=dict(os.environ, DISPLAY=display), check=True,
                    capture_output=True, timeout=30)
-    colours = subprocess.run(["convert", path, "-format", "%k", "info:"], capture_output=True, text=True,
+    colours = subprocess.run(["identify", "-format", "%k", path], capture_output=True, text=True,
                              check=True).stdout
     return int(colours.strip())
 
@@ -83,7 +83,7 @@ def main():
         print(__doc__)
         return 2
     binary, work = sys.argv[1], sys.argv[2]
-    for tool in ("Xvfb", "xdotool", "import", "compare", "convert"):
+    for tool in ("Xvfb", "xdotool", "import", "compare", "identify"):
         if not shutil.which(tool):
             skip("%s is not installed" % tool)
     shutil.rmtree(work, ignore_errors=True)
@@ -200,9 +200,9 @@ def main():
         time.sleep(1.5)
         wide = os.path.join(work, "5_wide.png")
         shoot(display, window, wide)
-        bar = subprocess.run(["convert", wide, "-crop", "120x960+0+0", "-format", "%[fx:maxima.intensity]", "info:"],
+        bar = subprocess.run(["identify", "-format", "%[fx:maxima.intensity]", wide + "[120x960+0+0]"],
                              capture_output=True, text=True).stdout.strip()
-        middle = subprocess.run(["convert", wide, "-crop", "400x400+250+250", "-format", "%k", "info:"],
+        middle = subprocess.run(["identify", "-format", "%k", wide + "[400x400+250+250]"],
                                 capture_output=True, text=True).stdout.strip()
         if geometry() != (900, 960):
             failures.append("the window did not take the new size: %s" % (geometry(),))

@@ -95,6 +95,16 @@ class BoardCursor(unittest.TestCase):
         self.assertEqual(lines[-1]["stepSpend"], 1)
         self.assertNotEqual(lines[-1]["cells"], lines[-2]["cells"])
 
+    def test_the_tutorial_lets_the_cursor_through_only_on_the_cell_it_asks_for(self):
+        lines, _ = run("start board\nclose-popup\npress right\npress down\npress enter\npress up\n"
+                       "press right\npress enter\n")
+        self.assertEqual(lines[1]["tutorialStep"], 1)
+        self.assertEqual(lines[4]["stepSpend"], 0, "the tutorial holds a slide of another cell")
+        self.assertEqual(lines[4]["tutorialStep"], 1)
+        self.assertEqual(lines[-1]["keyboard"]["cursor"], [4, 2])
+        self.assertEqual(lines[-1]["stepSpend"], 1)
+        self.assertEqual(lines[-1]["tutorialStep"], 2, "the asked-for slide made with the keyboard")
+
     def test_shift_arrows_rotate_only_while_the_power_runs(self):
         power = "set-field moveMode 4\nset-field dazhaoying 1\nset-field dazhaoLeft 3\n"
         for keys, finger in [("shift+right", "rotate row 3 1"), ("shift+left", "rotate row 3 -1"),

@@ -81,27 +81,61 @@ void GameRules::addSetting(const char* key, int delta) {
 
 // ---------------------------------------------------------------- saved game
 
+namespace {
+
+// Counters a game in progress can hold: moves left (the game ends at exactly 0, so 0 or fewer would
+// never end) and values far from the integer limits, so that no move overflows them. Only a damaged or
+// hand-edited store holds anything else.
+bool playableCounters(int stepLeft, int stepSpend, int score, int lastRobot, int dazhaoLeft,
+                      int dazhaoPercent) {
+    constexpr int kLimit = 1000000000;
+    const auto within = [](int v) { return v >= 0 && v < kLimit; };
+    return stepLeft > 0 && within(stepLeft) && within(stepSpend) && within(score) && within(lastRobot) &&
+           dazhaoLeft >= 0 && dazhaoLeft <= 3 && within(dazhaoPercent);
+}
+
+} // namespace
+
 void GameRules::loadProfile() {
     logf("load profile %s", keyPrefix.c_str());
     bool inGame = store.getBoolForKey(kIngame, false);
     if (store.getBoolForKey("newbee", false))
         inGame = false;
+    bool dealt = false;
     if (!inGame) {
         initProfile();
-    } else if (!parseBoardText(store.getStringForKey(kBoard, ""))) {
+        dealt = true;
+    } else if (!parseBoardText(store.getStringForKey(kBoard, "")) ||
+               !playableCounters(store.getIntegerForKey(kStepLeft, 0), store.getIntegerForKey(kStepSpend, 0),
+                                 store.getIntegerForKey(kScore, 0), store.getIntegerForKey(kLastRobot, 0),
+                                 store.getIntegerForKey(kDazhaoLeft, 0),
+                                 store.getIntegerForKey(kDazhaoPercent, 0))) {
         // A damaged or hand-edited store must not give a broken board.
         logf("saved board unreadable, dealing a new game");
         initProfile();
+        dealt = true;
     }
-    model.lastRobot = store.getIntegerForKey(kLastRobot, 0);
-    model.score = store.getIntegerForKey(kScore, 0);
-    model.stepLeft = store.getIntegerForKey(kStepLeft, 0);
-    model.dazhaoLeft = store.getIntegerForKey(kDazhaoLeft, 0);
-    model.stepSpend = store.getIntegerForKey(kStepSpend, 0);
-    model.dazhaoPercent = store.getIntegerForKey(kDazhaoPercent, 0);
-    model.dazhaoying = store.getBoolForKey(kDazhaoying, false);
-    if (auto cells = parseBoardText(store.getStringForKey(kBoard, "")))
-        model.cells = *cells;
+    if (dealt) {
+        // What initProfile wrote, taken as dealt: a store without a document drops those writes and
+        // would read back a game of 0 moves that never ends.
+        model.lastRobot = 0;
+        model.score = 0;
+        model.stepLeft = 150;
+        model.dazhaoLeft = 0;
+        model.stepSpend = 0;
+        model.dazhaoPercent = 0;
+        model.dazhaoying = false;
+    } else {
+        model.lastRobot = store.getIntegerForKey(kLastRobot, 0);
+        model.score = store.getIntegerForKey(kScore, 0);
+        model.stepLeft = store.getIntegerForKey(kStepLeft, 0);
+        model.dazhaoLeft = store.getIntegerForKey(kDazhaoLeft, 0);
+        model.stepSpend = store.getIntegerForKey(kStepSpend, 0);
+        model.dazhaoPercent = store.getIntegerForKey(kDazhaoPercent, 0);
+        model.dazhaoying = store.getBoolForKey(kDazhaoying, false);
+        if (auto cells = parseBoardText(store.getStringForKey(kBoard, "")))
+            model.cells = *cells;
+    }
     const int e = model.firstEmptyIndex();
     if (e >= 0)
         model.emptyGrid = convertToGridByIDX(e);

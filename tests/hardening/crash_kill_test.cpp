@@ -106,14 +106,16 @@ bool oneChangeAway(const Game& saved, const Game& stored) {
     if (stored == saved) {
         return true;
     }
-    const bool wasInGame = saved.count("g1_ingame") && saved.at("g1_ingame") == "true";
-    if (!wasInGame) {
-        return freshDeal(stored);
-    }
-    Game ended = saved;
-    ended["g1_ingame"] = "false";
-    if (stored == ended && number(saved, "g1_stepLeft") == 0) {
-        return true;
+    // A game saved with 0 moves left is over: the next change is its end, or the deal of a new one.
+    const bool over =
+        !(saved.count("g1_ingame") && saved.at("g1_ingame") == "true") || number(saved, "g1_stepLeft") == 0;
+    if (over) {
+        Game ended = saved;
+        ended["g1_ingame"] = "false";
+        if (stored.count("bigGot")) {
+            ended["bigGot"] = stored.at("bigGot"); // the results reset it
+        }
+        return stored == ended || freshDeal(stored);
     }
     const bool nextMove = number(stored, "g1_stepSpend") == number(saved, "g1_stepSpend") + 1;
     const bool stillPlaying = stored.count("g1_ingame") && stored.at("g1_ingame") == "true";
@@ -131,7 +133,10 @@ std::string resumeProblem(const Game& stored, const Json& state) {
     if (state["screen"].asString() != "board") {
         return "the board did not open";
     }
-    const bool inGame = stored.count("g1_ingame") && stored.at("g1_ingame") == "true";
+    // A kill between the last move's save and the end of the game leaves a game of 0 moves: over, so the
+    // board deals a new one as after any finished game.
+    const bool inGame =
+        stored.count("g1_ingame") && stored.at("g1_ingame") == "true" && number(stored, "g1_stepLeft") > 0;
     if (!inGame) {
         return state["stepSpend"].asInt(-1) == 0 && state["stepLeft"].asInt(-1) == 150
                    ? ""
@@ -266,7 +271,7 @@ ChainResult killChain(const fs::path& dir, unsigned seed, int kills) {
     }
     for (int attempt = 0; r.kills < kills && attempt < kills * 10; ++attempt) {
         std::string script = "start board\ndump-state\n";
-        for (int i = 0; i < 120; ++i) {
+        for (int i = 0; i < 400; ++i) {
             script += "slide " + std::to_string(rng() % 6) + " " + std::to_string(rng() % 6) + "\n";
         }
         writeScript(dir / "play.txt", script);

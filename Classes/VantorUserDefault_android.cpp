@@ -185,18 +185,13 @@ bool VantorUserDefault_android::isValidValue(std::string_view value) {
     return true;
 }
 
-std::string VantorUserDefault_android::hostText(const char* insideLine) {
-    services::log("%s", insideLine);
-    auto reply = host_->callString("c2d_read_preferences", host::Charset::Gb2312);
+void VantorUserDefault_android::load() {
+    services::log("c2d_read_preferences inside VantorUserDefault_android");
+    const auto reply = host_->callString("c2d_read_preferences", host::Charset::Gb2312);
     if (!reply) {
         services::log("c2d_read_preferences 此函数不存在");
-        return {};
     }
-    return std::move(*reply);
-}
-
-void VantorUserDefault_android::load() {
-    std::string text = hostText("c2d_read_preferences inside VantorUserDefault_android");
+    std::string text = reply.value_or(std::string());
     if (text == "none") {
         services::log("c2d_read_preferences 不存在，即将创建");
         createXMLFile();
@@ -206,6 +201,10 @@ void VantorUserDefault_android::load() {
     xmlDoc* doc = xmlReadMemory(plain.data(), static_cast<int>(plain.size()), nullptr, nullptr,
                                 XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET);
     doc_.reset(doc);
+    if (!doc_ && reply) {
+        // Damaged, or enciphered under another device identity: say so once; the game runs on defaults.
+        services::log("stored settings unreadable, running on defaults");
+    }
 }
 
 void VantorUserDefault_android::createXMLFile() {

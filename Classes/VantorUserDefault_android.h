@@ -64,7 +64,6 @@ private:
     std::optional<std::string> readText(const std::string& key) const;
     void writeText(const std::string& key, const std::string& text);
     void load();
-    std::string hostText(const char* insideLine);
 
     struct DocDeleter {
         void operator()(_xmlDoc* doc) const;

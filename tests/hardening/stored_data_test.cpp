@@ -129,7 +129,7 @@ std::vector<Case> readableCases() {
 }
 
 // Texts that do not decipher to a settings document: the store runs without one (every read gives its
-// default, nothing is kept), and the board still opens on a playable new deal.
+// default, nothing is kept), the board still opens on a playable new deal, and the log says why once.
 std::vector<Case> unreadableCases() {
     const auto half = [] {
         const std::string s = stored();
@@ -140,11 +140,15 @@ std::vector<Case> unreadableCases() {
         return s.substr(0, s.find('\n', s.size() / 2) + 1);
     };
     return {
-        {"Truncated", half, Expect::NewDeal, "unreadable"},
-        {"TruncatedAtALineEnd", wholeLines, Expect::NewDeal, "unreadable"},
-        {"Empty", [] { return std::string(); }, Expect::NewDeal, "unreadable"},
-        {"PlainDocument", [] { return document(); }, Expect::NewDeal, "unreadable"},
-        {"OtherDeviceIdentity", [] { return stored(); }, Expect::NewDeal, "unreadable", "fedcba9876543210"},
+        {"Truncated", half, Expect::NewDeal, "stored settings unreadable, running on defaults"},
+        {"TruncatedAtALineEnd", wholeLines, Expect::NewDeal,
+         "stored settings unreadable, running on defaults"},
+        {"Empty", [] { return std::string(); }, Expect::NewDeal,
+         "stored settings unreadable, running on defaults"},
+        {"PlainDocument", [] { return document(); }, Expect::NewDeal,
+         "stored settings unreadable, running on defaults"},
+        {"OtherDeviceIdentity", [] { return stored(); }, Expect::NewDeal,
+         "stored settings unreadable, running on defaults", "fedcba9876543210"},
     };
 }
 
@@ -240,14 +244,6 @@ void expectPlayable(const Launch& l, const Case& c) {
     }
 }
 
-// Exactly one log line mentions `word`.
-void expectOneLineAbout(const Launch& l, const char* word) {
-    EXPECT_EQ(std::count_if(l.log.begin(), l.log.end(),
-                            [&](const std::string& line) { return line.find(word) != std::string::npos; }),
-              1)
-        << word;
-}
-
 TEST_P(StoredData, GameStartsAndPlays) {
     writeData(GetParam());
     expectPlayable(launch(dir), GetParam());
@@ -258,17 +254,9 @@ INSTANTIATE_TEST_SUITE_P(Readable, StoredData, ::testing::ValuesIn(readableCases
 
 class UnreadableStoredData : public StoredData {};
 
-TEST_P(UnreadableStoredData, GameStartsOnANewDeal) {
-    Case c = GetParam();
-    writeData(c);
-    c.logLine = nullptr;
-    expectPlayable(launch(dir), c);
-}
-
-// The store says nothing yet when it finds the stored text unreadable; enabled once it logs a line.
-TEST_P(UnreadableStoredData, DISABLED_TheStoreSaysSoInOneLine) {
+TEST_P(UnreadableStoredData, GameStartsOnANewDealAndSaysSo) {
     writeData(GetParam());
-    expectOneLineAbout(launch(dir), GetParam().logLine);
+    expectPlayable(launch(dir), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Unreadable, UnreadableStoredData, ::testing::ValuesIn(unreadableCases()),

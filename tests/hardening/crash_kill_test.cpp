@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -172,6 +173,7 @@ std::string resumeProblem(const Game& stored, const Json& state) {
 struct Run {
     std::vector<std::string> lines; // complete output lines
     bool killed = false;
+    bool failed = false; // ended by itself with an error or a signal (a crash, a sanitizer report)
 };
 
 // Starts the game on `script` and kills it after `killAfter` (or lets it finish when it is sooner).
@@ -184,7 +186,8 @@ Run runAndKill(const fs::path& dir, const fs::path& script, std::chrono::millise
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const std::string errors = (dir / "stderr.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const std::string dataDir = dir.string();
     const std::string scriptPath = script.string();
     const std::string log = (dir / "game.log").string();
@@ -231,6 +234,7 @@ Run runAndKill(const fs::path& dir, const fs::path& script, std::chrono::millise
     int status = 0;
     ::waitpid(pid, &status, 0);
     run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    run.failed = !run.killed && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     // What the game printed before it died is still in the pipe.
     for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
         text.append(buffer, static_cast<size_t>(n));
@@ -241,6 +245,13 @@ Run runAndKill(const fs::path& dir, const fs::path& script, std::chrono::millise
         run.lines.push_back(text.substr(start, nl - start));
     }
     return run;
+}
+
+// The end of a file, for a failure message.
+std::string tail(const fs::path& path) {
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.size() > 2000 ? text.substr(text.size() - 2000) : text;
 }
 
 void writeScript(const fs::path& path, const std::string& text) {
@@ -263,7 +274,10 @@ ChainResult killChain(const fs::path& dir, unsigned seed, int kills) {
     std::mt19937 rng(seed);
     // First launch, left to finish: defaults and a dealt game without the tutorial.
     writeScript(dir / "setup.txt", "set-setting newbee bool false\nstart board\n");
-    runAndKill(dir, dir / "setup.txt", std::chrono::seconds(60));
+    if (runAndKill(dir, dir / "setup.txt", std::chrono::seconds(60)).failed) {
+        r.problems.push_back("the first launch failed: " + tail(dir / "stderr.txt"));
+        return r;
+    }
     std::optional<Game> stored = storedGame(dir);
     if (!stored || !freshDeal(*stored)) {
         r.problems.push_back("the first launch did not store a new game");
@@ -280,6 +294,10 @@ ChainResult killChain(const fs::path& dir, unsigned seed, int kills) {
         r.kills += run.killed ? 1 : 0;
         r.finished += run.killed ? 0 : 1;
         const std::string where = dir.filename().string() + " run " + std::to_string(attempt) + ": ";
+        if (run.failed) {
+            r.problems.push_back(where + "the game failed on its own: " + tail(dir / "stderr.txt"));
+            return r;
+        }
 
         // The last state the game printed was saved before it was printed.
         Game saved = before;

@@ -1,0 +1,118 @@
+// The headless runner with the game's own commands (the board commands and fixtures: slide, rotate,
+// cell, button, close-popup, set-cells, set-field, set-pool, set-setting, reseed, start ...) on a
+// running game: every command line prints exactly one JSON line, and nothing crashes whatever the
+// arguments. The game lives on from one input to the next, as it would through a long script.
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include <SDL_image.h>
+
+#include "AppDelegate.h"
+#include "BoardScriptCommands.h"
+#include "FuzzSupport.h"
+#include "HostCalls.h"
+#include "ScriptRunner.h"
+#include "ServicesLog.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/headless/HeadlessBackend.h"
+
+namespace {
+
+class MemoryHost final : public host::HostCalls {
+public:
+    std::optional<std::string> callString(const char* method, host::Charset) override {
+        const std::string m = method;
+        if (m == "c2d_read_preferences") {
+            return stored.value_or("none");
+        }
+        if (m == "c2d_get_only_id") {
+            return std::string("fuzz-device");
+        }
+        return std::string();
+    }
+    bool callVoid(const char*) override { return true; }
+    bool callVoidString(const char* method, const std::string& text) override {
+        if (std::string(method) == "c2d_write_preferences") {
+            stored = text;
+        }
+        return true;
+    }
+    bool callVoidStringString(const char*, const std::string&, const std::string&) override { return true; }
+    std::optional<int> callInt(const char*) override { return 0; }
+    std::optional<std::string> stored;
+};
+
+engine::HeadlessBackend& game() {
+    static std::unique_ptr<engine::HeadlessBackend> b = [] {
+        engine::Log::setSink([](std::string_view) {});
+        fuzz::silenceXmlErrors();
+        host::installHost(std::make_shared<MemoryHost>());
+        auto& d = engine::Director::instance();
+        d.files().setupDesktopSearchPath("", "");
+        IMG_Init(IMG_INIT_PNG);
+        d.setFrameSize({640, 960});
+        auto made = engine::HeadlessBackend::create(32, 48);
+        if (!made || !d.runApplication(std::make_unique<AppDelegate>())) {
+            fuzz::broken("the game did not start");
+        }
+        made->setDrawEveryFrame(false);
+        services::setLogSink([](std::string_view) {});
+        engine::Log::setSink([](std::string_view) {});
+        BoardScriptCommands::install(d.scriptHooks());
+        // At exit, drop the game before the engine's own statics go (as main() does), so that no
+        // texture outlives the engine's list of them.
+        std::atexit([] { engine::Director::instance().reset(); });
+        return made;
+    }();
+    return *b;
+}
+
+bool skipped(const engine::ScriptArgs& words) {
+    if (words.empty()) {
+        return false;
+    }
+    if (words[0] == "screenshot" || words[0] == "dump-scene") {
+        return true; // they write files named by the script
+    }
+    if (words[0] == "wait" && words.size() == 2) {
+        return !(std::fabs(std::strtof(words[1].c_str(), nullptr)) <= 2.0f);
+    }
+    return false;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::ostringstream out;
+    ScriptRunner runner(game(), out);
+    std::istringstream in{std::string(fuzz::textOf(data, size))};
+    std::string line;
+    int number = 0;
+    int expected = 0;
+    while (std::getline(in, line) && number < 16) {
+        ++number;
+        engine::ScriptArgs words;
+        const bool closed = ScriptRunner::split(line, words);
+        if (closed && skipped(words)) {
+            continue;
+        }
+        if (!closed || (!words.empty() && words[0][0] != '#')) {
+            ++expected;
+        }
+        runner.runLine(line, number);
+        if (engine::Director::instance().isEndRequested()) {
+            break; // the game asked to quit: a script ends there
+        }
+    }
+    std::istringstream printed(out.str());
+    int lines = 0;
+    while (std::getline(printed, line)) {
+        ++lines;
+        fuzz::require(engine::Json::parse(line).has_value(), "every printed line is JSON");
+    }
+    fuzz::require(lines == expected, "one printed line per command");
+    return 0;
+}

@@ -60,11 +60,14 @@ void Renderer::drawTexture(Texture& tex, const Rect& src, float w, float h, cons
     float dot = m.a * m.c + m.b * m.d;
     float lenX = std::sqrt(m.a * m.a + m.b * m.b);
     float lenY = std::sqrt(m.c * m.c + m.d * m.d);
-    if (std::fabs(dot) <= 1e-4f * (lenX * lenY + 1e-6f)) {
+    const float dw = w * lenX, dh = h * lenY;
+    // A copy far larger than the target (a tiny image stretched into a veil) goes through geometry:
+    // SDL's software renderer would first scale it into a temporary surface of the whole size.
+    const bool huge = dw > 2 * current_.width || dh > 2 * current_.height;
+    if (!huge && std::fabs(dot) <= 1e-4f * (lenX * lenY + 1e-6f)) {
         float det = m.a * m.d - m.b * m.c;
         if (det < 0)
             flipY = !flipY;
-        float dw = w * lenX, dh = h * lenY;
         Vec2 centre = m.apply({w * 0.5f, h * 0.5f});
         SDL_FRect dst{centre.x - dw * 0.5f, (H - centre.y) - dh * 0.5f, dw, dh};
         int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);

@@ -159,6 +159,25 @@ void BM_EngineOverRaw(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineOverRaw)->Unit(benchmark::kMicrosecond)->MinTime(2);
 
+// A pop-up veil: a tiny image scaled a thousandfold over the whole window, drawn once per frame.
+void BM_StretchedVeilFrame(benchmark::State& state) {
+    auto& d = Director::instance();
+    d.reset();
+    d.setFrameSize({640, 960});
+    auto backend = HeadlessBackend::create(640, 960);
+    auto scene = Scene::create();
+    auto veil = Sprite::createWithTexture(ballTexture());
+    veil->setPosition({320, 480});
+    veil->setScale(1000);
+    veil->setOpacity(160);
+    scene->addChild(veil);
+    d.runWithScene(scene);
+    for (auto _ : state)
+        backend->frame(kDt);
+    d.reset();
+}
+BENCHMARK(BM_StretchedVeilFrame)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -8,10 +8,11 @@
 namespace engine {
 
 namespace {
-// Live textures, so a renderer going away can take its GPU copies with it.
+// Live textures, so a renderer going away can take its GPU copies with it. Never destroyed: textures
+// still alive in static objects (the director's scenes) unregister themselves at exit.
 std::vector<Texture*>& liveTextures() {
-    static std::vector<Texture*> all;
-    return all;
+    static auto* all = new std::vector<Texture*>();
+    return *all;
 }
 } // namespace
 

@@ -262,3 +262,16 @@ TEST_F(RenderTest, SmallScreenshotMatchesTheStoredPicture) {
 }
 
 } // namespace
+
+// A process that ends with a scene still running (std::exit from a call-back, a host that quits) takes its
+// textures down with the director's statics; that must not touch freed memory.
+TEST_F(RenderTest, ExitWithTexturesStillOnTheRunningScene) {
+    EXPECT_EXIT(
+        {
+            scene->addChild(Sprite::createWithTexture(enginetest::solidTexture(4, 4, {255, 0, 0, 255})));
+            scene.reset(); // the director's running scene is the last owner
+            frames(1);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

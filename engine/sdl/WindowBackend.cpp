@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 
@@ -141,6 +142,16 @@ int WindowBackend::run() {
     while (step()) {
     }
     return 0;
+}
+
+void WindowBackend::setIcon(const std::string& imagePath) {
+    SDL_Surface* icon = imagePath.empty() ? nullptr : IMG_Load(imagePath.c_str());
+    if (!icon) {
+        log("window icon not found: %s", imagePath.c_str());
+        return;
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
 }
 
 } // namespace engine

@@ -27,6 +27,9 @@ public:
     // One iteration: events, one frame, present. False once the loop should end.
     bool step();
     Renderer& renderer() { return *renderer_; }
+    // The picture the window system shows for the window (title bar, task switcher). Logs and keeps the
+    // default when the image cannot be read.
+    void setIcon(const std::string& imagePath);
 
 private:
     WindowBackend() = default;

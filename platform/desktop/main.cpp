@@ -207,6 +207,7 @@ int main(int argc, char** argv) {
         if (!backend) {
             code = 1;
         } else {
+            backend->setIcon(d.files().fullPathFor("icon.png"));
             Product product;
             auto app = makeApplication(*opts, product);
             if (d.runApplication(std::move(app))) {

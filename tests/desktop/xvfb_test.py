@@ -128,6 +128,11 @@ def main():
         if not window:
             failures.append("no window named Slidemerge")
             return 1
+        if shutil.which("xprop"):
+            icon = subprocess.run(["xprop", "-id", window, "_NET_WM_ICON"], env=dict(os.environ, DISPLAY=display),
+                                  capture_output=True, text=True, timeout=10).stdout
+            if "Icon (" not in icon:
+                failures.append("the window has no icon: %s" % icon[:200])
         def geometry():
             out = xdo(display, "getwindowgeometry", "--shell", window).stdout
             g = dict(line.split("=") for line in out.split() if "=" in line)

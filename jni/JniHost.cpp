@@ -1,5 +1,7 @@
 #include "JniHost.h"
 
+#include <optional>
+
 #include "ServicesLog.h"
 
 namespace {
@@ -192,113 +194,95 @@ std::string JniHost::stringBytes(JNIEnv* e, jstring text, const char* charset) {
     return out;
 }
 
+// One call of a host method: the calling thread's env inside a frame of local references, the host class
+// and the static method looked up anew. ok() is false when any of them is missing; the frame, with every
+// local reference the call made, goes when the call does.
+class JniHost::StaticCall {
+public:
+    StaticCall(const JniHost& host, const char* method, const char* signature, jint capacity = 8)
+        : env(host.env()) {
+        if (env == nullptr) {
+            return;
+        }
+        frame_.emplace(env, capacity);
+        if (!frame_->ok()) {
+            return;
+        }
+        cls = host.hostClass(env);
+        id = host.staticMethod(env, cls, method, signature);
+    }
+    bool ok() const { return id != nullptr; }
+
+    JNIEnv* const env;
+    jclass cls = nullptr;
+    jmethodID id = nullptr;
+
+private:
+    std::optional<LocalFrame> frame_;
+};
+
 std::optional<std::string> JniHost::callString(const char* method, host::Charset charset) {
-    JNIEnv* e = env();
-    if (e == nullptr) {
+    StaticCall call(*this, method, "()Ljava/lang/String;", 16);
+    if (!call.ok()) {
         return std::nullopt;
     }
-    LocalFrame frame(e, 16);
-    if (!frame.ok()) {
-        return std::nullopt;
-    }
-    jclass cls = hostClass(e);
-    jmethodID id = staticMethod(e, cls, method, "()Ljava/lang/String;");
-    if (id == nullptr) {
-        return std::nullopt;
-    }
-    auto reply = static_cast<jstring>(e->CallStaticObjectMethod(cls, id));
-    if (clearThrown(e, method)) {
+    auto reply = static_cast<jstring>(call.env->CallStaticObjectMethod(call.cls, call.id));
+    if (clearThrown(call.env, method)) {
         return std::string();
     }
-    return stringBytes(e, reply, charsetName(charset));
+    return stringBytes(call.env, reply, charsetName(charset));
 }
 
 bool JniHost::callVoid(const char* method) {
-    JNIEnv* e = env();
-    if (e == nullptr) {
+    StaticCall call(*this, method, "()V");
+    if (!call.ok()) {
         return false;
     }
-    LocalFrame frame(e, 8);
-    if (!frame.ok()) {
-        return false;
-    }
-    jclass cls = hostClass(e);
-    jmethodID id = staticMethod(e, cls, method, "()V");
-    if (id == nullptr) {
-        return false;
-    }
-    e->CallStaticVoidMethod(cls, id);
-    clearThrown(e, method);
+    call.env->CallStaticVoidMethod(call.cls, call.id);
+    clearThrown(call.env, method);
     return true;
 }
 
 bool JniHost::callVoidString(const char* method, const std::string& argument) {
-    JNIEnv* e = env();
-    if (e == nullptr) {
+    StaticCall call(*this, method, "(Ljava/lang/String;)V");
+    if (!call.ok()) {
         return false;
     }
-    LocalFrame frame(e, 8);
-    if (!frame.ok()) {
-        return false;
-    }
-    jclass cls = hostClass(e);
-    jmethodID id = staticMethod(e, cls, method, "(Ljava/lang/String;)V");
-    if (id == nullptr) {
-        return false;
-    }
-    jstring text = e->NewStringUTF(argument.c_str());
+    jstring text = call.env->NewStringUTF(argument.c_str());
     if (text == nullptr) {
-        e->ExceptionClear();
+        call.env->ExceptionClear();
         services::log("%s: the text could not be handed over", method);
         return true;
     }
-    e->CallStaticVoidMethod(cls, id, text);
-    clearThrown(e, method);
+    call.env->CallStaticVoidMethod(call.cls, call.id, text);
+    clearThrown(call.env, method);
     return true;
 }
 
 bool JniHost::callVoidStringString(const char* method, const std::string& first, const std::string& second) {
-    JNIEnv* e = env();
-    if (e == nullptr) {
+    StaticCall call(*this, method, "(Ljava/lang/String;Ljava/lang/String;)V");
+    if (!call.ok()) {
         return false;
     }
-    LocalFrame frame(e, 8);
-    if (!frame.ok()) {
-        return false;
-    }
-    jclass cls = hostClass(e);
-    jmethodID id = staticMethod(e, cls, method, "(Ljava/lang/String;Ljava/lang/String;)V");
-    if (id == nullptr) {
-        return false;
-    }
-    jstring a = e->NewStringUTF(first.c_str());
-    jstring b = e->NewStringUTF(second.c_str());
+    jstring a = call.env->NewStringUTF(first.c_str());
+    jstring b = call.env->NewStringUTF(second.c_str());
     if (a == nullptr || b == nullptr) {
-        e->ExceptionClear();
+        call.env->ExceptionClear();
         services::log("%s: the texts could not be handed over", method);
         return true;
     }
-    e->CallStaticVoidMethod(cls, id, a, b);
-    clearThrown(e, method);
+    call.env->CallStaticVoidMethod(call.cls, call.id, a, b);
+    clearThrown(call.env, method);
     return true;
 }
 
 std::optional<int> JniHost::callInt(const char* method) {
-    JNIEnv* e = env();
-    if (e == nullptr) {
+    StaticCall call(*this, method, "()I");
+    if (!call.ok()) {
         return std::nullopt;
     }
-    LocalFrame frame(e, 8);
-    if (!frame.ok()) {
-        return std::nullopt;
-    }
-    jclass cls = hostClass(e);
-    jmethodID id = staticMethod(e, cls, method, "()I");
-    if (id == nullptr) {
-        return std::nullopt;
-    }
-    const jint value = e->CallStaticIntMethod(cls, id);
-    if (clearThrown(e, method)) {
+    const jint value = call.env->CallStaticIntMethod(call.cls, call.id);
+    if (clearThrown(call.env, method)) {
         return 0;
     }
     return static_cast<int>(value);

@@ -35,6 +35,8 @@ public:
     static std::string stringBytes(JNIEnv* env, jstring text, const char* charset);
 
 private:
+    class StaticCall;
+
     JniHost(JavaVM* vm, jobject loader, jmethodID loadClass);
 
     // Local reference to the host class, or null (exception cleared).

@@ -38,13 +38,7 @@ HelpLayer::Ptr HelpLayer::create() {
 }
 
 engine::Scene::Ptr HelpLayer::scene() {
-    auto layer = create();
-    if (layer == nullptr) {
-        return nullptr;
-    }
-    auto scene = engine::Scene::create();
-    scene->addChild(layer);
-    return scene;
+    return engine::Scene::createWith(create());
 }
 
 bool HelpLayer::init() {

@@ -40,13 +40,7 @@ MenuLayer::Ptr MenuLayer::create() {
 }
 
 engine::Scene::Ptr MenuLayer::scene() {
-    auto layer = create();
-    if (layer == nullptr) {
-        return nullptr;
-    }
-    auto scene = engine::Scene::create();
-    scene->addChild(layer);
-    return scene;
+    return engine::Scene::createWith(create());
 }
 
 bool MenuLayer::init() {

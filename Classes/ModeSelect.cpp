@@ -49,13 +49,7 @@ std::string localized(std::string_view name) {
 } // namespace
 
 engine::Scene::Ptr ModeSelect::scene() {
-    auto layer = create();
-    if (layer == nullptr) {
-        return nullptr;
-    }
-    auto scene = engine::Scene::create();
-    scene->addChild(layer);
-    return scene;
+    return engine::Scene::createWith(create());
 }
 
 ModeSelect::Ptr ModeSelect::create() {

@@ -206,4 +206,12 @@ Scene::Ptr Scene::create() {
     return makeNode<Scene>();
 }
 
+Scene::Ptr Scene::createWith(const Node::Ptr& child) {
+    if (child == nullptr)
+        return nullptr;
+    auto scene = create();
+    scene->addChild(child);
+    return scene;
+}
+
 } // namespace engine

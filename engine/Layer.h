@@ -89,6 +89,8 @@ class Scene : public Node {
 public:
     using Ptr = std::shared_ptr<Scene>;
     static Ptr create();
+    // A scene holding only `child`; null when child is null (a layer that could not be built).
+    static Ptr createWith(const Node::Ptr& child);
     Scene();
     const char* typeName() const override { return "Scene"; }
 };

@@ -4,12 +4,16 @@ ASAN_DIR ?= build/asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap configure build run test test-release asan bench assets fuzz screenshots contact-sheet install clean
+.PHONY: all bootstrap check-fresh configure build run test test-release asan bench assets fuzz screenshots contact-sheet install clean
 
 all: build
 
 bootstrap:
 	@bash scripts/bootstrap
+
+# Every outside program, library and font the tests call is installed.
+check-fresh: bootstrap
+	@bash scripts/check-fresh
 
 configure: bootstrap
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
@@ -23,7 +27,7 @@ run: build
 # The whole suite, then the whole suite again under the sanitizers.
 test: test-release asan
 
-test-release: build
+test-release: check-fresh build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 asan: bootstrap

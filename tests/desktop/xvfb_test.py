@@ -2,7 +2,9 @@
 """The real windowed game under Xvfb: it draws its title, a synthetic mouse click on play opens the board,
 Escape opens the pause menu, clicks give up and confirm it, Escape on the title asks to quit and a click on
 OK ends the process cleanly (exit code 0, settings flushed). Button positions come from a headless run at
-the window's size. Skips (77) when Xvfb, xdotool or ImageMagick (import, compare, identify) is missing or no X server starts.
+the window's size. Xvfb, xdotool, xprop, twm and ImageMagick (import, compare, identify) are installed by
+scripts/bootstrap: a missing one, an X server that does not start or a window manager that does not manage the
+window is a failure naming what is missing, never a skip.
 Usage: xvfb_test.py BINARY WORK_DIR"""
 
 import json
@@ -13,12 +15,12 @@ import sys
 import tempfile
 import time
 
-SKIP = 77
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def skip(why):
-    print("skipped:", why)
-    sys.exit(SKIP)
+def fail(why):
+    print("FAIL", why)
+    sys.exit(1)
 
 
 def start_xvfb():
@@ -50,7 +52,7 @@ def headless_positions(binary, data, size):
     out = subprocess.run([binary, "--headless", "--script", path, "--data-dir", data, "--size",
                           "%dx%d" % size, "--lang", "en"], capture_output=True, text=True, timeout=120)
     if "unknown command" in out.stdout:
-        skip("the binary has no keyboard play to find the buttons with")
+        fail("the binary has no keyboard play to find the buttons with")
     lines = [json.loads(l) for l in out.stdout.splitlines() if l.strip()]
     focus = lambda i: lines[i]["keyboard"]["focus"]
     title = {focus(i)["tag"]: (focus(i)["x"], focus(i)["y"]) for i in range(1, 5)}
@@ -83,14 +85,14 @@ def main():
         print(__doc__)
         return 2
     binary, work = sys.argv[1], sys.argv[2]
-    for tool in ("Xvfb", "xdotool", "import", "compare", "identify"):
+    for tool in ("Xvfb", "xdotool", "xprop", "twm", "import", "compare", "identify"):
         if not shutil.which(tool):
-            skip("%s is not installed" % tool)
+            fail("%s is not installed (scripts/bootstrap installs it)" % tool)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     xvfb, display = start_xvfb()
     if not xvfb:
-        skip("Xvfb does not start here")
+        fail("Xvfb does not start here")
     game = None
     wm = None
     failures = []
@@ -101,9 +103,10 @@ def main():
         log = os.path.join(work, "game.log")
         env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
         env.pop("WAYLAND_DISPLAY", None)
-        # twm, when installed, iconifies windows; without a window manager nothing can minimise one.
-        wm = subprocess.Popen(["twm"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) \
-            if shutil.which("twm") else None
+        # Without a window manager nothing can minimise a window; twm with the test's own fonts (see twmrc).
+        wm_log = open(os.path.join(work, "twm.log"), "w+")
+        wm = subprocess.Popen(["twm", "-f", os.path.join(HERE, "twmrc")], env=env, stdout=wm_log,
+                              stderr=subprocess.STDOUT)
         size = (640, 960)
         points = headless_positions(binary, data, size)
         game = subprocess.Popen([binary, "--data-dir", data, "--log", log, "--size", "%dx%d" % size, "--lang", "en"],
@@ -128,11 +131,26 @@ def main():
         if not window:
             failures.append("no window named Slidemerge")
             return 1
-        if shutil.which("xprop"):
-            icon = subprocess.run(["xprop", "-id", window, "_NET_WM_ICON"], env=dict(os.environ, DISPLAY=display),
-                                  capture_output=True, text=True, timeout=10).stdout
-            if "Icon (" not in icon:
-                failures.append("the window has no icon: %s" % icon[:200])
+        # The window manager is up when it has taken the window over (WM_STATE is its mark on a managed window).
+        managed = False
+        end = time.time() + 10
+        while time.time() < end and wm.poll() is None:
+            state = subprocess.run(["xprop", "-id", window, "WM_STATE"], env=dict(os.environ, DISPLAY=display),
+                                   capture_output=True, text=True, timeout=10).stdout
+            if "window state:" in state:
+                managed = True
+                break
+            time.sleep(0.2)
+        if not managed:
+            wm_log.seek(0)
+            why = "exited with %s" % wm.returncode if wm.poll() is not None else "is running but did not manage it"
+            failures.append("the window manager twm %s, so minimise and restore cannot be checked "
+                            "(missing X fonts? scripts/bootstrap installs xfonts-base): %s" % (why, wm_log.read()[-500:]))
+            return 1
+        icon = subprocess.run(["xprop", "-id", window, "_NET_WM_ICON"], env=dict(os.environ, DISPLAY=display),
+                              capture_output=True, text=True, timeout=10).stdout
+        if "Icon (" not in icon:
+            failures.append("the window has no icon: %s" % icon[:200])
         def geometry():
             out = xdo(display, "getwindowgeometry", "--shell", window).stdout
             g = dict(line.split("=") for line in out.split() if "=" in line)
@@ -158,14 +176,13 @@ def main():
             time.sleep(1.0)
 
         time.sleep(1.0)
-        # With a window manager to iconify it, minimising sends the game to the background and back.
-        if wm:
-            xdo(display, "windowminimize", window)
-            time.sleep(1.0)
-            xdo(display, "windowmap", window)
-            time.sleep(1.0)
-            if not (log_has("desktop: window minimised", 5) and log_has("desktop: window restored", 5)):
-                failures.append("minimising and restoring the window did not reach the game")
+        # Minimising sends the game to the background and restoring brings it back.
+        xdo(display, "windowminimize", window)
+        time.sleep(1.0)
+        xdo(display, "windowmap", window)
+        time.sleep(1.0)
+        if not (log_has("desktop: window minimised", 5) and log_has("desktop: window restored", 5)):
+            failures.append("minimising and restoring the window did not reach the game")
         title = os.path.join(work, "1_title.png")
         colours = shoot(display, window, title)
         if colours < 50:

@@ -121,6 +121,19 @@ surface_bounds)
 720x1280 720x1280 no
 SIZES
   ;;
+host_files)
+  # The Java host's data directory under faults (a table in HostFilesTest); mkfifo makes its FIFOs.
+  "$JAVA" -Xcheck:jni -cp "$JVM_DIR/test:$JVM_DIR/host" com.vantor.HostFilesTest > "$work/out" 2> "$log" \
+    || { cat "$work/out"; fail "HostFilesTest"; }
+  cat "$work/out"
+  ;;
+identity_unreadable)
+  # A directory where the identity file belongs: the game runs on defaults, saves nothing, says why once.
+  mkdir -p "$data/device-id"
+  launch host -- launch gold=0 settingsDocument=false
+  [ "$(grep -c "this run saves nothing" "$log")" = 1 ] || fail "no single line saying why nothing is saved"
+  [ "$(ls -A "$data")" = "$(printf 'device-id\ninstance.lock')" ] || { ls -la "$data"; fail "files changed"; }
+  ;;
 bridge_full|bridge_partial|bridge_none)
   variant="${case_name#bridge_}"
   dir="host"; [ "$variant" = partial ] && dir="partial"; [ "$variant" = none ] && dir="nohost"

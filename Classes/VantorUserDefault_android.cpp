@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <utility>
@@ -96,7 +97,31 @@ std::string printable(std::string_view key) {
     return out;
 }
 
+// The store never writes a DTD, so a document type declaration means the text is not ours; its entities
+// could make one read expand far past the document, or pull in other files. Stop at it.
+void stopAtDoctype(void* context, const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId) {
+    xmlSAX2InternalSubset(context, name, externalId, systemId);
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
+}
+
 } // namespace
+
+std::unique_ptr<_xmlDoc, VantorUserDefault_android::DocDeleter>
+VantorUserDefault_android::parseDocument(const std::string& text) {
+    std::unique_ptr<_xmlDoc, DocDeleter> doc;
+    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> ctxt(xmlNewParserCtxt(), &xmlFreeParserCtxt);
+    if (!ctxt || text.size() > static_cast<std::size_t>(INT_MAX)) {
+        return doc;
+    }
+    ctxt->sax->internalSubset = stopAtDoctype;
+    // No entity substitution, no DTD loading, no network: what is read is what the text holds.
+    doc.reset(xmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                                XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET));
+    if (doc && (doc->intSubset != nullptr || doc->extSubset != nullptr)) {
+        doc.reset();
+    }
+    return doc;
+}
 
 void VantorUserDefault_android::DocDeleter::operator()(_xmlDoc* doc) const {
     xmlFreeDoc(doc);
@@ -198,9 +223,7 @@ void VantorUserDefault_android::load() {
         text = host_->callString("c2d_read_preferences", host::Charset::Gb2312).value_or(std::string());
     }
     const std::string plain = codec::rc4_base64_decrypt(getPassword(), text);
-    xmlDoc* doc = xmlReadMemory(plain.data(), static_cast<int>(plain.size()), nullptr, nullptr,
-                                XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET);
-    doc_.reset(doc);
+    doc_ = parseDocument(plain);
     if (!doc_ && reply) {
         // Damaged, or enciphered under another device identity: say so once; the game runs on defaults.
         services::log("stored settings unreadable, running on defaults");

@@ -69,6 +69,9 @@ private:
         void operator()(_xmlDoc* doc) const;
     };
 
+    // The stored text as a document, or null when it is not one the store could have written.
+    static std::unique_ptr<_xmlDoc, DocDeleter> parseDocument(const std::string& text);
+
     std::shared_ptr<host::HostCalls> host_;
     std::unique_ptr<_xmlDoc, DocDeleter> doc_;
 };

@@ -1,5 +1,6 @@
 // The library's native entry points: the load entry, the renderer's natives that drive the engine, and the
 // host's two incoming calls.
+#include <algorithm>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
@@ -41,7 +42,18 @@ std::string libraryDir() {
     return std::filesystem::path(info.dli_fname).parent_path().string();
 }
 
-void surfaceCreated(jint w, jint h) {
+// The same bounds as the desktop's --size. The surface's pixels are allocated and drawn every frame: a host
+// reporting 1 by 2147483647 would ask for gigabytes and seconds a frame.
+constexpr jint kMinSurfacePx = 64;
+constexpr jint kMaxSurfacePx = 8192;
+
+void surfaceCreated(jint reportedW, jint reportedH) {
+    const jint w = std::clamp(reportedW, kMinSurfacePx, kMaxSurfacePx);
+    const jint h = std::clamp(reportedH, kMinSurfacePx, kMaxSurfacePx);
+    if (w != reportedW || h != reportedH) {
+        engine::log("surface %dx%d outside 64 to 8192 pixels each; using %dx%d", static_cast<int>(reportedW),
+                    static_cast<int>(reportedH), static_cast<int>(w), static_cast<int>(h));
+    }
     const LogicalWindow window = computeLogicalWindow(w, h);
     if (!engine::embed::surfaceCreated(w, h)) {
         // The drawing context was rebuilt: the engine has forgotten its textures; the game stays as it is.

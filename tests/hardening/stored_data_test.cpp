@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,6 +64,20 @@ std::string replaceAll(std::string s, const std::string& from, const std::string
         s.replace(at, from.size(), to);
     }
     return s;
+}
+
+// The document with a document type declaration after its XML declaration.
+std::string withDoctype(const std::string& doctype, const std::string& doc) {
+    const auto end = doc.find('\n') + 1;
+    return doc.substr(0, end) + doctype + "\n" + doc.substr(end);
+}
+
+// A local file an external entity points at; its text must never show up.
+constexpr const char* kSecret = "secret-file-content-4711";
+
+std::string secretUri() {
+    return "file://" +
+           (fs::temp_directory_path() / ("slidemerge-secret-" + std::to_string(::getpid()))).string();
 }
 
 enum class Expect {
@@ -116,6 +131,12 @@ std::vector<Case> readableCases() {
              return stored(document(kBoard, extra + "<big>" + std::string(1 << 20, 'x') + "</big>"));
          },
          Expect::Resume, nullptr},
+        {"CharacterReferencesAndCdata",
+         [] {
+             return stored(document(kBoard, "<note>a &amp; b &#x4e2d;&#25991; &lt;<![CDATA[<x>&amp;]]></note>"
+                                            "<!-- a comment --><?pi data?>"));
+         },
+         Expect::Resume, nullptr},
         {"HugeBoardText",
          [] {
              std::string board = kBoard;
@@ -149,6 +170,25 @@ std::vector<Case> unreadableCases() {
          "stored settings unreadable, running on defaults"},
         {"OtherDeviceIdentity", [] { return stored(); }, Expect::NewDeal,
          "stored settings unreadable, running on defaults", "fedcba9876543210"},
+        // The game never writes a DTD: one entity read 20,000 times would make one value 400 MB.
+        {"EntityReferencedManyTimes",
+         [] {
+             std::string refs;
+             for (int i = 0; i < 20000; ++i) {
+                 refs += "&e;";
+             }
+             return stored(
+                 withDoctype("<!DOCTYPE userDefaultRoot [<!ENTITY e \"" + std::string(20000, '0') + "\">]>",
+                             document(kBoard, "<g1_note>" + refs + "</g1_note>")));
+         },
+         Expect::NewDeal, "stored settings unreadable, running on defaults"},
+        {"ExternalEntity",
+         [] {
+             return stored(
+                 withDoctype("<!DOCTYPE userDefaultRoot [<!ENTITY ext SYSTEM \"" + secretUri() + "\">]>",
+                             document("&ext;")));
+         },
+         Expect::NewDeal, "stored settings unreadable, running on defaults"},
     };
 }
 
@@ -255,8 +295,21 @@ INSTANTIATE_TEST_SUITE_P(Readable, StoredData, ::testing::ValuesIn(readableCases
 class UnreadableStoredData : public StoredData {};
 
 TEST_P(UnreadableStoredData, GameStartsOnANewDealAndSaysSo) {
+    const fs::path secret = secretUri().substr(std::string("file://").size());
+    std::ofstream(secret) << kSecret;
     writeData(GetParam());
-    expectPlayable(launch(dir), GetParam());
+    std::ifstream before(dir / "settings.txt", std::ios::binary);
+    const std::string storedText((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+    const Launch l = launch(dir);
+    fs::remove(secret);
+    expectPlayable(l, GetParam());
+    for (const auto& line : l.log) {
+        EXPECT_EQ(line.find(kSecret), std::string::npos) << line;
+    }
+    // What could not be read is kept as it was, not overwritten by the defaults.
+    std::ifstream after(dir / "settings.txt", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()),
+              storedText);
 }
 
 INSTANTIATE_TEST_SUITE_P(Unreadable, UnreadableStoredData, ::testing::ValuesIn(unreadableCases()),

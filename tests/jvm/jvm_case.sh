@@ -97,6 +97,43 @@ tall_surface)
   launch host -- launch size=720x1280 winHeight=1136 winWidth=640
   has_line "720,1280,1.125000,1136"
   ;;
+surface_bounds)
+  # Reported size -> size used (64 to 8192 pixels each, as the desktop's --size), and whether the start-up
+  # says it changed the size. The window line shows the size the game really set up. Each side is bounded
+  # on its own; no row draws 8192 by 8192 (a quarter gigabyte a frame, seconds per launch).
+  while read -r reported used said; do
+    launch host -- launch "size=$reported" winWidth=640
+    w="${used%x*}"; h="${used#*x}"
+    window="$(grep -E "^$w,$h,[0-9.]+,[0-9]+\$" "$log")" || fail "$reported: no window line for $used"
+    echo "$reported -> $window"
+    bounds="surface ${reported} outside 64 to 8192 pixels each; using ${used}"
+    if [ "$said" = yes ]; then has_line "$bounds"; else ! grep -q "outside 64 to 8192" "$log" || fail "$reported: bounds line"; fi
+  done <<'SIZES'
+1x2147483647 64x8192 yes
+2147483647x1 8192x64 yes
+0x0 64x64 yes
+-640x960 64x960 yes
+63x960 64x960 yes
+640x8193 640x8192 yes
+64x64 64x64 no
+8192x64 8192x64 no
+64x8192 64x8192 no
+720x1280 720x1280 no
+SIZES
+  ;;
+host_files)
+  # The Java host's data directory under faults (a table in HostFilesTest); mkfifo makes its FIFOs.
+  "$JAVA" -Xcheck:jni -cp "$JVM_DIR/test:$JVM_DIR/host" com.vantor.HostFilesTest > "$work/out" 2> "$log" \
+    || { cat "$work/out"; fail "HostFilesTest"; }
+  cat "$work/out"
+  ;;
+identity_unreadable)
+  # A directory where the identity file belongs: the game runs on defaults, saves nothing, says why once.
+  mkdir -p "$data/device-id"
+  launch host -- launch gold=0 settingsDocument=false
+  [ "$(grep -c "this run saves nothing" "$log")" = 1 ] || fail "no single line saying why nothing is saved"
+  [ "$(ls -A "$data")" = "$(printf 'device-id\ninstance.lock')" ] || { ls -la "$data"; fail "files changed"; }
+  ;;
 bridge_full|bridge_partial|bridge_none)
   variant="${case_name#bridge_}"
   dir="host"; [ "$variant" = partial ] && dir="partial"; [ "$variant" = none ] && dir="nohost"

@@ -1,6 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "Codec.h"
@@ -72,6 +77,7 @@ TEST(SettingsStore, ValuesReadAsTheirTextSays) {
     auto host = hostWith("<?xml version=\"1.0\"?>\n<userDefaultRoot><empty></empty><capital>True</capital>"
                          "<one>1</one><yes>true</yes><mixed>12abc</mixed><neg>  -7x</neg><word>abc</word>"
                          "<huge>99999999999</huge><tiny>-99999999999</tiny><half>0.5</half><amp>a&amp;b</amp>"
+                         "<refs>&#x4e2d;&#25991;&lt;&quot;</refs><cdata><![CDATA[<x>&amp;]]></cdata>"
                          "</userDefaultRoot>");
     VantorUserDefault_android store(host);
     ASSERT_TRUE(store.hasDocument());
@@ -93,6 +99,9 @@ TEST(SettingsStore, ValuesReadAsTheirTextSays) {
     EXPECT_FLOAT_EQ(store.getFloatForKey("half", 0), 0.5f);
     EXPECT_EQ(store.getDoubleForKey("mixed", 0), 12.0);
     EXPECT_EQ(store.getStringForKey("amp", ""), "a&b");
+    // Character references and the predefined entities need no DTD and still read as their characters.
+    EXPECT_EQ(store.getStringForKey("refs", ""), "中文<\"");
+    EXPECT_EQ(store.getStringForKey("cdata", ""), "<x>&amp;");
 
     // Missing keys give the caller's default.
     EXPECT_TRUE(store.getBoolForKey("absent", true));
@@ -159,25 +168,78 @@ TEST(SettingsStore, ValuesThatXmlCannotCarryAreRefused) {
 }
 
 TEST(SettingsStore, WithoutADocumentNothingReachesTheHost) {
+    // A local file an external entity points at: its text must never reach a value or the log.
+    constexpr const char* kSecret = "secret-file-content-4711";
+    const auto secretFile = std::filesystem::temp_directory_path() /
+                            ("slidemerge-store-secret-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(secretFile) << kSecret;
+    const std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)> removeSecret(
+        &secretFile, [](const std::filesystem::path* p) { std::filesystem::remove(*p); });
+    const std::string secretUri = "file://" + secretFile.string();
+
+    // The store never writes a DTD; a document carrying one is not ours to read.
+    const auto withDoctype = [](const std::string& doctype, const std::string& body) {
+        return codec::rc4_base64_encrypt(password(FakeHost()), "<?xml version=\"1.0\"?>\n" + doctype +
+                                                                   "\n<userDefaultRoot>" + body +
+                                                                   "</userDefaultRoot>\n");
+    };
+    std::string manyRefs;
+    for (int i = 0; i < 20000; ++i) {
+        manyRefs += "&e;";
+    }
+    std::string nested = "<!ENTITY l0 \"lollollollol\">";
+    for (int i = 1; i <= 9; ++i) {
+        nested += "<!ENTITY l" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k) {
+            nested += "&l" + std::to_string(i - 1) + ";";
+        }
+        nested += "\">";
+    }
+    constexpr const char* kUnreadable = "stored settings unreadable, running on defaults";
+
     struct Case {
         const char* name;
         std::set<std::string> missing;
         std::optional<std::string> stored;
-        const char* missingLine;
+        const char* logLine;
     };
     const Case cases[] = {
         {"no read method", {"c2d_read_preferences"}, std::nullopt, "c2d_read_preferences 此函数不存在"},
-        {"damaged text", {}, std::string("%%%% not base64"), nullptr},
+        {"damaged text", {}, std::string("%%%% not base64"), kUnreadable},
         {"another device",
          {},
          codec::rc4_base64_encrypt(std::string(VantorUserDefault_android::passwordPrefix()) + "other-device",
                                    "<?xml version=\"1.0\"?>\n<userDefaultRoot>"
                                    "<gold>999</gold></userDefaultRoot>\n"),
-         nullptr},
+         kUnreadable},
         {"no write method on first run",
          {"c2d_write_preferences"},
          std::nullopt,
          "c2d_write_preferences 此函数不存在"},
+        {"one entity referenced 20000 times",
+         {},
+         withDoctype("<!DOCTYPE userDefaultRoot [<!ENTITY e \"" + std::string(20000, 'x') + "\">]>",
+                     "<gold>1</gold><g1_board>" + manyRefs + "</g1_board>"),
+         kUnreadable},
+        {"entities nested nine deep",
+         {},
+         withDoctype("<!DOCTYPE userDefaultRoot [" + nested + "]>",
+                     "<gold>1</gold><g1_board>&l9;</g1_board>"),
+         kUnreadable},
+        {"external entity naming a local file",
+         {},
+         withDoctype("<!DOCTYPE userDefaultRoot [<!ENTITY ext SYSTEM \"" + secretUri + "\">]>",
+                     "<gold>1</gold><g1_board>&ext;</g1_board>"),
+         kUnreadable},
+        {"external DTD naming a local file",
+         {},
+         withDoctype("<!DOCTYPE userDefaultRoot SYSTEM \"" + secretUri + "\">", "<gold>1</gold>"),
+         kUnreadable},
+        {"DTD without entities",
+         {},
+         withDoctype("<!DOCTYPE userDefaultRoot>", "<gold>1</gold>"),
+         kUnreadable},
+        {"undeclared entity", {}, withDoctype("", "<gold>1</gold><g1_board>&e;</g1_board>"), kUnreadable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,8 +249,10 @@ TEST(SettingsStore, WithoutADocumentNothingReachesTheHost) {
         LogCapture log;
         VantorUserDefault_android store(host);
         EXPECT_FALSE(store.hasDocument());
-        if (c.missingLine != nullptr) {
-            EXPECT_THAT(log.lines, ::testing::Contains(c.missingLine));
+        EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), c.logLine), 1) << c.logLine;
+        EXPECT_EQ(store.getStringForKey("g1_board", "default"), "default");
+        for (const auto& line : log.lines) {
+            EXPECT_THAT(line, ::testing::Not(HasSubstr(kSecret)));
         }
         const auto callsBefore = host->calls.size();
         store.setIntegerForKey("gold", 5);

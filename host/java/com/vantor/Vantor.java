@@ -3,25 +3,18 @@ package com.vantor;
 import java.io.BufferedReader;
 import java.io.IOException;
 import java.io.InputStreamReader;
-import java.nio.ByteBuffer;
-import java.nio.channels.FileChannel;
-import java.nio.charset.StandardCharsets;
-import java.nio.file.Files;
-import java.nio.file.NoSuchFileException;
 import java.nio.file.Path;
 import java.nio.file.Paths;
-import java.nio.file.StandardCopyOption;
-import java.nio.file.StandardOpenOption;
-import java.security.SecureRandom;
 import java.util.ArrayList;
 import java.util.Collections;
 import java.util.List;
 import java.util.Locale;
+import java.util.OptionalInt;
 
 /**
  * The host methods the game calls (static, looked up by name on every call). This desktop JVM host keeps the
- * settings text and the device identity in a data directory laid out like the native desktop host's, reports
- * the system locale, and asks its questions on the console.
+ * settings text and the device identity in a data directory laid out like the native desktop host's (see
+ * HostFiles), reports the system locale, and asks its questions on the console.
  *
  * System properties: slidemerge.dataDir (default $XDG_DATA_HOME/slidemerge), slidemerge.lang (overrides the
  * locale), slidemerge.version, slidemerge.code, slidemerge.channel.
@@ -51,76 +44,28 @@ public final class Vantor {
         return Paths.get(System.getProperty("user.home"), ".local", "share", "slidemerge");
     }
 
-    /** Temporary file, forced to disk, renamed over the target, directory forced: old or new, never half. */
-    static void writeAtomically(Path target, String text) throws IOException {
-        Files.createDirectories(target.getParent());
-        Path temp = target.resolveSibling(target.getFileName() + ".tmp");
-        try (FileChannel ch = FileChannel.open(temp, StandardOpenOption.CREATE, StandardOpenOption.WRITE,
-                StandardOpenOption.TRUNCATE_EXISTING)) {
-            ByteBuffer bytes = ByteBuffer.wrap(text.getBytes(StandardCharsets.UTF_8));
-            while (bytes.hasRemaining()) {
-                ch.write(bytes);
-            }
-            ch.force(true);
+    private static HostFiles files;
+
+    private static synchronized HostFiles files() {
+        if (files == null) {
+            files = new HostFiles(dataDir(), System.err::println);
         }
-        Files.move(temp, target, StandardCopyOption.ATOMIC_MOVE, StandardCopyOption.REPLACE_EXISTING);
-        try (FileChannel dir = FileChannel.open(target.getParent(), StandardOpenOption.READ)) {
-            dir.force(true);
-        } catch (IOException ignored) {
-            // Some file systems cannot sync a directory; the rename itself is still atomic.
-        }
+        return files;
     }
 
     public static String c2d_read_preferences() {
         record("c2d_read_preferences");
-        try {
-            return new String(Files.readAllBytes(dataDir().resolve("settings.txt")), StandardCharsets.UTF_8);
-        } catch (NoSuchFileException e) {
-            return "none";
-        } catch (IOException e) {
-            // Not "none": that would start afresh over whatever is still stored.
-            System.err.println("Vantor: cannot read the settings: " + e);
-            return "";
-        }
+        return files().readSettings();
     }
 
     public static void c2d_write_preferences(String text) {
         record("c2d_write_preferences");
-        try {
-            writeAtomically(dataDir().resolve("settings.txt"), text);
-        } catch (IOException e) {
-            System.err.println("Vantor: settings not stored: " + e);
-        }
+        files().writeSettings(text);
     }
 
-    private static String sessionId;
-
-    public static synchronized String c2d_get_only_id() {
+    public static String c2d_get_only_id() {
         record("c2d_get_only_id");
-        Path file = dataDir().resolve("device-id");
-        try {
-            String id = new String(Files.readAllBytes(file), StandardCharsets.UTF_8).trim();
-            if (!id.isEmpty()) {
-                return id;
-            }
-        } catch (IOException e) {
-            // Made below.
-        }
-        if (sessionId == null) {
-            byte[] raw = new byte[16];
-            new SecureRandom().nextBytes(raw);
-            StringBuilder hex = new StringBuilder();
-            for (byte b : raw) {
-                hex.append(String.format("%02x", b & 0xff));
-            }
-            sessionId = hex.toString();
-        }
-        try {
-            writeAtomically(file, sessionId);
-        } catch (IOException e) {
-            System.err.println("Vantor: device identity not stored: " + e);
-        }
-        return sessionId;
+        return files().identity();
     }
 
     public static String c2d_get_game_language() {
@@ -165,13 +110,27 @@ public final class Vantor {
         });
     }
 
-    /** The redeem screen: an amount of gold typed on the console is granted. */
+    /** The most gold one redemption grants, as on the desktop. */
+    static final int MAX_REDEEM_GOLD = 1_000_000;
+
+    /** A typed amount of gold: decimal digits, 1 to MAX_REDEEM_GOLD; anything else grants nothing. */
+    static OptionalInt redeemAmount(String typed) {
+        String t = typed.trim();
+        if (t.isEmpty() || t.length() > 7 || !t.chars().allMatch(c -> c >= '0' && c <= '9')) {
+            return OptionalInt.empty();
+        }
+        int amount = Integer.parseInt(t);
+        return amount >= 1 && amount <= MAX_REDEEM_GOLD ? OptionalInt.of(amount) : OptionalInt.empty();
+    }
+
+    /** The redeem screen: an amount of gold typed on the console is granted, within the bound. */
     public static void c2d_redeem() {
         record("c2d_redeem");
-        ask("Redeem: gold amount? ", answer -> {
-            try {
-                new Layer().redeemcoin(Integer.parseInt(answer.trim()));
-            } catch (NumberFormatException e) {
+        ask("Redeem: gold amount (1 to " + MAX_REDEEM_GOLD + ")? ", answer -> {
+            OptionalInt amount = redeemAmount(answer);
+            if (amount.isPresent()) {
+                new Layer().redeemcoin(amount.getAsInt());
+            } else {
                 System.err.println("Vantor: no amount redeemed");
             }
         });

@@ -98,8 +98,10 @@ bool holdDataDir(const DesktopOptions& opts, DataDirHold& hold) {
     bool busy = false;
     std::string why;
     hold = desktop::DataDirLock::acquire(dir, &busy, &why);
-    if (hold)
+    if (hold) {
+        hold->removeStaleTemporaries(dir);
         return true;
+    }
     if (!busy) {
         // Not held by anyone: the game can still run (and its saves say why they fail).
         std::cerr << "slidemerge: " << why << "\n";

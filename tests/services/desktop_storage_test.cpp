@@ -87,6 +87,9 @@ bool session(const fs::path& data, int gold) {
     if (busy) {
         return false;
     }
+    if (lock) {
+        lock->removeStaleTemporaries(data);
+    }
     auto host = std::make_shared<DesktopHost>(data, "en");
     {
         VantorUserDefault_android store(host);
@@ -190,6 +193,15 @@ TEST_F(DesktopStorageFault, EachFaultLeavesTheStoreSoundAndSaysSoOnce) {
              ASSERT_EQ(::truncate((data / "settings.txt").c_str(), 3LL << 30), 0);
          },
          kNothing, 1},
+        // A write killed before its rename leaves its temporary file; the next copy to hold the lock clears
+        // it.
+        {"LeftoverOfAKilledWrite",
+         true,
+         [](const fs::path&, const fs::path& data) {
+             std::ofstream(data / "settings.txt.0123456789ab.tmp") << "half a docu";
+         },
+         {"data/settings.txt", "data/settings.txt.0123456789ab.tmp (gone)"},
+         0},
         {"PlantedTemporaryLink", true,
          [](const fs::path& root, const fs::path& data) {
              std::ofstream(root / "victim") << "victim";
@@ -238,6 +250,9 @@ TEST_F(DesktopStorageFault, EachFaultLeavesTheStoreSoundAndSaysSoOnce) {
         }
         // Whatever the session made is the player's alone.
         for (const auto& name : row.changed) {
+            if (name.find(" (gone)") != std::string::npos) {
+                continue;
+            }
             struct stat st {};
             ASSERT_EQ(::lstat((here / name).c_str(), &st), 0) << name;
             EXPECT_EQ(st.st_mode & 0777, S_ISDIR(st.st_mode) ? 0700u : 0600u) << name;

@@ -272,6 +272,29 @@ DataDirLock::~DataDirLock() {
     }
 }
 
+void DataDirLock::removeStaleTemporaries(const fs::path& dir) const {
+    // Exactly the names writeFileAtomically and deviceId make: FILE.<12 hex digits>.tmp.
+    const auto ours = [](const std::string& name) {
+        for (const char* file :
+             {DesktopHost::kSettingsFile, DesktopHost::kDeviceIdFile, "window.txt", "redeem-codes.txt"}) {
+            const std::string prefix = std::string(file) + ".";
+            if (name.size() != prefix.size() + 12 + 4 || name.rfind(prefix, 0) != 0 ||
+                name.compare(name.size() - 4, 4, ".tmp") != 0) {
+                continue;
+            }
+            const std::string hex = name.substr(prefix.size(), 12);
+            return hex.find_first_not_of("0123456789abcdef") == std::string::npos;
+        }
+        return false;
+    };
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (ours(it->path().filename().string()) && it->symlink_status(ec).type() == fs::file_type::regular) {
+            ::unlink(it->path().c_str());
+        }
+    }
+}
+
 std::string mapLocaleTag(std::string_view locale) {
     const auto cut = locale.find_first_of(".@");
     const std::string_view tag = cut == std::string_view::npos ? locale : locale.substr(0, cut);

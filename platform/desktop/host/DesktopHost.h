@@ -57,6 +57,10 @@ public:
     DataDirLock(const DataDirLock&) = delete;
     ~DataDirLock();
 
+    // Removes the temporary files of writes that a kill interrupted. Only the holder of the lock may: no
+    // other copy is writing then.
+    void removeStaleTemporaries(const std::filesystem::path& dir) const;
+
 private:
     explicit DataDirLock(int fd) : fd_(fd) {}
     int fd_;

@@ -1,10 +1,9 @@
 #include "WindowState.h"
 
 #include "DesktopHost.h"
+#include "ServicesLog.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace desktop {
@@ -53,23 +52,21 @@ WindowSize WindowState::fitWithin(WindowSize size, WindowSize bounds) {
 }
 
 std::optional<WindowSize> WindowState::load() const {
-    std::ifstream in(dataDir_ / kFile, std::ios::binary);
-    if (!in)
+    // "WIDTH HEIGHT" is a dozen bytes; a longer file is garbled.
+    const DataFile file = readDataFile(dataDir_ / kFile, 64);
+    if (!file.text) {
+        if (!file.missing)
+            services::log("%s", file.why.c_str());
         return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string s = text.str();
-    if (s.size() > 64)
-        return std::nullopt;
-    return parse(s);
+    }
+    return parse(*file.text);
 }
 
 bool WindowState::save(WindowSize size) const {
     if (!sane(size))
         return false;
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir_, ec);
-    return writeFileAtomically(dataDir_ / kFile,
+    return ensureDataDirectory(dataDir_) &&
+           writeFileAtomically(dataDir_ / kFile,
                                std::to_string(size.width) + " " + std::to_string(size.height) + "\n");
 }
 

@@ -16,6 +16,7 @@
 #include "BoardScriptCommands.h"
 #include "DesktopHost.h"
 #include "DesktopProduct.h"
+#include "SavedFirstOutput.h"
 #include "WindowState.h"
 #endif
 
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -59,15 +61,63 @@ void productStarted(Product& product) {
     (void)product;
 }
 
+// Everything the game handed to the desktop host is on disk: before an exit, and before a script's reply.
+void waitForSaves() {
+#ifdef SLIDEMERGE_HAVE_GAME
+    if (auto desktopHost = std::dynamic_pointer_cast<desktop::DesktopHost>(host::currentHost()))
+        desktopHost->waitForWrites();
+#endif
+}
+
 // Settings flushed and the window size stored while the engine still runs.
 void productShutdown(Product& product) {
 #ifdef SLIDEMERGE_HAVE_GAME
     if (product) {
         product->shutdown();
+        waitForSaves();
         engine::log("desktop: settings flushed");
     }
 #endif
     (void)product;
+}
+
+#ifdef SLIDEMERGE_HAVE_GAME
+using DataDirHold = std::optional<desktop::DataDirLock>;
+#else
+struct DataDirHold {};
+#endif
+
+// One copy of the game per data directory, held until the process ends. False: another copy holds it; this
+// one has said so (standard error, and a message box when windowed) and has touched nothing.
+bool holdDataDir(const DesktopOptions& opts, DataDirHold& hold) {
+#ifdef SLIDEMERGE_HAVE_GAME
+    if (!kRunGame || opts.demo)
+        return true;
+    const std::filesystem::path dir =
+        opts.dataDir.empty() ? desktop::DesktopHost::defaultDataDir() : std::filesystem::path(opts.dataDir);
+    bool busy = false;
+    std::string why;
+    hold = desktop::DataDirLock::acquire(dir, &busy, &why);
+    if (hold) {
+        hold->removeStaleTemporaries(dir);
+        return true;
+    }
+    if (!busy) {
+        // Not held by anyone: the game can still run (and its saves say why they fail).
+        std::cerr << "slidemerge: " << why << "\n";
+        return true;
+    }
+    const std::string sentence =
+        "Slidemerge is already running on the data directory " + dir.string() + "; close it first.";
+    std::cerr << "slidemerge: " << sentence << "\n";
+    if (!opts.headless)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Slidemerge", sentence.c_str(), nullptr);
+    return false;
+#else
+    (void)opts;
+    (void)hold;
+    return true;
+#endif
 }
 
 // The window size the player left, shrunk to fit the screen; false when none is remembered.
@@ -135,6 +185,9 @@ int main(int argc, char** argv) {
         std::cout << optionsHelp();
         return 0;
     }
+    DataDirHold dataDirHold;
+    if (!holdDataDir(*opts, dataDirHold))
+        return 1;
     if (!opts->logFile.empty() && !engine::Log::toFile(opts->logFile)) {
         std::cerr << "slidemerge: cannot write the log file " << opts->logFile << "\n";
         return 2;
@@ -186,10 +239,16 @@ int main(int argc, char** argv) {
             if (!d.runApplication(std::move(app)))
                 engine::log("the application did not start");
             productStarted(product);
-            ScriptRunner runner(*backend, std::cout);
+#ifdef SLIDEMERGE_HAVE_GAME
+            desktop::SavedFirstOutput out(std::cout, waitForSaves);
+#else
+            std::ostream& out = std::cout;
+#endif
+            ScriptRunner runner(*backend, out);
             code = runner.runFile(opts->script);
             productShutdown(product);
             d.reset();
+            waitForSaves();
         }
     } else {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -222,6 +281,7 @@ int main(int argc, char** argv) {
             }
             productShutdown(product);
             d.reset();
+            waitForSaves();
         }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }

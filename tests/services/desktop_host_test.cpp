@@ -45,6 +45,8 @@ TEST_F(DesktopHostTest, SettingsTextComesBackUnchangedAndNoneBeforeTheFirstWrite
     const std::string text = "line one\nline two\n\n  spaced\n";
     EXPECT_TRUE(host.callVoidString("c2d_write_preferences", text));
     EXPECT_EQ(host.callString("c2d_read_preferences", host::Charset::Gb2312), text);
+    // The write happens on the host's writer thread; another reader of the file sees it once it is done.
+    host.waitForWrites();
     DesktopHost again(dir / "data");
     EXPECT_EQ(again.callString("c2d_read_preferences", host::Charset::Gb2312), text);
     EXPECT_FALSE(fs::exists(dir / "data" / "settings.txt.tmp"));

@@ -1,11 +1,11 @@
 #include "RedeemCodes.h"
 
 #include "DesktopHost.h"
+#include "ServicesLog.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -25,9 +25,13 @@ std::optional<int> RedeemCodes::redeem(const std::string& code) const {
     if (code.empty())
         return std::nullopt;
     const auto path = dataDir_ / kFile;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const DataFile file = readDataFile(path);
+    if (!file.text) {
+        if (!file.missing)
+            services::log("%s", file.why.c_str());
         return std::nullopt;
+    }
+    std::istringstream in(*file.text);
     std::vector<std::string> lines;
     std::optional<int> gold;
     std::string line;

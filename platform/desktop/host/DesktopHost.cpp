@@ -1,11 +1,13 @@
 #include "DesktopHost.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +36,12 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
+    void reset(int fd) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = fd;
+    }
     int release() {
         const int fd = fd_;
         fd_ = -1;
@@ -70,33 +78,7 @@ bool syncDirectory(const fs::path& dir) {
     return fd.get() >= 0 && ::fsync(fd.get()) == 0;
 }
 
-std::optional<std::string> readWhole(const fs::path& path, bool* failed) {
-    *failed = false;
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        if (errno != ENOENT) {
-            *failed = true;
-        }
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            *failed = true;
-            return std::nullopt;
-        }
-        if (n == 0) {
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
-}
+std::string randomHex(std::size_t bytes);
 
 std::string randomHex(std::size_t bytes) {
     std::string raw(bytes, '\0');
@@ -134,18 +116,6 @@ std::string trimmed(std::string_view s) {
     return std::string(s.substr(first, last - first + 1));
 }
 
-bool ensureDirectory(const fs::path& dir, std::string* error) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) {
-        if (error != nullptr) {
-            *error = "cannot create " + dir.string() + ": " + ec.message();
-        }
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool writeFileAtomically(const fs::path& target, std::string_view text, std::string* error,
@@ -154,45 +124,175 @@ bool writeFileAtomically(const fs::path& target, std::string_view text, std::str
     if (dir.empty()) {
         dir = ".";
     }
-    fs::path temp = target;
-    temp += ".tmp";
-    {
-        Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        if (fd.get() < 0) {
-            return fail(error, "cannot create " + temp.string());
+    // A name of its own: two writers never share a temporary file, and nothing planted under a guessable
+    // name (a link above all) is ever opened.
+    fs::path temp;
+    Fd fd(-1);
+    for (int attempt = 0; attempt < 16 && fd.get() < 0; ++attempt) {
+        temp = target;
+        temp += "." + randomHex(6) + ".tmp";
+        fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd.get() < 0 && errno != EEXIST) {
+            break;
         }
-        if (!writeAll(fd.get(), text)) {
-            const int saved = errno;
-            ::unlink(temp.c_str());
-            errno = saved;
-            return fail(error, "cannot write " + temp.string());
-        }
-        if (::fsync(fd.get()) != 0) {
-            const int saved = errno;
-            ::unlink(temp.c_str());
-            errno = saved;
-            return fail(error, "cannot sync " + temp.string());
-        }
-        if (::close(fd.release()) != 0) {
-            const int saved = errno;
-            ::unlink(temp.c_str());
-            errno = saved;
-            return fail(error, "cannot close " + temp.string());
-        }
+    }
+    if (fd.get() < 0) {
+        return fail(error, "cannot create " + temp.string());
+    }
+    const auto discard = [&](const std::string& what) {
+        const int saved = errno;
+        ::unlink(temp.c_str());
+        errno = saved;
+        return fail(error, what);
+    };
+    if (!writeAll(fd.get(), text)) {
+        return discard("cannot write " + temp.string());
+    }
+    if (::fsync(fd.get()) != 0) {
+        return discard("cannot sync " + temp.string());
+    }
+    if (::close(fd.release()) != 0) {
+        return discard("cannot close " + temp.string());
     }
     if (beforeRename) {
         beforeRename();
     }
     if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int saved = errno;
-        ::unlink(temp.c_str());
-        errno = saved;
-        return fail(error, "cannot replace " + target.string());
+        return discard("cannot replace " + target.string());
     }
     if (!syncDirectory(dir)) {
         return fail(error, "cannot sync " + dir.string());
     }
     return true;
+}
+
+DataFile readDataFile(const fs::path& path, std::size_t maxBytes) {
+    DataFile file;
+    // Non-blocking: opening a FIFO for reading would otherwise wait for a writer for ever.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) {
+        file.missing = errno == ENOENT;
+        file.why = "cannot read " + path.string() + ": " + std::strerror(errno);
+        return file;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        file.why = "cannot read " + path.string() + ": " + std::strerror(errno);
+        return file;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        file.why = "cannot read " + path.string() + ": not a regular file";
+        return file;
+    }
+    const auto tooLarge = [&] {
+        file.why = "cannot read " + path.string() + ": larger than " + std::to_string(maxBytes) + " bytes";
+        return file;
+    };
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        return tooLarge();
+    }
+    std::string text;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            file.why = "cannot read " + path.string() + ": " + std::strerror(errno);
+            return file;
+        }
+        if (n == 0) {
+            break;
+        }
+        // The file may grow while it is read.
+        if (text.size() + static_cast<std::size_t>(n) > maxBytes) {
+            return tooLarge();
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    file.text = std::move(text);
+    return file;
+}
+
+bool ensureDataDirectory(const fs::path& dir, std::string* error) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        return true;
+    }
+    // Component by component, each one made 0700: the data is the player's alone, whatever the umask.
+    fs::path sofar;
+    for (const auto& part : dir) {
+        sofar /= part;
+        if (::mkdir(sofar.c_str(), 0700) == 0 || errno == EEXIST) {
+            continue;
+        }
+        if (error != nullptr) {
+            *error = "cannot create " + sofar.string() + ": " + std::strerror(errno);
+        }
+        return false;
+    }
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (error != nullptr) {
+            *error = "cannot create " + dir.string() + ": not a directory";
+        }
+        return false;
+    }
+    return true;
+}
+
+std::optional<DataDirLock> DataDirLock::acquire(const fs::path& dir, bool* busy, std::string* why) {
+    *busy = false;
+    std::string error;
+    if (!ensureDataDirectory(dir, &error)) {
+        *why = error;
+        return std::nullopt;
+    }
+    const fs::path path = dir / kFile;
+    // Never through a link, never truncated: the file only carries the lock.
+    Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    if (fd.get() < 0) {
+        *why = "cannot open " + path.string() + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        *busy = errno == EWOULDBLOCK;
+        *why = "cannot lock " + path.string() + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    return DataDirLock(fd.release());
+}
+
+DataDirLock::~DataDirLock() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+void DataDirLock::removeStaleTemporaries(const fs::path& dir) const {
+    // Exactly the names writeFileAtomically and deviceId make: FILE.<12 hex digits>.tmp.
+    const auto ours = [](const std::string& name) {
+        for (const char* file :
+             {DesktopHost::kSettingsFile, DesktopHost::kDeviceIdFile, "window.txt", "redeem-codes.txt"}) {
+            const std::string prefix = std::string(file) + ".";
+            if (name.size() != prefix.size() + 12 + 4 || name.rfind(prefix, 0) != 0 ||
+                name.compare(name.size() - 4, 4, ".tmp") != 0) {
+                continue;
+            }
+            const std::string hex = name.substr(prefix.size(), 12);
+            return hex.find_first_not_of("0123456789abcdef") == std::string::npos;
+        }
+        return false;
+    };
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (ours(it->path().filename().string()) && it->symlink_status(ec).type() == fs::file_type::regular) {
+            ::unlink(it->path().c_str());
+        }
+    }
 }
 
 std::string mapLocaleTag(std::string_view locale) {
@@ -249,6 +349,18 @@ DesktopHost::DesktopHost(fs::path dataDir, std::string language)
       language_(language.empty() ? languageFromEnvironment([](const char* n) { return std::getenv(n); })
                                  : std::move(language)) {}
 
+DesktopHost::~DesktopHost() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_one();
+    if (writer_.joinable()) {
+        writer_.join();
+    }
+    reportWriteFailure();
+}
+
 std::shared_ptr<DesktopHost> DesktopHost::install(const fs::path& dataDir, const std::string& language) {
     auto desktopHost = std::make_shared<DesktopHost>(dataDir.empty() ? defaultDataDir() : dataDir, language);
     host::installHost(desktopHost);
@@ -256,71 +368,177 @@ std::shared_ptr<DesktopHost> DesktopHost::install(const fs::path& dataDir, const
 }
 
 std::optional<std::string> DesktopHost::readSettings() const {
-    bool failed = false;
-    auto text = readWhole(dataDir_ / kSettingsFile, &failed);
-    if (failed) {
+    {
+        // What this run handed over is what the host keeps, written or not yet.
+        std::lock_guard lock(mutex_);
+        if (latest_) {
+            return latest_;
+        }
+    }
+    DataFile file = readDataFile(dataDir_ / kSettingsFile);
+    if (file.missing) {
+        return std::nullopt;
+    }
+    if (!file.text) {
         // Not "none": that would start afresh and overwrite what may still be there.
-        services::log("cannot read %s: %s", (dataDir_ / kSettingsFile).c_str(), std::strerror(errno));
+        services::log("%s", file.why.c_str());
         return std::string();
     }
-    return text;
+    return file.text;
 }
 
 bool DesktopHost::writeSettings(std::string_view text) {
+    if (sessionOnly_) {
+        return false; // said once, when the identity failed
+    }
     std::string error;
-    if (!ensureDirectory(dataDir_, &error) || !writeFileAtomically(dataDir_ / kSettingsFile, text, &error)) {
+    if (!ensureDataDirectory(dataDir_, &error) ||
+        !writeFileAtomically(dataDir_ / kSettingsFile, text, &error)) {
         services::log("settings not stored: %s", error.c_str());
         return false;
     }
     return true;
 }
 
+void DesktopHost::saveSettings(std::string text) {
+    reportWriteFailure();
+    {
+        std::lock_guard lock(mutex_);
+        latest_ = text;
+        if (sessionOnly_) {
+            return;
+        }
+        pending_ = std::move(text); // an older text still waiting is never written now
+        if (!writer_.joinable()) {
+            writer_ = std::thread([this] { writerLoop(); });
+        }
+    }
+    wake_.notify_one();
+}
+
+void DesktopHost::waitForWrites() {
+    {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return !pending_ && !writing_; });
+    }
+    reportWriteFailure();
+}
+
+void DesktopHost::writerLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return pending_ || stop_; });
+        if (!pending_) {
+            return; // stopping, and everything is written
+        }
+        const std::string text = std::move(*pending_);
+        pending_.reset();
+        writing_ = true;
+        lock.unlock();
+        std::string error;
+        const bool stored = ensureDataDirectory(dataDir_, &error) &&
+                            writeFileAtomically(dataDir_ / kSettingsFile, text, &error);
+        lock.lock();
+        writing_ = false;
+        if (!stored) {
+            failure_ = std::move(error);
+        }
+        idle_.notify_all();
+    }
+}
+
+void DesktopHost::reportWriteFailure() {
+    std::string failure;
+    {
+        std::lock_guard lock(mutex_);
+        failure = std::exchange(failure_, {});
+    }
+    // Logged here, on the caller's thread: the log belongs to the game's thread.
+    if (!failure.empty()) {
+        services::log("settings not stored: %s", failure.c_str());
+    }
+}
+
 std::optional<std::string> DesktopHost::storedDeviceId() const {
-    bool failed = false;
-    const auto text = readWhole(dataDir_ / kDeviceIdFile, &failed);
-    if (!text) {
+    const DataFile file = readDataFile(dataDir_ / kDeviceIdFile, 4096);
+    if (!file.text) {
         return std::nullopt;
     }
-    std::string id = trimmed(*text);
+    std::string id = trimmed(*file.text);
     if (id.empty()) {
         return std::nullopt;
     }
     return id;
 }
 
+std::string DesktopHost::sessionOnly(const std::string& why) {
+    services::log("device identity %s; the settings of this run are kept in memory only", why.c_str());
+    {
+        std::lock_guard lock(mutex_);
+        sessionOnly_ = true;
+    }
+    identity_ = randomHex(16);
+    return *identity_;
+}
+
 std::string DesktopHost::deviceId() {
-    if (auto id = storedDeviceId()) {
-        return *id;
+    if (identity_) {
+        return *identity_;
+    }
+    const fs::path target = dataDir_ / kDeviceIdFile;
+    const DataFile file = readDataFile(target, 4096);
+    if (file.text) {
+        if (std::string id = trimmed(*file.text); !id.empty()) {
+            identity_ = std::move(id);
+            return *identity_;
+        }
+    } else if (!file.missing) {
+        // It is there but cannot be read now (permissions, a FIFO...): a new identity would make every stored
+        // setting undecipherable for ever.
+        return sessionOnly("unreadable (" + file.why + ")");
     }
     std::string error;
+    if (!ensureDataDirectory(dataDir_, &error)) {
+        return sessionOnly("not stored (" + error + ")");
+    }
     const std::string fresh = randomHex(16);
-    if (ensureDirectory(dataDir_, &error)) {
-        // Written aside and linked into place: the link fails if another process made one meanwhile, and the
-        // identity in place is never half written.
-        const fs::path target = dataDir_ / kDeviceIdFile;
+    if (!file.text) {
+        // Written aside and linked into place: the link fails if another process made one meanwhile, and
+        // the identity in place is never half written. The aside name goes in every case.
         fs::path temp = target;
-        temp += "." + std::to_string(::getpid()) + ".tmp";
-        if (writeFileAtomically(temp, fresh, &error)) {
-            // An empty identity file (made by hand) is replaced; otherwise the first identity wins.
-            if (std::filesystem::exists(target) && !storedDeviceId()) {
-                ::rename(temp.c_str(), target.c_str());
-            } else {
-                ::link(temp.c_str(), target.c_str());
-                ::unlink(temp.c_str());
-            }
-            syncDirectory(dataDir_);
-            if (auto id = storedDeviceId()) {
-                return *id;
-            }
-            error = "cannot read back " + target.string();
+        temp += "." + randomHex(6) + ".tmp";
+        Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd.get() < 0) {
+            return sessionOnly("not stored (cannot create " + temp.string() + ": " + std::strerror(errno) +
+                               ")");
+        }
+        const bool written =
+            writeAll(fd.get(), fresh) && ::fsync(fd.get()) == 0 && ::close(fd.release()) == 0;
+        const int writeErrno = errno;
+        const bool linked = written && ::link(temp.c_str(), target.c_str()) == 0;
+        const int linkErrno = errno;
+        ::unlink(temp.c_str());
+        if (!written) {
+            return sessionOnly("not stored (cannot write " + temp.string() + ": " +
+                               std::strerror(writeErrno) + ")");
+        }
+        if (!linked && linkErrno != EEXIST) {
+            return sessionOnly("not stored (cannot link " + target.string() + ": " +
+                               std::strerror(linkErrno) + ")");
+        }
+    } else {
+        // An empty identity file (made by hand) is replaced: nothing can be stored under it.
+        if (!writeFileAtomically(target, fresh, &error)) {
+            return sessionOnly("not stored (" + error + ")");
         }
     }
-    if (sessionId_.empty()) {
-        services::log("device identity not stored (%s); settings of this run will not be readable later",
-                      error.c_str());
-        sessionId_ = fresh;
+    syncDirectory(dataDir_);
+    // What is in place now is the identity: ours, or the one another process stored first.
+    if (auto id = storedDeviceId()) {
+        identity_ = std::move(id);
+        return *identity_;
     }
-    return sessionId_;
+    return sessionOnly("not stored (cannot read back " + target.string() + ")");
 }
 
 void DesktopHost::answerRating() {
@@ -383,7 +601,7 @@ bool DesktopHost::callVoid(const char* method) {
 bool DesktopHost::callVoidString(const char* method, const std::string& argument) {
     const std::string_view m(method);
     if (m == "c2d_write_preferences") {
-        writeSettings(argument);
+        saveSettings(argument);
         return true;
     }
     if (m == "c2d_android_comment") {

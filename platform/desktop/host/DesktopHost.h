@@ -1,11 +1,15 @@
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 
 #include "HostCalls.h"
 
@@ -13,11 +17,54 @@
 // directory, the language comes from the environment, the versions from the build. Advertising does nothing.
 namespace desktop {
 
-// Writes the file so that a crash at any moment leaves either the old or the new text: a temporary file in
-// the same directory, fsync, rename over the target, fsync of the directory. beforeRename runs after the
-// temporary file is synced (a seam for crash tests). false with errno-based text in error on failure.
+// Writes the file so that a crash at any moment leaves either the old or the new text: a temporary file of
+// its own name in the same directory (created exclusively, never through a link), fsync, rename over the
+// target, fsync of the directory. beforeRename runs after the temporary file is synced (a seam for crash
+// tests). false with errno-based text in error on failure; no temporary file is left then.
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view text,
                          std::string* error = nullptr, const std::function<void()>& beforeRename = {});
+
+// The data files are about a kilobyte; anything far larger is not one of ours.
+inline constexpr std::size_t kMaxDataFileBytes = 4u << 20;
+
+struct DataFile {
+    std::optional<std::string> text; // the whole file; nullopt when it could not be read
+    bool missing = false;            // it does not exist (ENOENT): the only failure that means "never stored"
+    std::string why;                 // why it could not be read, for a log line
+};
+
+// Reads a regular file whole without ever blocking: a FIFO, a device, a directory or a file larger than
+// maxBytes is unreadable.
+DataFile readDataFile(const std::filesystem::path& path, std::size_t maxBytes = kMaxDataFileBytes);
+
+// Creates the directory and any missing parents, private to the user (0700).
+bool ensureDataDirectory(const std::filesystem::path& dir, std::string* error = nullptr);
+
+// One copy of the game per data directory: an exclusive lock on its lock file, which the kernel drops when
+// the process ends however it ends.
+class DataDirLock {
+public:
+    static constexpr const char* kFile = "lock";
+
+    // The lock, or nullopt with the reason in why; busy tells that another process holds it.
+    static std::optional<DataDirLock> acquire(const std::filesystem::path& dir, bool* busy, std::string* why);
+
+    DataDirLock(DataDirLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    DataDirLock& operator=(DataDirLock&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    DataDirLock(const DataDirLock&) = delete;
+    ~DataDirLock();
+
+    // Removes the temporary files of writes that a kill interrupted. Only the holder of the lock may: no
+    // other copy is writing then.
+    void removeStaleTemporaries(const std::filesystem::path& dir) const;
+
+private:
+    explicit DataDirLock(int fd) : fd_(fd) {}
+    int fd_;
+};
 
 // zh_CN -> "zh-cn", zh_TW -> "zh-tw", zh_HK -> "zh-hk" (any codeset or modifier); anything else as given,
 // without its codeset and modifier.
@@ -37,6 +84,10 @@ public:
 
     // An empty language means: from the environment. The directory is created when first written.
     explicit DesktopHost(std::filesystem::path dataDir, std::string language = {});
+    // Writes what is still pending.
+    ~DesktopHost() override;
+    DesktopHost(const DesktopHost&) = delete;
+    DesktopHost& operator=(const DesktopHost&) = delete;
 
     // Makes a host for this data directory (empty: the default one) and installs it as the process's host.
     static std::shared_ptr<DesktopHost> install(const std::filesystem::path& dataDir,
@@ -45,14 +96,25 @@ public:
     const std::filesystem::path& dataDir() const { return dataDir_; }
     const std::string& language() const { return language_; }
 
-    // The stored settings text; nullopt when nothing was ever stored.
+    // The stored settings text, or the last one handed to saveSettings by this host; nullopt when nothing was
+    // ever stored. "" when the file is there but cannot be read.
     std::optional<std::string> readSettings() const;
+    // Stores the text now, on the calling thread.
     bool writeSettings(std::string_view text);
+    // The game's flush: hands the text to the writer thread and returns. The writer stores the newest text
+    // it has been given; older ones still waiting are dropped.
+    void saveSettings(std::string text);
+    // Returns when everything handed to saveSettings is stored (or failed).
+    void waitForWrites();
 
-    // The device identity, made (random) and stored on first use, the same ever after.
+    // The device identity, made (random) and stored when there is none, the same ever after. When the
+    // stored one cannot be read, or a new one cannot be stored, this run uses one of its own and stores
+    // no settings.
     std::string deviceId();
     // The stored identity without making one.
     std::optional<std::string> storedDeviceId() const;
+    // False once the identity turned out unreadable or unstorable: nothing of this run is stored.
+    bool savesSettings() const { return !sessionOnly_; }
 
     // What the window (or the headless runner) does for the host's screens. Unset: the call only logs.
     std::function<void()> onExit;
@@ -71,9 +133,25 @@ public:
     std::optional<int> callInt(const char* method) override;
 
 private:
+    void writerLoop();
+    void reportWriteFailure();
+    std::string sessionOnly(const std::string& why);
+
     std::filesystem::path dataDir_;
     std::string language_;
-    std::string sessionId_; // used when the identity cannot be stored
+    std::optional<std::string> identity_; // once known: the stored one, or this run's own
+    bool sessionOnly_ = false;
+
+    // The writer thread and what it shares with the game's thread.
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::optional<std::string> latest_;  // the last text handed over
+    std::optional<std::string> pending_; // not yet taken by the writer
+    bool writing_ = false;
+    bool stop_ = false;
+    std::string failure_; // the writer's last failure, logged on the game's thread
+    std::thread writer_;
 };
 
 } // namespace desktop

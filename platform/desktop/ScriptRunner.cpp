@@ -94,10 +94,6 @@ private:
 
 } // namespace
 
-int ScriptRunner::stopSignal() {
-    return stopSignalSeen;
-}
-
 ScriptRunner::ScriptRunner(engine::HeadlessBackend& backend, std::ostream& out)
     : backend_(backend), out_(out) {
     // Nobody sees the frames between screenshots, so only screenshots draw.

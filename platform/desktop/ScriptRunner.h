@@ -43,9 +43,6 @@ public:
     bool saveScreenshot(const std::string& path) override;
     int line() const override { return line_; }
 
-    // The stop signal that came while runFile ran (0 when none).
-    static int stopSignal();
-
 private:
     engine::ScriptReply builtin(const engine::ScriptArgs& words, bool& handled);
     void print(const engine::Json& j);

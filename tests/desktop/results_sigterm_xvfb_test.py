@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The real windowed game under Xvfb, ended by SIGTERM during the results tally: the player resumes a game at
 its last move, makes the move with the mouse, and the process is terminated before the gold step; it must end
-cleanly having stored the award, the high score and the game count. Xvfb, xdotool and ImageMagick come with
+cleanly having stored the award, the high score and the game count. Xvfb and xdotool come with
 scripts/bootstrap: a missing one fails the test.
 Usage: results_sigterm_xvfb_test.py BINARY STORE_TOOL WORK_DIR"""
 
@@ -46,7 +46,7 @@ def main():
         print(__doc__)
         return 2
     binary, tool, work = sys.argv[1:]
-    missing = [t for t in ("Xvfb", "xdotool", "import") if not shutil.which(t)]
+    missing = [t for t in ("Xvfb", "xdotool") if not shutil.which(t)]
     if missing:
         print("FAIL not installed (scripts/bootstrap installs them):", " ".join(missing))
         return 1

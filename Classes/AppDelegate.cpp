@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "GameManager.h"
+#include "GameOver.h"
 #include "HelloWorldScene.h"
 #include "HostInbox.h"
 #include "Immortal.h"
@@ -19,6 +21,16 @@ namespace {
 AppDelegate::SceneFactory& titleFactory() {
     static Immortal<AppDelegate::SceneFactory> factory;
     return factory.get();
+}
+
+// Every results panel under `node` (one on the board; one alone in a scene of its own).
+void completeResults(engine::Node& node) {
+    if (auto* results = dynamic_cast<GameOver*>(&node))
+        results->completeNow(false);
+    // A copy: completing may hand the counts over, which must not disturb the walk.
+    const std::vector<engine::Node::Ptr> children = node.getChildren();
+    for (const auto& child : children)
+        completeResults(*child);
 }
 
 } // namespace
@@ -116,4 +128,9 @@ void AppDelegate::applicationWillEnterForeground() {
     auto& director = engine::Director::instance();
     director.startAnimation();
     director.audio().resumeBackgroundMusic();
+}
+
+void AppDelegate::applicationWillTerminate() {
+    if (auto scene = engine::Director::instance().getRunningScene())
+        completeResults(*scene);
 }

@@ -16,6 +16,10 @@ public:
     // Frame loop stopped and music paused; nothing is saved here (the game flushes as it goes).
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    // The process is about to end in order (window closed, quit answered, SIGTERM): a results tally still
+    // running makes its owed stores now, so the award is paid and the game counted before the last flush.
+    // Every host's shutdown calls this while the scene still stands.
+    static void applicationWillTerminate();
 
     // Writes the first-start defaults unless "versionNumber" says they were written.
     static void initProfile();

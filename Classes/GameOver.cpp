@@ -176,14 +176,18 @@ void GameOver::update1(float /*dt*/) {
     startTally();
 }
 
-void GameOver::startTally() {
-    tallyStarted_ = true;
-    update1Due_ = false;
+void GameOver::computeRowGold() {
     for (int i = 0; i < kRows; ++i) {
         // 4, 8, 16, 32, 64, 128 gold a piece.
         const long long perUnit = 1LL << (i + 2);
         rowGold_[i] = clampToInt(static_cast<long long>(counts_[i]) * perUnit);
     }
+}
+
+void GameOver::startTally() {
+    tallyStarted_ = true;
+    update1Due_ = false;
+    computeRowGold();
     for (int i = 0; i < kRows; ++i)
         scheduleOnce([this, i] { bounceBoard(i + 1); }, kRowSteps[i].delay);
     scheduleOnce([this] { bounceGold(); }, kGoldDelay);
@@ -245,7 +249,10 @@ void GameOver::addSparkle(engine::Vec2 at) {
     panel_->addChild(sparkle, 1000);
 }
 
-void GameOver::bounceGold() {
+void GameOver::payAward() {
+    if (awardPaid_)
+        return;
+    awardPaid_ = true;
     long long tallied = 0;
     for (int g : rowGold_)
         tallied += g;
@@ -254,6 +261,10 @@ void GameOver::bounceGold() {
     const int gold = store().getIntegerForKey("gold", 0);
     store().setIntegerForKey("gold", clampToInt(static_cast<long long>(gold) + award_));
     store().flush();
+}
+
+void GameOver::bounceGold() {
+    payAward();
     // The board's gold display above the panel shows the new amount at once.
     if (auto* board = dynamic_cast<HelloWorld*>(getParent()))
         board->updateGoldLabel();
@@ -283,7 +294,7 @@ void GameOver::bounceGold() {
     continueButton_ = button.get();
 }
 
-void GameOver::countFinishedGame() {
+void GameOver::countFinishedGame(bool offerPrompt) {
     if (gameCounted_)
         return;
     gameCounted_ = true;
@@ -292,12 +303,12 @@ void GameOver::countFinishedGame() {
     store().flush();
     engine::log("game Count : %i", games);
 
-    if (games > 1 && !store().getBoolForKey("alreadyComment", false))
+    if (offerPrompt && games > 1 && !store().getBoolForKey("alreadyComment", false))
         manager().hostBridge->c2d_comment(manager().isEnglish ? kPromptEnglish : kPromptChinese);
 }
 
 void GameOver::bounceHiscore() {
-    countFinishedGame();
+    countFinishedGame(true);
     if (score_ == highScore_) {
         auto record = engine::Sprite::create(localized("nrecord.png"));
         record->setPosition(ce(254, 374));
@@ -322,10 +333,25 @@ bool GameOver::onTouchBegan(engine::Touch& /*touch*/) {
     return true;
 }
 
+void GameOver::completeNow(bool offerPrompt) {
+    if (areStoresComplete())
+        return;
+    if (!awardPaid_) {
+        if (counts_.size() < kRows) {
+            // The board hands over (and resets "bigGot") as its own pending step would.
+            if (auto* board = dynamic_cast<HelloWorld*>(getParent()); board && board->gameEnded())
+                board->rules().resume(rules::NextStep::GameOver);
+            counts_.resize(kRows, 0);
+        }
+        computeRowGold();
+        payAward();
+    }
+    countFinishedGame(offerPrompt);
+}
+
 void GameOver::onExit() {
-    // Only once the gold is paid: before that the end of the game is still being shown.
-    if (continueButton_ && !finished_)
-        countFinishedGame();
+    if (!finished_)
+        completeNow(true);
     engine::Layer::onExit();
 }
 

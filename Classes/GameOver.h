@@ -52,9 +52,17 @@ public:
     void menuBackCallback(engine::Node* sender);
 
     bool onTouchBegan(engine::Touch& touch) override;
-    // Leaving for the title before the record step ran (continue and back in quick succession) still
-    // counts the finished game and offers the rating prompt.
+    // Leaving the panel before its timeline ended (continue and back in quick succession, the scene torn
+    // down) still makes the stores the tally owes, and offers the rating prompt.
     void onExit() override;
+
+    // Makes at once, each exactly once, the stores the rest of the tally would make: the count hand-over
+    // when the board has not made it yet, the award added to "gold", the finished game counted, each
+    // flushed as the timeline flushes it. What is still to be shown stays to be shown. The rating prompt
+    // is offered only when asked for (nobody would see it when the game is closing).
+    void completeNow(bool offerPrompt);
+    // True once the award is paid and the game counted, by the timeline or by completeNow.
+    bool areStoresComplete() const { return awardPaid_ && gameCounted_; }
     const char* typeName() const override { return "GameOver"; }
 
     int getScore() const { return score_; }
@@ -79,7 +87,9 @@ private:
     void bounceBoard(int row);
     void startTally();
     void addSparkle(engine::Vec2 at);
-    void countFinishedGame();
+    void computeRowGold();
+    void payAward();
+    void countFinishedGame(bool offerPrompt);
 
     std::vector<int> counts_;
     std::array<int, kRows> rowGold_{};
@@ -95,5 +105,6 @@ private:
     bool update1Due_ = false;
     bool tallyStarted_ = false;
     bool finished_ = false;
+    bool awardPaid_ = false;
     bool gameCounted_ = false;
 };

@@ -1,5 +1,6 @@
 #include "DesktopProduct.h"
 
+#include "AppDelegate.h"
 #include "DesktopDialogs.h"
 #include "DesktopHost.h"
 #include "KeyboardPlay.h"
@@ -185,6 +186,7 @@ void DesktopProduct::shutdown() {
         watching_ = false;
     }
     if (host_) {
+        AppDelegate::applicationWillTerminate();
         VantorUserDefault_android::sharedUserDefault()->flush();
         if (windowed_ && windowSize_ && !WindowState(host_->dataDir()).save(*windowSize_))
             engine::log("desktop: cannot store the window size in %s", host_->dataDir().c_str());

@@ -4,11 +4,14 @@
 #include "engine/Log.h"
 #include "engine/headless/HeadlessBackend.h"
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 using engine::Json;
 using engine::ScriptArgs;
@@ -55,6 +58,39 @@ bool point(const ScriptArgs& w, engine::Vec2& p, int& id, std::string& error) {
     }
     return true;
 }
+
+// Set by the handler only; a signal handler can share nothing else.
+volatile std::sig_atomic_t stopSignalSeen = 0;
+
+extern "C" void onStopSignal(int signal) {
+    stopSignalSeen = signal;
+}
+
+bool stopped() {
+    return stopSignalSeen != 0;
+}
+
+// SIGTERM and SIGINT only mark the stop while a script runs; the previous handlers come back after.
+class StopOnSignals {
+public:
+    StopOnSignals() {
+        struct sigaction action {};
+        action.sa_handler = onStopSignal;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGTERM, &action, &oldTerm_);
+        ::sigaction(SIGINT, &action, &oldInt_);
+    }
+    ~StopOnSignals() {
+        ::sigaction(SIGTERM, &oldTerm_, nullptr);
+        ::sigaction(SIGINT, &oldInt_, nullptr);
+    }
+    StopOnSignals(const StopOnSignals&) = delete;
+    StopOnSignals& operator=(const StopOnSignals&) = delete;
+
+private:
+    struct sigaction oldTerm_ {};
+    struct sigaction oldInt_ {};
+};
 
 } // namespace
 
@@ -122,6 +158,7 @@ int ScriptRunner::runFile(const std::string& path) {
     }
     std::stringstream ss;
     ss << in.rdbuf();
+    StopOnSignals stopOnSignals;
     runText(ss.str());
     return 0;
 }
@@ -131,6 +168,11 @@ void ScriptRunner::runText(const std::string& text) {
     std::string l;
     int n = 0;
     while (std::getline(in, l)) {
+        if (stopped()) {
+            engine::log("signal %d: the script stopped before line %d", static_cast<int>(stopSignalSeen),
+                        n + 1);
+            break;
+        }
         runLine(l, ++n);
         // The game asked to quit (e.g. the quit question answered yes): the program ends here, as it would.
         if (engine::Director::instance().isEndRequested()) {
@@ -189,6 +231,16 @@ ScriptReply ScriptRunner::builtin(const ScriptArgs& w, bool& handled) {
         advanceFrames(frames);
         return ScriptReply::ok(okReply());
     }
+    if (c == "sleep") {
+        // Real time, no frames: the game stands still at a known moment (for a test that signals it there).
+        float s;
+        if (w.size() != 2 || !number(w[1], s) || s < 0 || s > 3600)
+            return ScriptReply::fail("sleep needs a number of seconds from 0 to 3600");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<float>(s);
+        while (!stopped() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return ScriptReply::ok(okReply());
+    }
     if (c == "touch-down" || c == "touch-move" || c == "touch-up" || c == "tap") {
         engine::Vec2 p;
         int id;
@@ -242,7 +294,8 @@ ScriptReply ScriptRunner::builtin(const ScriptArgs& w, bool& handled) {
 }
 
 void ScriptRunner::advanceFrames(int n) {
-    backend_.advance(n);
+    for (int i = 0; i < n && !stopped(); ++i)
+        backend_.advance(1);
 }
 
 void ScriptRunner::touchDown(engine::Vec2 p, int id) {

@@ -19,8 +19,11 @@ public:
     ScriptRunner(engine::HeadlessBackend& backend, std::ostream& out);
 
     // Runs every line of the file. Returns 0, or 2 when the file cannot be read (nothing is printed then).
+    // While it runs, SIGTERM and SIGINT stop the script at the next frame or command instead of killing the
+    // process, so the caller's orderly shutdown still runs.
     int runFile(const std::string& path);
-    // Runs the lines of a script text, up to the line after which the game asked to end.
+    // Runs the lines of a script text, up to the line after which the game asked to end or a stop signal
+    // came.
     void runText(const std::string& text);
     // Runs one line (numbered for error messages); prints nothing for blank and comment lines.
     void runLine(const std::string& line, int lineNumber);

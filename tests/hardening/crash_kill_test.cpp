@@ -1,6 +1,7 @@
 // Kills the game (SIGKILL) at random moments while it plays and saves, and checks after every kill that
 // the stored settings still decipher to a document holding the last saved game or the one a single
-// move later, and that the next launch resumes exactly that game.
+// move later, and that the next launch resumes exactly that game. Then ends it during the results tally:
+// SIGTERM there must store the whole award and count the game, SIGKILL may lose them but not the document.
 //
 // The game runs headless on a script of random slides; it prints a state object (with the settings
 // as saved) after every move, which tells the test what was flushed last before the kill.
@@ -176,8 +177,10 @@ struct Run {
     bool failed = false; // ended by itself with an error or a signal (a crash, a sanitizer report)
 };
 
-// Starts the game on `script` and kills it after `killAfter` (or lets it finish when it is sooner).
-Run runAndKill(const fs::path& dir, const fs::path& script, std::chrono::milliseconds killAfter) {
+// Starts the game on `script` and sends it `sig` `killAfter` after it printed `afterLines` lines (or lets
+// it finish when it is sooner).
+Run runAndSignal(const fs::path& dir, const fs::path& script, std::chrono::milliseconds killAfter, int sig,
+                 std::size_t afterLines) {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe";
@@ -212,9 +215,15 @@ Run runAndKill(const fs::path& dir, const fs::path& script, std::chrono::millise
 
     std::string text;
     char buffer[65536];
-    const auto deadline = std::chrono::steady_clock::now() + killAfter;
+    // Lines are awaited for at most a minute.
+    auto deadline = std::chrono::steady_clock::now() + (afterLines ? std::chrono::minutes(1) : killAfter);
+    bool counting = afterLines > 0;
     bool open = true;
     while (open) {
+        if (counting && static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= afterLines) {
+            counting = false;
+            deadline = std::chrono::steady_clock::now() + killAfter;
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
@@ -230,7 +239,7 @@ Run runAndKill(const fs::path& dir, const fs::path& script, std::chrono::millise
             }
         }
     }
-    ::kill(pid, SIGKILL);
+    ::kill(pid, sig);
     int status = 0;
     ::waitpid(pid, &status, 0);
     run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
@@ -245,6 +254,10 @@ Run runAndKill(const fs::path& dir, const fs::path& script, std::chrono::millise
         run.lines.push_back(text.substr(start, nl - start));
     }
     return run;
+}
+
+Run runAndKill(const fs::path& dir, const fs::path& script, std::chrono::milliseconds killAfter) {
+    return runAndSignal(dir, script, killAfter, SIGKILL, 0);
 }
 
 // The end of a file, for a failure message.
@@ -390,6 +403,93 @@ TEST(CrashSafety, TwoHundredKillsLoseNothingButTheLastUnsavedMove) {
     std::printf("%d kills, %d resumed boards checked, %d moves saved, %d kills between a save and its "
                 "report, %d runs ended by themselves\n",
                 kills, resumes, moves, ahead, finished);
+}
+
+// What the results store, read back as the next launch reads them; nullopt when the text does not
+// decipher to a settings document.
+struct Results {
+    int gold = -1;
+    int hiscore = -1;
+    int gameCount = -1;
+    int bigGot = -1;
+};
+std::optional<Results> storedResults(const fs::path& dir) {
+    auto host = std::make_shared<desktop::DesktopHost>(dir, "en");
+    VantorUserDefault_android store(host);
+    if (!store.hasDocument()) {
+        return std::nullopt;
+    }
+    return Results{store.getIntegerForKey("gold", -1), store.getIntegerForKey("g1_hiscore", -1),
+                   store.getIntegerForKey("gameCount", -1), store.getIntegerForKey("bigGot", -1)};
+}
+
+TEST(CrashSafety, SigtermDuringTheResultsTallyPaysTheAwardSigkillKeepsTheDocument) {
+    services::setLogSink([](std::string_view) {});
+    TempDirs dirs;
+    ASSERT_FALSE(dirs.root.empty());
+    // A first launch's 200 gold; two a8 left among items that never group and one large item made pay
+    // 2 x (2 x 64 + 128) = 512; the score becomes the high score.
+    std::string cells;
+    for (int i = 0; i < 36; ++i) {
+        cells += (i ? "," : "") + std::to_string(i == 35 ? -1 : (i == 0 || i == 2) ? 7 : 30 + i % 9);
+    }
+    const std::string setup = "set-setting newbee bool false\nstart board\nset-cells " + cells +
+                              "\nset-field stepLeft 1\nset-field score 1234\nset-setting bigGot int 1\n"
+                              // the last move as raw touches, so no command waits for the tally
+                              "touch-down 580 268\ntouch-move 580 208\ntouch-up 580 208\n";
+    constexpr std::size_t kSetupLines = 9;
+    std::mt19937 rng(77);
+    int paid = 0;
+    int lost = 0;
+    for (int run = 0; run < 24; ++run) {
+        const bool term = run % 2 == 0;
+        const fs::path dir = dirs.root / ("tally" + std::to_string(run));
+        fs::create_directories(dir);
+        // The panel opens about 0.1 s of game time after the move, the gold comes at 4.2 s, the count at 4.6
+        // s.
+        const double seconds = 0.2 + 0.2 * (rng() % 25);
+        std::chrono::milliseconds after(0);
+        std::string script = setup;
+        if (term) {
+            // Held still at the moment: the signal lands there.
+            script += "wait " + std::to_string(seconds) + "\nsleep 60\nwait 60\n";
+            after = std::chrono::milliseconds(200);
+        } else {
+            // The tally runs on; the kill lands anywhere in it, flushes included.
+            script += "wait 6\n";
+            after = std::chrono::milliseconds(rng() % 40);
+        }
+        writeScript(dir / "tally.txt", script);
+        const auto r = runAndSignal(dir, dir / "tally.txt", after, term ? SIGTERM : SIGKILL, kSetupLines);
+        const std::string where = (term ? "SIGTERM after " + std::to_string(seconds) + " s" : "SIGKILL") +
+                                  " (run " + std::to_string(run) + "): ";
+        if (r.failed) {
+            ADD_FAILURE() << where << "the game failed: " << tail(dir / "stderr.txt");
+            continue;
+        }
+        const std::optional<Results> stored = storedResults(dir);
+        if (!stored) {
+            ADD_FAILURE() << where << "the stored settings do not decipher to a document";
+            continue;
+        }
+        const bool complete = stored->gold == 712 && stored->gameCount == 1;
+        paid += complete ? 1 : 0;
+        if (term) {
+            EXPECT_FALSE(r.killed) << where;
+            EXPECT_TRUE(complete) << where << "gold " << stored->gold << ", games " << stored->gameCount;
+            EXPECT_EQ(stored->hiscore, 1234) << where;
+            EXPECT_EQ(stored->bigGot, 0) << where;
+        } else {
+            lost += complete ? 0 : 1;
+            // Nothing half paid, nothing paid twice: the gold is stored before the count.
+            EXPECT_TRUE(stored->gold == 200 || stored->gold == 712) << where << "gold " << stored->gold;
+            EXPECT_TRUE(stored->gameCount == 0 || (stored->gameCount == 1 && stored->gold == 712))
+                << where << "gold " << stored->gold << ", games " << stored->gameCount;
+        }
+    }
+    services::setLogSink({});
+    std::printf("%d of 24 ended during the tally stored the award and the count, %d SIGKILLs lost them\n",
+                paid, lost);
 }
 
 } // namespace

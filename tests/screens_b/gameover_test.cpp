@@ -1,5 +1,6 @@
 #include "ScreenFixture.h"
 
+#include "AppDelegate.h"
 #include "GalleryLayer.h"
 #include "GameManager.h"
 #include "GameOver.h"
@@ -229,6 +230,44 @@ TEST_F(ResultsTest, LeavingForTheTitleBeforeTheRecordStepStillCountsTheGame) {
     // The new title scene is running; nothing is counted twice later.
     seconds(1.0f);
     EXPECT_EQ(settings().getIntegerForKey("gameCount", -1), 2);
+}
+
+TEST_F(ResultsTest, LeavingOrClosingDuringTheTallyStoresWhatTheWholeTallyStores) {
+    // Second finished game: the whole tally pays 2 x (2 x 64 + 128) = 512 and offers the rating prompt.
+    constexpr std::array<int, 6> kCounts{0, 0, 0, 0, 2, 1};
+    constexpr int kGold = 100 + 512;
+    struct Case {
+        float at;     // seconds since the panel was opened
+        bool closing; // the process ends (no prompt) rather than the panel being left
+    };
+    const Case cases[] = {{1.5f, true},  {3.0f, true},  {4.3f, true},
+                          {1.5f, false}, {3.0f, false}, {4.3f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "t = " << c.at << (c.closing ? ", closing" : ", leaving"));
+        hostCalls().calls.clear();
+        settings().setIntegerForKey("gold", 100);
+        settings().setIntegerForKey("gameCount", 1);
+        auto& board = runBoardScene();
+        GameOver* results = openResults(board, kCounts);
+        seconds(c.at);
+        ASSERT_FALSE(results->areStoresComplete());
+        auto keep = results->sharedPtr();
+        if (c.closing)
+            AppDelegate::applicationWillTerminate();
+        else
+            results->removeFromParent();
+        EXPECT_TRUE(results->areStoresComplete());
+        EXPECT_EQ(results->getAward(), 512);
+        EXPECT_EQ(settings().getIntegerForKey("gold", -1), kGold);
+        EXPECT_EQ(settings().getIntegerForKey("gameCount", -1), 2);
+        EXPECT_EQ(hostCalls().argumentsOf("c2d_android_comment").size(), c.closing ? 0u : 1u);
+        // The rest of the timeline, or a second request, pays and counts nothing twice.
+        AppDelegate::applicationWillTerminate();
+        seconds(4.0f);
+        EXPECT_EQ(results->isTallyFinished(), c.closing);
+        EXPECT_EQ(settings().getIntegerForKey("gold", -1), kGold);
+        EXPECT_EQ(settings().getIntegerForKey("gameCount", -1), 2);
+    }
 }
 
 TEST_F(ResultsTest, PanelShownOnItsOwnTalliesZeros) {

@@ -21,8 +21,8 @@ void drag(Vec2 from, Vec2 by) {
 void BoardKeyboard::move(HelloWorld& board, int dColumn, int dRow) {
     if (board_ != &board) {
         board_ = &board;
-        column_ = board.board().emptyGrid.column;
-        row_ = board.board().emptyGrid.row;
+        column_ = board.inspect().board().emptyGrid.column;
+        row_ = board.inspect().board().emptyGrid.row;
         shown_ = false;
     }
     if (shown_) {
@@ -33,27 +33,27 @@ void BoardKeyboard::move(HelloWorld& board, int dColumn, int dRow) {
 }
 
 bool BoardKeyboard::slide(HelloWorld& board) {
-    if (!shown_ || board_ != &board || !board.isTouchOn())
+    if (!shown_ || board_ != &board || !board.inspect().isTouchOn())
         return false;
     // The same drag as a finger's, so the board applies its own rules (and refusals) to it.
-    const rules::GridPoint empty = board.board().emptyGrid;
+    const rules::GridPoint empty = board.inspect().board().emptyGrid;
     Vec2 by{kSlideDrag, 0};
     const bool isEmpty = column_ == empty.column && row_ == empty.row;
     if (!isEmpty && column_ == empty.column)
         by = row_ > empty.row ? Vec2{0, kSlideDrag} : Vec2{0, -kSlideDrag};
     else if (!isEmpty && row_ == empty.row)
         by = column_ > empty.column ? Vec2{-kSlideDrag, 0} : Vec2{kSlideDrag, 0};
-    drag(board.cellCentreInWindow(column_, row_), by);
+    drag(board.inspect().cellCentreInWindow(column_, row_), by);
     return true;
 }
 
 bool BoardKeyboard::rotate(HelloWorld& board, int dColumn, int dRow) {
-    if (!shown_ || board_ != &board || !board.isTouchOn() || board.board().moveMode != 4)
+    if (!shown_ || board_ != &board || !board.inspect().isTouchOn() || board.inspect().board().moveMode != 4)
         return false;
     if (dColumn != 0)
-        drag(board.cellCentreInWindow(2, row_), {kPitch * static_cast<float>(dColumn), 0});
+        drag(board.inspect().cellCentreInWindow(2, row_), {kPitch * static_cast<float>(dColumn), 0});
     else
-        drag(board.cellCentreInWindow(column_, 2), {0, -kPitch * static_cast<float>(dRow)});
+        drag(board.inspect().cellCentreInWindow(column_, 2), {0, -kPitch * static_cast<float>(dRow)});
     return true;
 }
 
@@ -68,7 +68,7 @@ void BoardKeyboard::sync(HelloWorld* board, bool boardTakesInput) {
     auto frame = frame_.lock();
     if (board != board_ && board_ != nullptr)
         shown_ = false; // a new board: the next arrow shows the cursor on its empty cell
-    engine::Node* host = board ? board->boardImage() : nullptr;
+    engine::Node* host = board ? board->inspect().boardImage() : nullptr;
     if (!shown_ || !board || board != board_ || !boardTakesInput || !host) {
         if (frame)
             frame->removeFromParent(true);
@@ -82,7 +82,7 @@ void BoardKeyboard::sync(HelloWorld* board, bool boardTakesInput) {
         host->addChild(frame, kZOrder);
         frame_ = frame;
     }
-    const Vec2 centre = host->convertToNodeSpace(board->cellCentreInWindow(column_, row_));
+    const Vec2 centre = host->convertToNodeSpace(board->inspect().cellCentreInWindow(column_, row_));
     frame->setPosition(centre.x - kPitch / 2, centre.y - kPitch / 2);
     frame->setContentSize({kPitch, kPitch});
 }

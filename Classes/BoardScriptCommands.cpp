@@ -163,7 +163,7 @@ ScriptReply slideCommand(const ScriptArgs& args, ScriptContext& ctx) {
     auto r = parseInt(args[1]);
     if (!c || !r || *c < 0 || *c > 5 || *r < 0 || *r > 5)
         return ScriptReply::fail("slide: C and R must be 0..5");
-    const rules::GridPoint empty = board->board().emptyGrid;
+    const rules::GridPoint empty = board->inspect().board().emptyGrid;
     const float col = static_cast<float>(*c), row = static_cast<float>(*r);
     Vec2 drag{kSlideDrag, 0};
     const bool isEmpty = col == empty.column && row == empty.row;
@@ -171,7 +171,7 @@ ScriptReply slideCommand(const ScriptArgs& args, ScriptContext& ctx) {
         drag = row > empty.row ? Vec2{0, kSlideDrag} : Vec2{0, -kSlideDrag};
     else if (!isEmpty && row == empty.row)
         drag = col > empty.column ? Vec2{-kSlideDrag, 0} : Vec2{kSlideDrag, 0};
-    const Vec2 p = board->cellCentreInWindow(*c, *r);
+    const Vec2 p = board->inspect().cellCentreInWindow(*c, *r);
     ctx.touchDown(p);
     ctx.touchMove(p + drag);
     ctx.touchUp(p + drag);
@@ -191,10 +191,11 @@ ScriptReply rotateCommand(const ScriptArgs& args, ScriptContext& ctx) {
         return ScriptReply::fail("rotate: I must be 0..5");
     if (!shift || *shift < -6 || *shift > 6)
         return ScriptReply::fail("rotate: S must be -6..6");
-    if (board->board().moveMode != 4)
+    if (board->inspect().board().moveMode != 4)
         return ScriptReply::fail("rotate: the special power is not running");
     const bool row = args[0] == "row";
-    const Vec2 p = row ? board->cellCentreInWindow(2, *line) : board->cellCentreInWindow(*line, 2);
+    const Vec2 p =
+        row ? board->inspect().cellCentreInWindow(2, *line) : board->inspect().cellCentreInWindow(*line, 2);
     // A row moves right for S > 0, a column down (-y).
     const Vec2 unit = row ? Vec2{kPitch, 0} : Vec2{0, -kPitch};
     ctx.touchDown(p);
@@ -221,7 +222,7 @@ ScriptReply cellCommand(const ScriptArgs& args, ScriptContext& ctx) {
     auto r = parseInt(args[1]);
     if (!c || !r)
         return ScriptReply::fail("cell: C and R must be numbers");
-    tap(ctx, board->cellCentreInWindow(*c, *r));
+    tap(ctx, board->inspect().cellCentreInWindow(*c, *r));
     return stateReply(ctx);
 }
 
@@ -232,7 +233,7 @@ ScriptReply buttonCommand(const ScriptArgs& args, ScriptContext& ctx) {
         return ScriptReply::fail(error);
     if (args.size() != 1)
         return ScriptReply::fail("usage: button shuffle|two|bomb|power|pause");
-    auto centre = board->buttonCentreInWindow(args[0]);
+    auto centre = board->inspect().buttonCentreInWindow(args[0]);
     if (!centre)
         return ScriptReply::fail("button: no button named " + args[0]);
     tap(ctx, *centre);
@@ -270,7 +271,7 @@ ScriptReply closePopupCommand(const ScriptArgs& args, ScriptContext& ctx) {
             }
         }
         // After the game: the results panel's continue, then the collection it opened.
-        if (engine::Node* results = board->resultsPanel()) {
+        if (engine::Node* results = board->inspect().resultsPanel()) {
             for (const auto& child : results->getChildren()) {
                 if (auto* gallery = dynamic_cast<GalleryLayer*>(child.get())) {
                     if (auto back = gallery->primaryButtonInWindow()) {
@@ -339,7 +340,7 @@ ScriptReply setSettingCommand(const ScriptArgs& args, ScriptContext& ctx) {
     }
     store->flush();
     if (HelloWorld* board = HelloWorld::running())
-        board->refreshHud();
+        board->changeModel({}, HelloWorld::Redraw::Hud);
     return stateReply(ctx, false);
 }
 
@@ -359,14 +360,17 @@ ScriptReply setCellsCommand(const ScriptArgs& args, ScriptContext& ctx) {
     }
     if (empties != 1)
         return ScriptReply::fail("set-cells: exactly one cell must be -1");
-    if (board->pendingTurnSteps() != 0 || !board->isTouchOn())
+    if (board->inspect().pendingTurnSteps() != 0 || !board->inspect().isTouchOn())
         return ScriptReply::fail("set-cells: a turn is running");
     // The rebuild takes the board's own pop-ups off the screen; they must not stay on the stack.
     if (!GameManager::sharedGameManager()->popups.empty())
         return ScriptReply::fail("set-cells: close the pop-ups first");
-    for (std::size_t i = 0; i < values->size(); ++i)
-        board->board().cells[i] = (*values)[i];
-    board->reloadUI();
+    board->changeModel(
+        [&](rules::Board& b) {
+            for (std::size_t i = 0; i < values->size(); ++i)
+                b.cells[i] = (*values)[i];
+        },
+        HelloWorld::Redraw::Screen);
     return stateReply(ctx, false);
 }
 
@@ -380,7 +384,6 @@ ScriptReply setFieldCommand(const ScriptArgs& args, ScriptContext& ctx) {
     auto v = parseInt(args[1]);
     if (!v)
         return ScriptReply::fail("set-field: VALUE must be a number");
-    rules::Board& b = board->board();
     const std::string& name = args[0];
     static const std::map<std::string, int rules::Board::*> ints{
         {"score", &rules::Board::score},
@@ -389,20 +392,21 @@ ScriptReply setFieldCommand(const ScriptArgs& args, ScriptContext& ctx) {
         {"lastRobot", &rules::Board::lastRobot},
         {"dazhaoPercent", &rules::Board::dazhaoPercent},
         {"dazhaoLeft", &rules::Board::dazhaoLeft}};
+    std::function<void(rules::Board&)> change;
     if (auto it = ints.find(name); it != ints.end()) {
-        b.*(it->second) = *v;
+        change = [field = it->second, value = *v](rules::Board& b) { b.*field = value; };
     } else if (name == "dazhaoying") {
         if (*v != 0 && *v != 1)
             return ScriptReply::fail("set-field: dazhaoying is 0 or 1");
-        b.dazhaoying = *v == 1;
+        change = [on = *v == 1](rules::Board& b) { b.dazhaoying = on; };
     } else if (name == "moveMode") {
         if (*v != 1 && *v != 4)
             return ScriptReply::fail("set-field: moveMode is 1 or 4");
-        b.moveMode = *v;
+        change = [mode = *v](rules::Board& b) { b.moveMode = mode; };
     } else {
         return ScriptReply::fail("set-field: unknown field " + name);
     }
-    board->refreshHud();
+    board->changeModel(change, HelloWorld::Redraw::Hud);
     return stateReply(ctx, false);
 }
 
@@ -417,7 +421,8 @@ ScriptReply setPoolCommand(const ScriptArgs& args, ScriptContext& ctx) {
     for (int v : *values)
         if (v < 0 || v > rules::TOP_ROBOT)
             return ScriptReply::fail("set-pool: " + std::to_string(v) + " is not a droppable item");
-    board->board().spawnPool.assign(values->begin(), values->end());
+    board->changeModel([&](rules::Board& b) { b.spawnPool.assign(values->begin(), values->end()); },
+                       HelloWorld::Redraw::None);
     return stateReply(ctx, false);
 }
 
@@ -496,7 +501,7 @@ bool BoardScriptCommands::settle(ScriptContext& ctx) {
         HelloWorld* board = HelloWorld::running();
         if (!board)
             return true;
-        if (board->isIdle() && board->pendingTurnSteps() == 0)
+        if (board->inspect().isIdle() && board->inspect().pendingTurnSteps() == 0)
             return true;
         ctx.advanceFrames(1);
     }
@@ -514,7 +519,7 @@ void BoardScriptCommands::fillState(Json& state) {
     HelloWorld* board = HelloWorld::running();
     state.set("screen", screenName());
     if (board) {
-        const rules::Board& b = board->board();
+        const rules::Board& b = board->inspect().board();
         state.set("cells", intArray(std::vector<int>(b.cells.begin(), b.cells.end())));
         Json empty = Json::array();
         empty.push(static_cast<int>(b.emptyGrid.column));
@@ -530,10 +535,10 @@ void BoardScriptCommands::fillState(Json& state) {
         state.set("dazhaoLeft", b.dazhaoLeft);
         state.set("moveMode", b.moveMode);
         state.set("spawnPool", intArray(std::vector<int>(b.spawnPool.begin(), b.spawnPool.end())));
-        state.set("touchEnabled", board->isTouchOn());
-        state.set("gameOver", board->gameEnded());
-        state.set("bombTargeting", board->bombTargeting());
-        state.set("twoTargeting", board->twoTargeting());
+        state.set("touchEnabled", board->inspect().isTouchOn());
+        state.set("gameOver", board->inspect().gameEnded());
+        state.set("bombTargeting", board->inspect().bombTargeting());
+        state.set("twoTargeting", board->inspect().twoTargeting());
     } else {
         for (const char* key : {"cells", "emptyGrid", "bubbleMarks", "score", "stepLeft", "stepSpend",
                                 "lastRobot", "dazhaoPercent", "dazhaoying", "dazhaoLeft", "moveMode",

@@ -5,6 +5,7 @@
 
 #include "GameManager.h"
 #include "HelloWorldScene.h"
+#include "HelloWorldScene_view.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -25,7 +26,7 @@ FiniteTimeAction::Ptr removeSelf() {
 
 } // namespace
 
-Node::Ptr HelloWorld::makeItemNode(const rules::ItemViewRecipe& recipe) {
+Node::Ptr BoardView::makeItemNode(const rules::ItemViewRecipe& recipe) {
     if (recipe.robot) {
         auto view = Sprite::create(recipe.image);
         auto base = Sprite::create("dbase.png");
@@ -57,18 +58,18 @@ Node::Ptr HelloWorld::makeItemNode(const rules::ItemViewRecipe& recipe) {
     return view;
 }
 
-Node* HelloWorld::viewNode(rules::ViewId view) const {
+Node* BoardView::viewNode(rules::ViewId view) const {
     auto it = views_.find(view);
     if (it == views_.end())
         return nullptr;
     return it->second.lock().get();
 }
 
-void HelloWorld::forgetView(rules::ViewId view) {
+void BoardView::forgetView(rules::ViewId view) {
     views_.erase(view);
 }
 
-void HelloWorld::setItemOpcity(Node* view, float value) {
+void BoardView::setItemOpcity(Node* view, float value) {
     if (!view)
         return;
     const auto opacity = static_cast<std::uint8_t>(std::clamp(static_cast<int>(value), 0, 255));
@@ -80,8 +81,8 @@ void HelloWorld::setItemOpcity(Node* view, float value) {
     }
 }
 
-void HelloWorld::buildItemView(rules::ViewId view, const rules::ItemViewRecipe& recipe, rules::Point at,
-                               int opacity, int tag) {
+void BoardView::buildItemView(rules::ViewId view, const rules::ItemViewRecipe& recipe, rules::Point at,
+                              int opacity, int tag) {
     auto node = makeItemNode(recipe);
     node->setPosition(toVec(at));
     setItemOpcity(node.get(), static_cast<float>(opacity));
@@ -92,8 +93,8 @@ void HelloWorld::buildItemView(rules::ViewId view, const rules::ItemViewRecipe& 
     views_[view] = node;
 }
 
-void HelloWorld::buildMergedItemView(rules::ViewId view, const rules::ItemViewRecipe& recipe, rules::Point at,
-                                     float appearDelay) {
+void BoardView::buildMergedItemView(rules::ViewId view, const rules::ItemViewRecipe& recipe, rules::Point at,
+                                    float appearDelay) {
     auto node = makeItemNode(recipe);
     node->setPosition(toVec(at));
     setItemOpcity(node.get(), 0);
@@ -104,7 +105,7 @@ void HelloWorld::buildMergedItemView(rules::ViewId view, const rules::ItemViewRe
         {DelayTime::create(appearDelay), CallFuncN::create([](Node* n) { setItemOpcity(n, 255); })}));
 }
 
-void HelloWorld::moveItemView(rules::ViewId view, rules::Point to, float seconds, rules::Motion motion) {
+void BoardView::moveItemView(rules::ViewId view, rules::Point to, float seconds, rules::Motion motion) {
     Node* node = viewNode(view);
     if (!node)
         return;
@@ -119,7 +120,7 @@ void HelloWorld::moveItemView(rules::ViewId view, rules::Point to, float seconds
         node->runAction(move);
 }
 
-void HelloWorld::mergeItemViewInto(rules::ViewId view, rules::Point to, float seconds) {
+void BoardView::mergeItemViewInto(rules::ViewId view, rules::Point to, float seconds) {
     Node* node = viewNode(view);
     forgetView(view);
     if (!node)
@@ -128,7 +129,7 @@ void HelloWorld::mergeItemViewInto(rules::ViewId view, rules::Point to, float se
     node->runAction(Sequence::create({MoveTo::create(seconds, toVec(to)), removeSelf()}));
 }
 
-void HelloWorld::removeItemView(rules::ViewId view, float delay) {
+void BoardView::removeItemView(rules::ViewId view, float delay) {
     Node* node = viewNode(view);
     forgetView(view);
     if (!node)
@@ -139,7 +140,7 @@ void HelloWorld::removeItemView(rules::ViewId view, float delay) {
         node->runAction(Sequence::create({DelayTime::create(delay), removeSelf()}));
 }
 
-void HelloWorld::fadeOutItemView(rules::ViewId view, float seconds) {
+void BoardView::fadeOutItemView(rules::ViewId view, float seconds) {
     Node* node = viewNode(view);
     forgetView(view);
     if (!node)
@@ -147,11 +148,11 @@ void HelloWorld::fadeOutItemView(rules::ViewId view, float seconds) {
     node->runAction(Sequence::create({FadeTo::create(seconds, 0), removeSelf()}));
 }
 
-void HelloWorld::setItemOpacity(rules::ViewId view, int opacity) {
+void BoardView::setItemOpacity(rules::ViewId view, int opacity) {
     setItemOpcity(viewNode(view), static_cast<float>(opacity));
 }
 
-void HelloWorld::showRobotFace(rules::ViewId view, rules::ItemId face, int bubbleDegrees) {
+void BoardView::showRobotFace(rules::ViewId view, rules::ItemId face, int bubbleDegrees) {
     Node* node = viewNode(view);
     if (!node)
         return;
@@ -172,7 +173,7 @@ void HelloWorld::showRobotFace(rules::ViewId view, rules::ItemId face, int bubbl
     }
 }
 
-void HelloWorld::playFlash(rules::Point at, rules::FlashKind kind) {
+void BoardView::playFlash(rules::Point at, rules::FlashKind kind) {
     const rules::FlashFrames frames = rules::flashFrames(kind);
     auto flash = Sprite::create("e.png");
     flash->setPosition(toVec(at));
@@ -181,7 +182,7 @@ void HelloWorld::playFlash(rules::Point at, rules::FlashKind kind) {
     flash->runAction(Sequence::create({DelayTime::create(frames.lifetime), removeSelf()}));
 }
 
-void HelloWorld::showRewardNumber(int amount, bool isSteps, rules::Point at) {
+void BoardView::showRewardNumber(int amount, bool isSteps, rules::Point at) {
     char text[32];
     std::snprintf(text, sizeof text, ":%i", amount);
     auto label = isSteps ? LabelAtlas::create(text, "number_moves.png", 40, 56, '0')
@@ -195,17 +196,17 @@ void HelloWorld::showRewardNumber(int amount, bool isSteps, rules::Point at) {
          removeSelf()}));
 }
 
-void HelloWorld::flyRewardIcon(rules::Tool tool, int fromIndex) {
+void BoardView::flyRewardIcon(rules::Tool tool, int fromIndex) {
     MenuItem* button =
         tool == rules::Tool::Bomb ? static_cast<MenuItem*>(bombButton_) : static_cast<MenuItem*>(twoButton_);
     const Vec2 start = convertToGlobal(rules::getPositionFromIDX(fromIndex));
     Vec2 target = start;
     if (button && button->getParent())
-        target = convertToNodeSpace(button->getParent()->convertToWorldSpace(button->getPosition()));
+        target = layer_.convertToNodeSpace(button->getParent()->convertToWorldSpace(button->getPosition()));
 
     auto icon = Sprite::create(tool == rules::Tool::Bomb ? "item_bombb.png" : "item_starb.png");
     icon->setPosition(start);
-    addChild(icon, 700);
+    layer_.addChild(icon, 700);
     icon->runAction(Sequence::create(
         {DelayTime::create(0.3f), Spawn::create({MoveTo::create(1.0f, target), ScaleTo::create(1.0f, 0.25f)}),
          FadeTo::create(0.3f, 0), CallFuncN::create([this](Node* n) { removeAgain(n); })}));
@@ -213,18 +214,18 @@ void HelloWorld::flyRewardIcon(rules::Tool tool, int fromIndex) {
         particles->setPosition(start);
         if (GameManager::sharedGameManager()->hdLayout)
             particles->setScale(2);
-        addChild(particles, 1000);
+        layer_.addChild(particles, 1000);
     }
 }
 
-void HelloWorld::removeAgain(Node* icon) {
+void BoardView::removeAgain(Node* icon) {
     Node::Ptr keep = icon->sharedPtr();
     icon->removeFromParent(true);
-    updateBombBtn();
-    updateTwoBtn();
+    updateToolBadge(rules::Tool::Bomb);
+    updateToolBadge(rules::Tool::Two);
 }
 
-void HelloWorld::showComboBanner(int comboCount) {
+void BoardView::showComboBanner(int comboCount) {
     auto banner = Sprite::create("combo_0.png");
     banner->setPosition(312, 312);
     boardImage_->addChild(banner, 510);
@@ -251,12 +252,12 @@ void HelloWorld::showComboBanner(int comboCount) {
          DelayTime::create(0.3f), FadeTo::create(0.2f, 0)}));
 }
 
-void HelloWorld::clearBubbles() {
+void BoardView::clearBubbles() {
     if (bubbleLayer_)
         bubbleLayer_->removeAllChildren(true);
 }
 
-void HelloWorld::addBubble(int robotIndex, int coveredIndex, int degrees) {
+void BoardView::addBubble(int robotIndex, int coveredIndex, int degrees) {
     auto bubble = Sprite::create("bubble.png");
     bubble->setPosition(toVec(rules::getPositionFromIDX(coveredIndex)));
     bubble->setRotation(static_cast<float>(degrees));
@@ -265,7 +266,7 @@ void HelloWorld::addBubble(int robotIndex, int coveredIndex, int degrees) {
         RepeatForever::create(Sequence::create({FadeTo::create(1.0f, 100), FadeTo::create(1.0f, 255)})));
 }
 
-void HelloWorld::wobbleBubblesOn(int cellIndex) {
+void BoardView::wobbleBubblesOn(int cellIndex) {
     for (const auto& bubble : bubbleLayer_->getChildren()) {
         const Vec2 p = bubble->getPosition();
         if (rules::convertToIDXByPoint({p.x, p.y}) != cellIndex)
@@ -277,12 +278,12 @@ void HelloWorld::wobbleBubblesOn(int cellIndex) {
     }
 }
 
-void HelloWorld::moveEmptyMarker(rules::Point at) {
+void BoardView::moveEmptyMarker(rules::Point at) {
     if (emptyMarker_)
         emptyMarker_->setPosition(toVec(at));
 }
 
-Vec2 HelloWorld::convertToGlobal(rules::Point boardPoint) const {
+Vec2 BoardView::convertToGlobal(rules::Point boardPoint) const {
     engine::log("%f,%f", boardPoint.x, boardPoint.y);
     // Where the board image really stands (its centre), as convertToGrid reads touches.
     const Vec2 window =

@@ -5,18 +5,20 @@
 #include "BBSprite.h"
 #include "GameManager.h"
 #include "HelloWorldScene.h"
+#include "HelloWorldScene_view.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Particles.h"
 
 using namespace engine;
 
-void HelloWorld::buildPowerViews() {
+void BoardView::buildPowerViews() {
     const bool hd = GameManager::sharedGameManager()->hdLayout;
     const Vec2 P = boardPosition_;
     bottlePosition_ = P + Vec2{0, 396};
 
-    auto button = MenuItemImage::create("bottle_mask.png", "", [this](Node*) { dazhao(); });
+    rules::GameRules* game = &rules();
+    auto button = MenuItemImage::create("bottle_mask.png", "", [game](Node*) { game->dazhao(); });
     button->setPosition(bottlePosition_);
     toolMenu_->addItem(button);
     dazhaoButton_ = button.get();
@@ -25,17 +27,13 @@ void HelloWorld::buildPowerViews() {
     label->setAnchorPoint({0.5f, 0.5f});
     label->setPosition(P + Vec2{0, 392});
     label->setOpacity(0);
-    addChild(label, 400);
+    layer_.addChild(label, 400);
     dazhaoLabel_ = label.get();
 
-    updateBigOpcity();
+    game->updateBigOpcity();
 }
 
-void HelloWorld::updateBigOpcity() {
-    rules_->updateBigOpcity();
-}
-
-void HelloWorld::showMeter(int /*percent*/, float fraction) {
+void BoardView::showMeter(int /*percent*/, float fraction) {
     Vec2 at = bottlePosition_;
     if (bottleView_) {
         at = bottleView_->getPosition();
@@ -47,21 +45,21 @@ void HelloWorld::showMeter(int /*percent*/, float fraction) {
     if (!bottle)
         bottle = Node::create(); // nothing to draw (no renderer or no image); keeps the place
     bottle->setPosition(at);
-    addChild(bottle, 100);
+    layer_.addChild(bottle, 100);
     bottleView_ = bottle.get();
 }
 
-void HelloWorld::showFeverOverlay(bool shown) {
+void BoardView::showFeverOverlay(bool shown) {
     if (!shown) {
-        removeChildByTag(kFeverOverlayTag, true);
+        layer_.removeChildByTag(HelloWorld::kFeverOverlayTag, true);
         return;
     }
-    if (getChildByTag(kFeverOverlayTag))
+    if (layer_.getChildByTag(HelloWorld::kFeverOverlayTag))
         return;
     const Vec2 at = bottleView_ ? bottleView_->getPosition() : bottlePosition_;
     auto overlay = Sprite::create("fever_mask.png");
     overlay->setPosition(at);
-    addChild(overlay, 101, kFeverOverlayTag);
+    layer_.addChild(overlay, 101, HelloWorld::kFeverOverlayTag);
     if (auto particles = ParticleSystem::create("dazhao_button.plist")) {
         particles->setPosition(56, 68);
         if (GameManager::sharedGameManager()->hdLayout)
@@ -72,7 +70,7 @@ void HelloWorld::showFeverOverlay(bool shown) {
         RepeatForever::create(Sequence::create({FadeTo::create(1.0f, 0), FadeTo::create(1.0f, 255)})));
 }
 
-void HelloWorld::showPowerMovesLeft(int movesLeft) {
+void BoardView::showPowerMovesLeft(int movesLeft) {
     if (!dazhaoLabel_)
         return;
     if (movesLeft < 0) {
@@ -85,23 +83,15 @@ void HelloWorld::showPowerMovesLeft(int movesLeft) {
     dazhaoLabel_->setOpacity(255);
 }
 
-void HelloWorld::showPowerOverlay(bool shown) {
+void BoardView::showPowerOverlay(bool shown) {
     if (!shown) {
-        removeChildByTag(kPowerOverlayTag, true);
+        layer_.removeChildByTag(HelloWorld::kPowerOverlayTag, true);
         return;
     }
-    if (getChildByTag(kPowerOverlayTag))
+    if (layer_.getChildByTag(HelloWorld::kPowerOverlayTag))
         return;
     const Size win = Director::instance().getWinSize();
     auto overlay = Sprite::create("mask.png");
     overlay->setPosition(win.width / 2, win.height / 2);
-    addChild(overlay, 300, kPowerOverlayTag);
-}
-
-void HelloWorld::dazhao() {
-    rules_->dazhao();
-}
-
-void HelloWorld::buyDazhao() {
-    rules_->buyDazhao();
+    layer_.addChild(overlay, 300, HelloWorld::kPowerOverlayTag);
 }

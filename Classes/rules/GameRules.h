@@ -55,6 +55,35 @@ struct StripView {
     Point home;  // where it was built, board points
 };
 
+// What a tool costs when it acts, on top of one of the owned count kept under `countKey`.
+struct ToolPrice {
+    int gold;
+    int steps;
+    const char* countKey;
+};
+// The one table of tool prices.
+const ToolPrice& toolPrice(Tool tool);
+// Filling the special-power meter.
+constexpr int POWER_PRICE = 70;
+
+// Why a tool cannot be armed or used; None when it can. A button tap is answered in the order
+// PowerRunning, SoldOut, NoTarget; a use on a target then adds NotATarget and NoGold.
+enum class ToolRefusal {
+    None,
+    PowerRunning, // the special power runs: sound 14
+    SoldOut,      // none owned: sound 14 and Alert::SoldOut
+    NoTarget,     // the two finds no item with an equal neighbour: sound 13 and Alert::NoTwo
+    NotATarget,   // the pick is not one of the targets: sound 13
+    NoGold,       // after OK: sound 13 and Alert::NoGold, nothing spent
+};
+
+struct ToolArming {
+    ToolRefusal refusal = ToolRefusal::None;
+    int count = 0;            // tools owned
+    std::vector<int> targets; // the cells it may act on, index order (bomb, two); the marks
+    bool armed() const { return refusal == ToolRefusal::None; }
+};
+
 struct RotationStrip {
     bool vertical = false;        // a column (slideDirection 1) or a row (2)
     int line = 0;                 // the column or row
@@ -121,6 +150,12 @@ public:
     Continuation rotateLine(bool vertical, int line, int shift);
 
     // --- tools ---
+    int toolCount(Tool tool) const; // owned, from the settings
+    // A tap on the tool's button: armed with its targets, or why not. The bomb arms even with no
+    // target; the shuffle has none.
+    ToolArming armTool(Tool tool) const;
+    // Using the tool on `target` (ignored by the shuffle) once confirmed.
+    ToolRefusal toolUse(Tool tool, GridPoint target) const;
     std::vector<int> twoTargets() const;
     bool isBombTarget(GridPoint g) const; // on the board, not the empty cell, not a collection item
     Continuation doShuffle();

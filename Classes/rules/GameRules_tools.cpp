@@ -1,6 +1,7 @@
 // Rotation moves, the tools and the special power.
 #include "rules/GameRules.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rules {
@@ -138,6 +139,62 @@ Continuation GameRules::rotateLine(bool vertical, int line, int shift) {
 
 // ---------------------------------------------------------------- tools
 
+const ToolPrice& toolPrice(Tool tool) {
+    static const ToolPrice shuffle{20, 0, "shuffleLeft"};
+    static const ToolPrice bomb{10, 1, "bombLeft"};
+    static const ToolPrice two{30, 1, "twoLeft"};
+    switch (tool) {
+    case Tool::Bomb:
+        return bomb;
+    case Tool::Two:
+        return two;
+    case Tool::Shuffle:
+        break;
+    }
+    return shuffle;
+}
+
+int GameRules::toolCount(Tool tool) const {
+    return store.getIntegerForKey(toolPrice(tool).countKey, 0);
+}
+
+ToolArming GameRules::armTool(Tool tool) const {
+    ToolArming arming;
+    if (model.dazhaoying) {
+        arming.refusal = ToolRefusal::PowerRunning;
+        return arming;
+    }
+    arming.count = toolCount(tool);
+    if (arming.count < 1) {
+        arming.refusal = ToolRefusal::SoldOut;
+        return arming;
+    }
+    if (tool == Tool::Two) {
+        arming.targets = twoTargets();
+        if (arming.targets.empty())
+            arming.refusal = ToolRefusal::NoTarget;
+    } else if (tool == Tool::Bomb) {
+        for (int i = 0; i < CELL_COUNT; ++i)
+            if (isBombTarget(convertToGridByIDX(i)))
+                arming.targets.push_back(i);
+    }
+    return arming;
+}
+
+ToolRefusal GameRules::toolUse(Tool tool, GridPoint target) const {
+    const ToolArming arming = armTool(tool);
+    if (!arming.armed())
+        return arming.refusal;
+    if (tool != Tool::Shuffle) {
+        const int i = convertToIDX(target);
+        if (std::find(arming.targets.begin(), arming.targets.end(), i) == arming.targets.end())
+            return ToolRefusal::NotATarget;
+    }
+    if (store.getIntegerForKey("gold", 0) < toolPrice(tool).gold)
+        return ToolRefusal::NoGold;
+    return ToolRefusal::None;
+}
+
 std::vector<int> GameRules::twoTargets() const {
     std::vector<int> targets;
     for (int i = 0; i < CELL_COUNT; ++i) {
@@ -177,17 +234,18 @@ std::array<int, CELL_COUNT> GameRules::shufflePermutation() {
 
 Continuation GameRules::doShuffle() {
     view.clearBubbles();
+    const ToolPrice& price = toolPrice(Tool::Shuffle);
     const int gold = store.getIntegerForKey("gold", 0);
-    if (gold < 20) {
+    if (gold < price.gold) {
         view.playSound(13);
         view.showAlert(Alert::NoGold);
         return {};
     }
-    store.setIntegerForKey("gold", gold - 20);
-    view.showGold(gold - 20);
+    store.setIntegerForKey("gold", gold - price.gold);
+    view.showGold(gold - price.gold);
     view.playSound(9);
-    const int left = store.getIntegerForKey("shuffleLeft", 0) - 1;
-    store.setIntegerForKey("shuffleLeft", left);
+    const int left = toolCount(Tool::Shuffle) - 1;
+    store.setIntegerForKey(price.countKey, left);
     store.flush();
     view.showToolCount(Tool::Shuffle, left);
     view.setTouchEnabled(false);
@@ -213,17 +271,18 @@ Continuation GameRules::doBomb(GridPoint target) {
         view.playSound(13);
         return {};
     }
+    const ToolPrice& price = toolPrice(Tool::Bomb);
     const int gold = store.getIntegerForKey("gold", 0);
-    if (gold < 10) {
+    if (gold < price.gold) {
         view.playSound(13);
         view.showAlert(Alert::NoGold);
         return {};
     }
     view.setTouchEnabled(false);
-    store.setIntegerForKey("gold", gold - 10);
+    store.setIntegerForKey("gold", gold - price.gold);
     store.flush();
-    view.showGold(gold - 10);
-    model.stepLeft -= 1;
+    view.showGold(gold - price.gold);
+    model.stepLeft -= price.steps;
     updateStepLabel();
     view.playSound(8);
     const int i = convertToIDX(target);
@@ -235,8 +294,8 @@ Continuation GameRules::doBomb(GridPoint target) {
     views[u] = NO_VIEW;
     view.playFlash(c, FlashKind::Explosion);
     const Continuation next = drop();
-    const int left = store.getIntegerForKey("bombLeft", 0) - 1;
-    store.setIntegerForKey("bombLeft", left);
+    const int left = toolCount(Tool::Bomb) - 1;
+    store.setIntegerForKey(price.countKey, left);
     store.flush();
     view.showToolCount(Tool::Bomb, left);
     return next;
@@ -258,16 +317,17 @@ Continuation GameRules::doTwo(GridPoint target) {
         view.playSound(13);
         return {};
     }
+    const ToolPrice& price = toolPrice(Tool::Two);
     const int gold = store.getIntegerForKey("gold", 0);
-    if (gold < 30) {
+    if (gold < price.gold) {
         view.playSound(13);
         view.showAlert(Alert::NoGold);
         return {};
     }
     view.setTouchEnabled(false);
-    store.setIntegerForKey("gold", gold - 30);
+    store.setIntegerForKey("gold", gold - price.gold);
     store.flush();
-    view.showGold(gold - 30);
+    view.showGold(gold - price.gold);
     const size_t u = static_cast<size_t>(i);
     const size_t n = static_cast<size_t>(partner);
     const Point c = getPositionFromIDX(i);
@@ -287,12 +347,12 @@ Continuation GameRules::doTwo(GridPoint target) {
     model.cells[u] = made;
     newMergedView(i, made, c);
     view.playFlash(c, flashKindFor(made));
-    const int left = store.getIntegerForKey("twoLeft", 0) - 1;
-    store.setIntegerForKey("twoLeft", left);
+    const int left = toolCount(Tool::Two) - 1;
+    store.setIntegerForKey(price.countKey, left);
     store.flush();
     view.showToolCount(Tool::Two, left);
     collectTopItems(false);
-    model.stepLeft -= 1;
+    model.stepLeft -= price.steps;
     updateStepLabel();
     return drop();
 }
@@ -326,15 +386,15 @@ void GameRules::dazhao() {
 void GameRules::buyDazhao() {
     logf("buy dazhao");
     const int gold = store.getIntegerForKey("gold", 0);
-    if (gold < 70) {
+    if (gold < POWER_PRICE) {
         view.playSound(13);
         view.showAlert(Alert::NoGold);
         return;
     }
-    store.setIntegerForKey("gold", gold - 70);
+    store.setIntegerForKey("gold", gold - POWER_PRICE);
     store.flush();
     model.dazhaoPercent = 100;
-    view.showGold(gold - 70);
+    view.showGold(gold - POWER_PRICE);
     dazhao();
 }
 

@@ -1,7 +1,5 @@
 #include "rules/TurnDriver.h"
 
-#include <algorithm>
-
 namespace rules::driver {
 
 void runToEnd(GameRules& rules, Continuation c) {
@@ -16,9 +14,8 @@ void buildScreen(GameRules& rules) {
     view.showScore(rules.board().score);
     rules.updateStepLabel();
     view.showGold(settings.getIntegerForKey("gold", 0));
-    view.showToolCount(Tool::Shuffle, settings.getIntegerForKey("shuffleLeft", 0));
-    view.showToolCount(Tool::Two, settings.getIntegerForKey("twoLeft", 0));
-    view.showToolCount(Tool::Bomb, settings.getIntegerForKey("bombLeft", 0));
+    for (Tool tool : {Tool::Shuffle, Tool::Two, Tool::Bomb})
+        view.showToolCount(tool, rules.toolCount(tool));
     rules.updateBigOpcity();
     rules.buildItemViews();
     rules.reloadBubbles();
@@ -60,35 +57,30 @@ bool rotate(GameRules& rules, bool vertical, int line, int shift) {
     return true;
 }
 
-bool shuffle(GameRules& rules) {
-    Settings& settings = rules.settings();
-    if (rules.board().dazhaoying || rules.gameEnded() || settings.getIntegerForKey("shuffleLeft", 0) <= 0)
+namespace {
+
+// Refused before acting (power, count, target) or after the end: nothing runs. Short of gold the tool
+// runs its refusal (sound and message) as after the confirmation's OK, and counts as not used.
+template <typename Act> bool use(GameRules& rules, Tool tool, GridPoint target, Act act) {
+    const ToolRefusal refusal = rules.toolUse(tool, target);
+    if (rules.gameEnded() || (refusal != ToolRefusal::None && refusal != ToolRefusal::NoGold))
         return false;
-    const bool pays = settings.getIntegerForKey("gold", 0) >= 20;
-    runToEnd(rules, rules.doShuffle());
-    return pays;
+    runToEnd(rules, act());
+    return refusal == ToolRefusal::None;
+}
+
+} // namespace
+
+bool shuffle(GameRules& rules) {
+    return use(rules, Tool::Shuffle, {-1, -1}, [&] { return rules.doShuffle(); });
 }
 
 bool bomb(GameRules& rules, GridPoint target) {
-    Settings& settings = rules.settings();
-    if (rules.board().dazhaoying || rules.gameEnded() || settings.getIntegerForKey("bombLeft", 0) < 1 ||
-        !rules.isBombTarget(target))
-        return false;
-    const bool pays = settings.getIntegerForKey("gold", 0) >= 10;
-    runToEnd(rules, rules.doBomb(target));
-    return pays;
+    return use(rules, Tool::Bomb, target, [&] { return rules.doBomb(target); });
 }
 
 bool two(GameRules& rules, GridPoint target) {
-    Settings& settings = rules.settings();
-    if (rules.board().dazhaoying || rules.gameEnded() || settings.getIntegerForKey("twoLeft", 0) < 1)
-        return false;
-    const auto targets = rules.twoTargets();
-    if (std::find(targets.begin(), targets.end(), convertToIDX(target)) == targets.end())
-        return false;
-    const bool pays = settings.getIntegerForKey("gold", 0) >= 30;
-    runToEnd(rules, rules.doTwo(target));
-    return pays;
+    return use(rules, Tool::Two, target, [&] { return rules.doTwo(target); });
 }
 
 } // namespace rules::driver

@@ -115,7 +115,7 @@ HelloWorld& showBoard() {
         std::fprintf(stderr, "bench_frames: no board\n");
         std::exit(1);
     }
-    for (int i = 0; i < 600 && !board->isIdle(); ++i) {
+    for (int i = 0; i < 600 && !board->inspect().isIdle(); ++i) {
         game().frame();
     }
     return *board;
@@ -130,10 +130,10 @@ void startCascade(HelloWorld& board) {
                                   14, 14, 14, 1,  9,  10, //
                                   0,  1,  9,  10, 0,  1,  //
                                   9,  10, 0,  1,  9,  -1};
-    std::copy(std::begin(cells), std::end(cells), board.board().cells.begin());
-    board.reloadUI();
+    board.changeModel([](rules::Board& b) { std::copy(std::begin(cells), std::end(cells), b.cells.begin()); },
+                      HelloWorld::Redraw::Screen);
     game().frame();
-    const engine::Vec2 from = board.cellCentreInWindow(4, 5);
+    const engine::Vec2 from = board.inspect().cellCentreInWindow(4, 5);
     auto& touches = engine::Director::instance().touchDispatcher();
     touches.touchBegan(0, from);
     touches.touchMoved(0, {from.x + 60, from.y});
@@ -272,7 +272,7 @@ HelloWorld& warmBoard(double* firstFrameMs) {
     const auto t0 = std::chrono::steady_clock::now();
     game().frame();
     *firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    for (int i = 0; i < 3600 && !board.isIdle(); ++i) {
+    for (int i = 0; i < 3600 && !board.inspect().isIdle(); ++i) {
         game().frame();
     }
     return board;
@@ -285,7 +285,7 @@ void BM_BoardCascade(benchmark::State& state) {
     int frames = 0;
     int withParticles = 0;
     framesAgainstBaseline(state, "board during a cascade", [&] {
-        if (board.isIdle()) {
+        if (board.inspect().isIdle()) {
             startCascade(board); // not timed: only the frames are
             ++cascades;
         }

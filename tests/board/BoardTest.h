@@ -124,7 +124,7 @@ protected:
         cmdOk("start board");
         store->setIntegerForKey("gold", 200);
         store->flush();
-        board()->refreshHud();
+        board()->changeModel({}, HelloWorld::Redraw::Hud);
         state();
     }
 

@@ -25,7 +25,7 @@ TEST_F(PowerTest, FeverOverlayComesOnceWithOneSound) {
     setCells(14);
     cmdOk("set-field dazhaoPercent 99");
     EXPECT_EQ(childrenTagged(board(), HelloWorld::kFeverOverlayTag), 0);
-    const engine::Vec2 p = board()->cellCentreInWindow(2, 4);
+    const engine::Vec2 p = board()->inspect().cellCentreInWindow(2, 4);
     ctx.touchDown(p);
     ctx.touchMove(p + engine::Vec2{0, 60});
     ctx.touchUp(p + engine::Vec2{0, 60});
@@ -36,20 +36,20 @@ TEST_F(PowerTest, FeverOverlayComesOnceWithOneSound) {
     EXPECT_EQ(s["dazhaoPercent"].asInt(), 100);
     EXPECT_EQ(childrenTagged(board(), HelloWorld::kFeverOverlayTag), 1);
     EXPECT_EQ(count(ints(s["sounds"]), 10), 1);
-    board()->updateBigOpcity();
+    board()->changeModel({}, HelloWorld::Redraw::Hud);
     EXPECT_EQ(childrenTagged(board(), HelloWorld::kFeverOverlayTag), 1);
     EXPECT_EQ(count(ints(state()["sounds"]), 10), 0);
 }
 
 TEST_F(PowerTest, BottleFillsWithTheMeter) {
-    auto* empty = dynamic_cast<BBSprite*>(board()->bottleView());
+    auto* empty = dynamic_cast<BBSprite*>(board()->inspect().bottleView());
     ASSERT_NE(empty, nullptr);
     EXPECT_NEAR(empty->getFraction(), 0.5367f, 1e-4f);
     cmdOk("set-field dazhaoPercent 100");
-    auto* full = dynamic_cast<BBSprite*>(board()->bottleView());
+    auto* full = dynamic_cast<BBSprite*>(board()->inspect().bottleView());
     ASSERT_NE(full, nullptr);
     EXPECT_NEAR(full->getFraction(), 1.44117f, 1e-4f);
-    EXPECT_EQ(full->getPosition(), board()->boardImage()->getPosition() + engine::Vec2(0, 396));
+    EXPECT_EQ(full->getPosition(), board()->inspect().boardImage()->getPosition() + engine::Vec2(0, 396));
     EXPECT_EQ(full->getZOrder(), 100);
     shot("meter_full");
 }
@@ -66,8 +66,8 @@ TEST_F(PowerTest, FullMeterFiresThePower) {
     EXPECT_EQ(count(ints(s["sounds"]), 11), 1);
     EXPECT_EQ(childrenTagged(board(), HelloWorld::kFeverOverlayTag), 0);
     EXPECT_EQ(childrenTagged(board(), HelloWorld::kPowerOverlayTag), 1);
-    EXPECT_EQ(board()->dazhaoLabel()->getOpacity(), 255);
-    EXPECT_EQ(board()->dazhaoLabel()->getString(), "3");
+    EXPECT_EQ(board()->inspect().dazhaoLabel()->getOpacity(), 255);
+    EXPECT_EQ(board()->inspect().dazhaoLabel()->getString(), "3");
     shot("power_running");
 }
 
@@ -103,8 +103,8 @@ TEST_F(PowerTest, PowerButtonDisarmsAnArmedBomb) {
     cmdOk("button bomb");
     const engine::Json s = cmdOk("button power");
     EXPECT_FALSE(s["bombTargeting"].asBool());
-    EXPECT_EQ(board()->markerLayer()->getChildrenCount(), 0u);
-    EXPECT_EQ(board()->bombButton()->getSelectedIndex(), 0u);
+    EXPECT_EQ(board()->inspect().markerLayer()->getChildrenCount(), 0u);
+    EXPECT_EQ(board()->inspect().bombButton()->getSelectedIndex(), 0u);
 }
 
 TEST_F(PowerTest, ThreeRotationsEndThePowerAndOneBackOnItsStartDoesNotCount) {
@@ -113,7 +113,7 @@ TEST_F(PowerTest, ThreeRotationsEndThePowerAndOneBackOnItsStartDoesNotCount) {
     cmdOk("button power");
     engine::Json s = cmdOk("rotate row 0 1");
     EXPECT_EQ(s["dazhaoLeft"].asInt(), 2);
-    EXPECT_EQ(board()->dazhaoLabel()->getString(), "2");
+    EXPECT_EQ(board()->inspect().dazhaoLabel()->getString(), "2");
     s = cmdOk("rotate col 1 0");
     EXPECT_EQ(s["dazhaoLeft"].asInt(), 2);
     s = cmdOk("rotate col 1 -2");
@@ -123,7 +123,7 @@ TEST_F(PowerTest, ThreeRotationsEndThePowerAndOneBackOnItsStartDoesNotCount) {
     EXPECT_EQ(s["moveMode"].asInt(), 1);
     EXPECT_EQ(s["stepLeft"].asInt(), 147);
     EXPECT_EQ(childrenTagged(board(), HelloWorld::kPowerOverlayTag), 0);
-    EXPECT_EQ(board()->dazhaoLabel()->getOpacity(), 0);
+    EXPECT_EQ(board()->inspect().dazhaoLabel()->getOpacity(), 0);
     EXPECT_TRUE(cmd("rotate row 0 1").failed());
 }
 

@@ -24,7 +24,7 @@ TEST_F(ScreenTest, NewDealBuildsTheWholeScreen) {
     EXPECT_EQ(s["cells"].size(), 36u);
     EXPECT_EQ(s["stepLeft"].asInt(), 150);
     EXPECT_TRUE(s["touchEnabled"].asBool());
-    EXPECT_EQ(b->boardImage()->getPosition(), (engine::Vec2{320, 1136 / 2 - 56}));
+    EXPECT_EQ(b->inspect().boardImage()->getPosition(), (engine::Vec2{320, 1136 / 2 - 56}));
     shot("board_at_rest");
 }
 
@@ -37,7 +37,7 @@ namespace {
 using KeysTest = BoardTest;
 
 TEST_F(ScreenTest, MovesLabelBlinksFromNineStepsOn) {
-    engine::LabelAtlas* label = board()->movesLabel();
+    engine::LabelAtlas* label = board()->inspect().movesLabel();
     cmdOk("set-field stepLeft 10");
     frames(30);
     EXPECT_EQ(label->getString(), "10");
@@ -68,7 +68,7 @@ TEST_F(ScreenTest, ScoreLabelShowsTheScoreByLanguage) {
     EXPECT_EQ(scoreText(), "1234");
     GameManager* gm = GameManager::sharedGameManager();
     gm->isEnglish = false;
-    board()->updateScoreLabel();
+    board()->changeModel({}, HelloWorld::Redraw::Hud);
     EXPECT_EQ(scoreText(), "1234;");
     gm->isEnglish = true;
 }
@@ -85,7 +85,7 @@ TEST_F(KeysTest, BackWithABombArmedAndTheMenuOpen) {
     s = state();
     EXPECT_EQ(s["popups"].size(), 0u);
     EXPECT_FALSE(s["bombTargeting"].asBool());
-    EXPECT_EQ(board()->markerLayer()->getChildrenCount(), 0u);
+    EXPECT_EQ(board()->inspect().markerLayer()->getChildrenCount(), 0u);
     EXPECT_EQ(ints(s["sounds"]), std::vector<int>{1});
 }
 
@@ -114,7 +114,7 @@ TEST_F(KeysTest, LastMoveOpensTheResultsAndBackIsIgnoredThere) {
     EXPECT_TRUE(s["gameOver"].asBool());
     EXPECT_FALSE(s["touchEnabled"].asBool());
     EXPECT_EQ(s["stepLeft"].asInt(), 0);
-    auto* results = dynamic_cast<GameOver*>(board()->resultsPanel());
+    auto* results = dynamic_cast<GameOver*>(board()->inspect().resultsPanel());
     ASSERT_NE(results, nullptr);
     EXPECT_EQ(results->getCounts(), (std::vector<int>{1, 0, 0, 0, 2, 1}));
     EXPECT_TRUE(results->isTallyFinished());
@@ -150,9 +150,9 @@ TEST_F(ScreenTest, RandomGameKeepsTheViewsOnTheirCells) {
     cmdOk("set-field stepLeft 20");
     rules::BotRandom bot(99);
     int turns = 0;
-    while (!board()->gameEnded() && turns < 200) {
+    while (!board()->inspect().gameEnded() && turns < 200) {
         ++turns;
-        const rules::Board& b = board()->board();
+        const rules::Board& b = board()->inspect().board();
         if (b.moveMode == 4) {
             const int line = static_cast<int>(bot.next() % 6);
             const int shift = static_cast<int>(bot.next() % 13) - 6;
@@ -175,18 +175,18 @@ TEST_F(ScreenTest, RandomGameKeepsTheViewsOnTheirCells) {
         // Hints and detail pop-ups opened by the turn.
         while (!state()["popups"].asArray().empty())
             cmdOk("close-popup");
-        if (board()->gameEnded())
+        if (board()->inspect().gameEnded())
             break;
-        ASSERT_TRUE(board()->isTouchOn()) << "turn " << turns;
+        ASSERT_TRUE(board()->inspect().isTouchOn()) << "turn " << turns;
         for (int i = 0; i < 36; ++i) {
-            engine::Node* v = board()->viewNode(board()->rules().itemView(i));
+            engine::Node* v = board()->inspect().viewNode(board()->inspect().rules().itemView(i));
             ASSERT_NE(v, nullptr) << "turn " << turns << " cell " << i;
             const rules::Point c = rules::getPositionFromIDX(i);
             ASSERT_EQ(v->getPosition(), (engine::Vec2{c.x, c.y})) << "turn " << turns << " cell " << i;
-            ASSERT_EQ(v->getParent(), board()->boardImage());
+            ASSERT_EQ(v->getParent(), board()->inspect().boardImage());
         }
     }
-    EXPECT_TRUE(board()->gameEnded());
+    EXPECT_TRUE(board()->inspect().gameEnded());
     EXPECT_TRUE(state()["gameOver"].asBool());
 }
 

@@ -39,13 +39,13 @@ TEST_F(ToolsTest, BombWithoutEnoughGoldShowsNoGoldAndSpendsNothing) {
     EXPECT_FALSE(s["bombTargeting"].asBool());
     EXPECT_EQ(s["cells"][std::size_t{26}].asInt(), 0);
     EXPECT_TRUE(s["touchEnabled"].asBool());
-    EXPECT_EQ(board()->markerLayer()->getChildrenCount(), 0u);
+    EXPECT_EQ(board()->inspect().markerLayer()->getChildrenCount(), 0u);
 }
 
 TEST_F(ToolsTest, BombPaysAndBlowsUpTheTarget) {
     setCells(14, {{26, 0}});
     cmdOk("button bomb");
-    EXPECT_EQ(board()->markerLayer()->getChildrenCount(), 1u); // collection items take no mark
+    EXPECT_EQ(board()->inspect().markerLayer()->getChildrenCount(), 1u); // collection items take no mark
     cmdOk("cell 2 4");
     const engine::Json s = cmdOk("close-popup");
     EXPECT_EQ(setting("bombLeft"), 9);
@@ -53,7 +53,7 @@ TEST_F(ToolsTest, BombPaysAndBlowsUpTheTarget) {
     EXPECT_EQ(s["stepLeft"].asInt(), 149);
     const std::vector<int> sounds = ints(s["sounds"]);
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), 8), sounds.end());
-    EXPECT_EQ(board()->bombButton()->getSelectedIndex(), 0u);
+    EXPECT_EQ(board()->inspect().bombButton()->getSelectedIndex(), 0u);
     EXPECT_TRUE(s["touchEnabled"].asBool());
 }
 
@@ -62,7 +62,7 @@ TEST_F(ToolsTest, TwoOnRobotsOfDifferentFacings) {
     cmdOk("set-cells " + quietCells(14, {{20, 17}, {21, 19}}));
     const engine::Json armed = cmdOk("button two");
     EXPECT_TRUE(armed["twoTargeting"].asBool());
-    EXPECT_EQ(board()->markerLayer()->getChildrenCount(), 2u);
+    EXPECT_EQ(board()->inspect().markerLayer()->getChildrenCount(), 2u);
     EXPECT_EQ(popupNames(cmdOk("cell 2 3")), std::vector<std::string>{"tool-confirm:1"});
     const engine::Json s = cmdOk("close-popup");
     EXPECT_EQ(s["cells"][std::size_t{20}].asInt(), 21); // dd
@@ -81,25 +81,25 @@ TEST_F(ToolsTest, TwoWithNothingToMergeRefuses) {
     EXPECT_FALSE(s["twoTargeting"].asBool());
     EXPECT_EQ(ints(s["sounds"]), (std::vector<int>{1, 13}));
     EXPECT_EQ(ints(s["alerts"]), std::vector<int>{16});
-    EXPECT_EQ(board()->twoButton()->getSelectedIndex(), 0u);
+    EXPECT_EQ(board()->inspect().twoButton()->getSelectedIndex(), 0u);
 }
 
 TEST_F(ToolsTest, ArmingSwitchingAndDisarming) {
     cmdOk("set-cells " + quietCells(14, {{20, 0}, {21, 0}, {26, 9}}));
     engine::Json s = cmdOk("button bomb");
     EXPECT_TRUE(s["bombTargeting"].asBool());
-    EXPECT_EQ(board()->bombButton()->getSelectedIndex(), 1u);
+    EXPECT_EQ(board()->inspect().bombButton()->getSelectedIndex(), 1u);
     s = cmdOk("button bomb"); // the armed bomb again: disarmed without a sound
     EXPECT_FALSE(s["bombTargeting"].asBool());
     EXPECT_TRUE(ints(s["sounds"]).empty());
-    EXPECT_EQ(board()->markerLayer()->getChildrenCount(), 0u);
+    EXPECT_EQ(board()->inspect().markerLayer()->getChildrenCount(), 0u);
     cmdOk("button bomb");
     s = cmdOk("button two"); // switches to the two
     EXPECT_FALSE(s["bombTargeting"].asBool());
     EXPECT_TRUE(s["twoTargeting"].asBool());
-    EXPECT_EQ(board()->bombButton()->getSelectedIndex(), 0u);
-    EXPECT_EQ(board()->twoButton()->getSelectedIndex(), 1u);
-    EXPECT_EQ(board()->markerLayer()->getChildrenCount(), 2u);
+    EXPECT_EQ(board()->inspect().bombButton()->getSelectedIndex(), 0u);
+    EXPECT_EQ(board()->inspect().twoButton()->getSelectedIndex(), 1u);
+    EXPECT_EQ(board()->inspect().markerLayer()->getChildrenCount(), 2u);
     // A pick on an unmarked cell disarms with the refusal.
     s = cmdOk("cell 2 4");
     EXPECT_FALSE(s["twoTargeting"].asBool());
@@ -148,7 +148,7 @@ TEST_F(ToolsTest, ShuffleKeepsTheItemsAndSpendsNoStep) {
     EXPECT_EQ(after, before);
     // Every view stands on its new cell.
     for (int i = 0; i < 36; ++i) {
-        engine::Node* v = board()->viewNode(board()->rules().itemView(i));
+        engine::Node* v = board()->inspect().viewNode(board()->inspect().rules().itemView(i));
         ASSERT_NE(v, nullptr);
         const rules::Point c = rules::getPositionFromIDX(i);
         EXPECT_EQ(v->getPosition(), (engine::Vec2{c.x, c.y})) << i;
@@ -171,8 +171,8 @@ TEST_F(ToolsTest, SoldOutToolsRefuse) {
 TEST_F(ToolsTest, BadgesShowTheCounts) {
     cmdOk("set-setting bombLeft int 0");
     cmdOk("set-setting twoLeft int 7");
-    engine::Node* bomb = board()->bombButton();
-    engine::Node* two = board()->twoButton();
+    engine::Node* bomb = board()->inspect().bombButton();
+    engine::Node* two = board()->inspect().twoButton();
     EXPECT_EQ(bomb->getChildByTag(201)->getOpacity(), 0);
     EXPECT_EQ(bomb->getChildByTag(202)->getOpacity(), 255);
     EXPECT_EQ(bomb->getChildByTag(203)->getOpacity(), 0);
@@ -184,7 +184,7 @@ TEST_F(ToolsTest, BadgesShowTheCounts) {
 TEST_F(ToolsTest, WonToolIconFliesFromTheCellsWindowPosition) {
     // Three b4 meet at (2, 3) after the slide: b5 is made there and paid out as a two.
     cmdOk("set-cells " + quietCells(14, {{26, 12}, {19, 12}, {21, 12}}));
-    const engine::Vec2 p = board()->cellCentreInWindow(2, 4);
+    const engine::Vec2 p = board()->inspect().cellCentreInWindow(2, 4);
     ctx.touchDown(p);
     ctx.touchMove(p + engine::Vec2{0, 60});
     ctx.touchUp(p + engine::Vec2{0, 60});
@@ -196,7 +196,7 @@ TEST_F(ToolsTest, WonToolIconFliesFromTheCellsWindowPosition) {
                 icon = child.get();
     }
     ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(icon->getPosition(), board()->cellCentreInWindow(2, 3));
+    EXPECT_EQ(icon->getPosition(), board()->inspect().cellCentreInWindow(2, 3));
     BoardScriptCommands::settle(ctx);
     // New items dropping in may merge again and win more; the b5 alone gives these.
     EXPECT_GE(setting("twoLeft"), 11);

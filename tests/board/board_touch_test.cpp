@@ -29,7 +29,7 @@ TEST_F(TouchTest, ReleaseMovesTheLineOnlyPastHalfACell) {
                          " points");
             setCells(14);
             cmdOk("set-field stepLeft 150");
-            const engine::Vec2 p = board()->cellCentreInWindow(c.column, c.row);
+            const engine::Vec2 p = board()->inspect().cellCentreInWindow(c.column, c.row);
             ctx.touchDown(p);
             ctx.touchMove(p + c.unit * distance);
             ctx.touchUp(p + c.unit * distance);
@@ -47,9 +47,9 @@ TEST_F(TouchTest, ReleaseMovesTheLineOnlyPastHalfACell) {
 
 TEST_F(TouchTest, DragIsClampedToOneCellAndFollowsTheFingerBack) {
     setCells(14);
-    const engine::Vec2 p = board()->cellCentreInWindow(2, 4); // line (2,4), (2,3) moving up
-    engine::Node* touched = board()->viewNode(board()->rules().itemView(26));
-    engine::Node* next = board()->viewNode(board()->rules().itemView(20));
+    const engine::Vec2 p = board()->inspect().cellCentreInWindow(2, 4); // line (2,4), (2,3) moving up
+    engine::Node* touched = board()->inspect().viewNode(board()->inspect().rules().itemView(26));
+    engine::Node* next = board()->inspect().viewNode(board()->inspect().rules().itemView(20));
     const engine::Vec2 home = touched->getPosition();
     const engine::Vec2 nextHome = next->getPosition();
     ctx.touchDown(p);
@@ -74,14 +74,14 @@ TEST_F(TouchTest, LineBlockedAtItsThirdCellWobblesOnlyThatCellsBubbles) {
     ASSERT_EQ(marks[14], 2);
     ASSERT_EQ(marks[27], 0);
 
-    const engine::Vec2 p = board()->cellCentreInWindow(5, 2);
+    const engine::Vec2 p = board()->inspect().cellCentreInWindow(5, 2);
     ctx.touchDown(p);
-    EXPECT_FALSE(board()->isHolding());
+    EXPECT_FALSE(board()->inspect().isHolding());
     ctx.touchMove(p + engine::Vec2{-60, 0});
     ctx.touchUp(p + engine::Vec2{-60, 0});
     frames(6); // the first wobble step (0.1 s)
     int wobbled = 0;
-    for (const auto& bubble : board()->bubbleLayer()->getChildren()) {
+    for (const auto& bubble : board()->inspect().bubbleLayer()->getChildren()) {
         const engine::Vec2 at = bubble->getPosition();
         const int cell = rules::convertToIDXByPoint({at.x, at.y});
         if (cell == 15) {
@@ -97,7 +97,7 @@ TEST_F(TouchTest, LineBlockedAtItsThirdCellWobblesOnlyThatCellsBubbles) {
     EXPECT_EQ(ints(s["sounds"]), std::vector<int>{13});
     EXPECT_EQ(s["stepLeft"].asInt(), 150);
     frames(20);
-    for (const auto& bubble : board()->bubbleLayer()->getChildren())
+    for (const auto& bubble : board()->inspect().bubbleLayer()->getChildren())
         EXPECT_FLOAT_EQ(bubble->getScaleX(), 1.0f);
 }
 
@@ -108,11 +108,11 @@ TEST_F(TouchTest, RefusedTouchesPlayTheRefusalOrNothing) {
         engine::Vec2 at;
         std::vector<int> sounds;
     };
-    const engine::Vec2 board00 = board()->cellCentreInWindow(0, 0);
+    const engine::Vec2 board00 = board()->inspect().cellCentreInWindow(0, 0);
     const engine::Vec2 origin = board00 - engine::Vec2{52, -52} - engine::Vec2{0, 624}; // bottom-left corner
     const Case cases[] = {
-        {"empty cell", board()->cellCentreInWindow(2, 2), {13}},
-        {"not in line", board()->cellCentreInWindow(4, 4), {13}},
+        {"empty cell", board()->inspect().cellCentreInWindow(2, 2), {13}},
+        {"not in line", board()->inspect().cellCentreInWindow(4, 4), {13}},
         {"right edge", origin + engine::Vec2{624, 52 + 3 * 104}, {}},
         {"top edge", origin + engine::Vec2{52 + 2 * 104, 624}, {}},
         {"outside", origin + engine::Vec2{-1, 100}, {}},
@@ -121,32 +121,32 @@ TEST_F(TouchTest, RefusedTouchesPlayTheRefusalOrNothing) {
         SCOPED_TRACE(c.what);
         state();
         ctx.touchDown(c.at);
-        EXPECT_FALSE(board()->isHolding());
+        EXPECT_FALSE(board()->inspect().isHolding());
         ctx.touchUp(c.at);
         EXPECT_EQ(ints(state()["sounds"]), c.sounds);
     }
     // The left and bottom edges are on the board: (0, 5) is a move candidate next to nothing here.
-    EXPECT_EQ(board()->convertToGrid(origin), (rules::GridPoint{0, 5}));
-    EXPECT_EQ(board()->convertToGrid(origin + engine::Vec2{624, 300}), (rules::GridPoint{-1, -1}));
-    EXPECT_EQ(board()->convertToGrid(origin + engine::Vec2{300, 624}), (rules::GridPoint{-1, -1}));
+    EXPECT_EQ(board()->inspect().convertToGrid(origin), (rules::GridPoint{0, 5}));
+    EXPECT_EQ(board()->inspect().convertToGrid(origin + engine::Vec2{624, 300}), (rules::GridPoint{-1, -1}));
+    EXPECT_EQ(board()->inspect().convertToGrid(origin + engine::Vec2{300, 624}), (rules::GridPoint{-1, -1}));
 }
 
 TEST_F(TouchTest, SecondFingerIsIgnoredAndEitherFingerReleases) {
     setCells(14);
-    const engine::Vec2 first = board()->cellCentreInWindow(2, 4);
-    const engine::Vec2 second = board()->cellCentreInWindow(4, 2);
-    engine::Node* held = board()->viewNode(board()->rules().itemView(26));
-    engine::Node* other = board()->viewNode(board()->rules().itemView(16));
+    const engine::Vec2 first = board()->inspect().cellCentreInWindow(2, 4);
+    const engine::Vec2 second = board()->inspect().cellCentreInWindow(4, 2);
+    engine::Node* held = board()->inspect().viewNode(board()->inspect().rules().itemView(26));
+    engine::Node* other = board()->inspect().viewNode(board()->inspect().rules().itemView(16));
     const engine::Vec2 heldHome = held->getPosition();
     const engine::Vec2 otherHome = other->getPosition();
     ctx.touchDown(first, 0);
     ctx.touchDown(second, 1);
-    EXPECT_TRUE(board()->isHolding());
+    EXPECT_TRUE(board()->inspect().isHolding());
     ctx.touchMove(first + engine::Vec2{0, 30}, 0);
     EXPECT_EQ(held->getPosition(), heldHome + engine::Vec2(0, 30));
     EXPECT_EQ(other->getPosition(), otherHome);
     ctx.touchUp(second, 1);
-    EXPECT_FALSE(board()->isHolding());
+    EXPECT_FALSE(board()->inspect().isHolding());
     BoardScriptCommands::settle(ctx);
     EXPECT_EQ(held->getPosition(), heldHome);
     ctx.touchUp(first + engine::Vec2{0, 30}, 0);
@@ -157,10 +157,10 @@ TEST_F(TouchTest, SecondFingerIsIgnoredAndEitherFingerReleases) {
 TEST_F(TouchTest, ArmedToolTakesTheReleaseAndDragsMoveNothing) {
     setCells(14, {{26, 0}});
     cmdOk("button bomb");
-    ASSERT_TRUE(board()->bombTargeting());
-    engine::Node* view = board()->viewNode(board()->rules().itemView(26));
+    ASSERT_TRUE(board()->inspect().bombTargeting());
+    engine::Node* view = board()->inspect().viewNode(board()->inspect().rules().itemView(26));
     const engine::Vec2 home = view->getPosition();
-    const engine::Vec2 p = board()->cellCentreInWindow(2, 4);
+    const engine::Vec2 p = board()->inspect().cellCentreInWindow(2, 4);
     ctx.touchDown(p);
     ctx.touchMove(p + engine::Vec2{0, 40});
     EXPECT_EQ(view->getPosition(), home);
@@ -175,7 +175,7 @@ TEST_F(TouchTest, ArmedToolTakesTheReleaseAndDragsMoveNothing) {
 TEST_F(TouchTest, TouchStaysOffUntilTheTurnEnds) {
     // a1 at (2,4), (1,3) and (3,3): sliding (2,4) up puts three a1 side by side at row 3.
     cmdOk("set-cells " + quietCells(14, {{26, 0}, {19, 0}, {21, 0}}));
-    const engine::Vec2 p = board()->cellCentreInWindow(2, 4);
+    const engine::Vec2 p = board()->inspect().cellCentreInWindow(2, 4);
     ctx.touchDown(p);
     ctx.touchMove(p + engine::Vec2{0, 60});
     ctx.touchUp(p + engine::Vec2{0, 60});
@@ -183,13 +183,13 @@ TEST_F(TouchTest, TouchStaysOffUntilTheTurnEnds) {
     EXPECT_FALSE(state()["touchEnabled"].asBool());
     frames(9); // the merged views slide together
     shot("mid_cascade");
-    EXPECT_GT(board()->pendingTurnSteps(), 0u);
+    EXPECT_GT(board()->inspect().pendingTurnSteps(), 0u);
     // Neither the HUD nor the board reacts meanwhile.
-    tap(board()->buttonCentreInWindow("shuffle"));
-    tap(board()->buttonCentreInWindow("pause"));
-    const engine::Vec2 q = board()->cellCentreInWindow(2, 1);
+    tap(board()->inspect().buttonCentreInWindow("shuffle"));
+    tap(board()->inspect().buttonCentreInWindow("pause"));
+    const engine::Vec2 q = board()->inspect().cellCentreInWindow(2, 1);
     ctx.touchDown(q);
-    EXPECT_FALSE(board()->isHolding());
+    EXPECT_FALSE(board()->inspect().isHolding());
     ctx.touchUp(q);
     EXPECT_EQ(state()["popups"].size(), 0u);
     BoardScriptCommands::settle(ctx);
@@ -217,11 +217,11 @@ TEST_F(RotationTest, FirstDragChoosesTheAxis) {
     };
     for (const Case& c : {Case{{30, 31}, true}, Case{{31, 31}, false}, Case{{31, 30}, false}}) {
         SCOPED_TRACE(std::to_string(c.drag.x) + "," + std::to_string(c.drag.y));
-        const engine::Vec2 p = board()->cellCentreInWindow(2, 2);
+        const engine::Vec2 p = board()->inspect().cellCentreInWindow(2, 2);
         ctx.touchDown(p);
         ctx.touchMove(p + c.drag);
-        ASSERT_TRUE(board()->rules().hasRotationStrip());
-        EXPECT_EQ(board()->rules().rotationStrip().vertical, c.vertical);
+        ASSERT_TRUE(board()->inspect().rules().hasRotationStrip());
+        EXPECT_EQ(board()->inspect().rules().rotationStrip().vertical, c.vertical);
         ctx.touchUp(p + c.drag);
         BoardScriptCommands::settle(ctx);
         const engine::Json s = state();
@@ -242,7 +242,7 @@ TEST_F(RotationTest, SixCellsComeBackAndSpendNothing) {
 
 TEST_F(RotationTest, RowSettlesOnTheNearestWholeShift) {
     const std::vector<int> before = ints(state()["cells"]);
-    const engine::Vec2 p = board()->cellCentreInWindow(2, 2);
+    const engine::Vec2 p = board()->inspect().cellCentreInWindow(2, 2);
     ctx.touchDown(p);
     ctx.touchMove(p + engine::Vec2{2.4f * 104, 0});
     ctx.touchUp(p + engine::Vec2{2.4f * 104, 0});
@@ -256,7 +256,7 @@ TEST_F(RotationTest, RowSettlesOnTheNearestWholeShift) {
     EXPECT_EQ(s["dazhaoLeft"].asInt(), 2);
     // Every cell's view stands on its centre.
     for (int i = 0; i < 36; ++i) {
-        engine::Node* v = board()->viewNode(board()->rules().itemView(i));
+        engine::Node* v = board()->inspect().viewNode(board()->inspect().rules().itemView(i));
         ASSERT_NE(v, nullptr) << i;
         const rules::Point c = rules::getPositionFromIDX(i);
         EXPECT_EQ(v->getPosition(), (engine::Vec2{c.x, c.y})) << i;
@@ -265,12 +265,13 @@ TEST_F(RotationTest, RowSettlesOnTheNearestWholeShift) {
 }
 
 TEST_F(RotationTest, TouchOffTheBoardOrWithoutDragDoesNothing) {
-    const engine::Vec2 edge = board()->cellCentreInWindow(5, 2) + engine::Vec2{52, 0}; // the right edge
+    const engine::Vec2 edge =
+        board()->inspect().cellCentreInWindow(5, 2) + engine::Vec2{52, 0}; // the right edge
     ctx.touchDown(edge);
     ctx.touchMove(edge + engine::Vec2{-200, 0});
-    EXPECT_FALSE(board()->rules().hasRotationStrip());
+    EXPECT_FALSE(board()->inspect().rules().hasRotationStrip());
     ctx.touchUp(edge + engine::Vec2{-200, 0});
-    const engine::Vec2 p = board()->cellCentreInWindow(3, 3);
+    const engine::Vec2 p = board()->inspect().cellCentreInWindow(3, 3);
     ctx.touchDown(p);
     ctx.touchUp(p);
     BoardScriptCommands::settle(ctx);
@@ -288,13 +289,13 @@ namespace {
 
 TEST_F(TouchTest, CancelledGesturePutsTheLineBack) {
     setCells(14);
-    engine::Node* touched = board()->viewNode(board()->rules().itemView(26));
+    engine::Node* touched = board()->inspect().viewNode(board()->inspect().rules().itemView(26));
     const engine::Vec2 home = touched->getPosition();
-    const engine::Vec2 p = board()->cellCentreInWindow(2, 4);
+    const engine::Vec2 p = board()->inspect().cellCentreInWindow(2, 4);
     ctx.touchDown(p);
     ctx.touchMove(p + engine::Vec2{0, 80});
     engine::Director::instance().touchDispatcher().touchCancelled(0, p + engine::Vec2{0, 80});
-    EXPECT_FALSE(board()->isHolding());
+    EXPECT_FALSE(board()->inspect().isHolding());
     EXPECT_EQ(touched->getPosition(), home);
     BoardScriptCommands::settle(ctx);
     const engine::Json s = state();
@@ -304,7 +305,7 @@ TEST_F(TouchTest, CancelledGesturePutsTheLineBack) {
 
 TEST_F(RotationTest, CancelledStripEndsTheTurnUnshifted) {
     const std::vector<int> before = ints(state()["cells"]);
-    const engine::Vec2 p = board()->cellCentreInWindow(1, 1);
+    const engine::Vec2 p = board()->inspect().cellCentreInWindow(1, 1);
     ctx.touchDown(p);
     ctx.touchMove(p + engine::Vec2{150, 0});
     engine::Director::instance().touchDispatcher().touchCancelled(0, p + engine::Vec2{150, 0});
@@ -315,7 +316,7 @@ TEST_F(RotationTest, CancelledStripEndsTheTurnUnshifted) {
     EXPECT_EQ(s["dazhaoLeft"].asInt(), 3);
     EXPECT_TRUE(s["touchEnabled"].asBool());
     for (int i = 6; i < 12; ++i)
-        EXPECT_NE(board()->viewNode(board()->rules().itemView(i)), nullptr) << i;
+        EXPECT_NE(board()->inspect().viewNode(board()->inspect().rules().itemView(i)), nullptr) << i;
 }
 
 } // namespace

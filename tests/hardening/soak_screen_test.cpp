@@ -139,9 +139,9 @@ protected:
 
     // The screen's views: one per cell but holes, each standing on its cell.
     static std::string viewProblem(const HelloWorld& screen) {
-        const rules::GameRules& rules = const_cast<HelloWorld&>(screen).rules();
+        const rules::GameRules& rules = screen.inspect().rules();
         for (int i = 0; i < rules::CELL_COUNT; ++i) {
-            engine::Node* view = screen.viewNode(rules.itemView(i));
+            engine::Node* view = screen.inspect().viewNode(rules.itemView(i));
             if (view == nullptr) {
                 return "no view for cell " + std::to_string(i);
             }
@@ -163,7 +163,7 @@ protected:
             return 0;
         }
         EXPECT_TRUE(BoardScriptCommands::settle(*std::make_unique<Context>(*backend)));
-        EXPECT_EQ(screen->board().stepSpend, 0) << "game " << game << " is not a new deal";
+        EXPECT_EQ(screen->inspect().board().stepSpend, 0) << "game " << game << " is not a new deal";
         // The screen deals from the clock; for a run that repeats, deal again from a fixed seed.
         {
             rules::MemorySettings scratch;
@@ -181,8 +181,8 @@ protected:
         auto& store = *VantorUserDefault_android::sharedUserDefault();
         rules::BotRandom bot(static_cast<uint64_t>(game) + 1);
         int moves = 0;
-        for (int command = 0; command < 1500 && !screen->gameEnded(); ++command) {
-            const rules::Board& b = screen->board();
+        for (int command = 0; command < 1500 && !screen->inspect().gameEnded(); ++command) {
+            const rules::Board& b = screen->inspect().board();
             const int spentBefore = b.stepSpend;
             engine::ScriptReply reply;
             if (b.moveMode == 4) {
@@ -210,7 +210,7 @@ protected:
                 ADD_FAILURE() << where << ": " << reply.error;
                 return moves;
             }
-            if (!GameManager::sharedGameManager()->popups.empty() && !screen->gameEnded()) {
+            if (!GameManager::sharedGameManager()->popups.empty() && !screen->inspect().gameEnded()) {
                 run({"close-popup"}); // a one-time hint or the collection detail
                 BoardScriptCommands::settle(*std::make_unique<Context>(*backend));
             }
@@ -218,9 +218,10 @@ protected:
                 continue; // nothing was committed
             }
             ++moves;
-            std::vector<std::string> problems = {hardening::cellProblem(b),
-                                                 hardening::savedProblem(b, store, screen->rules().prefix())};
-            if (!screen->gameEnded()) {
+            std::vector<std::string> problems = {
+                hardening::cellProblem(b),
+                hardening::savedProblem(b, store, screen->inspect().rules().prefix())};
+            if (!screen->inspect().gameEnded()) {
                 problems.push_back(hardening::counterProblem(b));
                 problems.push_back(viewProblem(*screen));
                 if (!b.dazhaoying) {
@@ -234,8 +235,8 @@ protected:
                 }
             }
         }
-        EXPECT_TRUE(screen->gameEnded()) << "game " << game << " did not end";
-        EXPECT_FALSE(store.getBoolForKey(screen->rules().prefix() + "ingame", true));
+        EXPECT_TRUE(screen->inspect().gameEnded()) << "game " << game << " did not end";
+        EXPECT_FALSE(store.getBoolForKey(screen->inspect().rules().prefix() + "ingame", true));
         BoardScriptCommands::settle(*std::make_unique<Context>(*backend)); // the results' tally
         EXPECT_FALSE(run({"start", "title"}).failed());
         return moves;

@@ -31,9 +31,9 @@ std::vector<std::string> playGame(Settings& settings, ViewEffects& fx, int seed,
             driver::shuffle(rules);
         } else if (move % 41 == 7) {
             driver::bomb(rules, convertToGridByIDX(static_cast<int>(bot.next() % 36)));
-        } else if (move % 43 == 9 && !rules.twoTargets().empty()) {
-            const auto targets = rules.twoTargets();
-            EXPECT_TRUE(driver::two(rules, convertToGridByIDX(targets[bot.next() % targets.size()])));
+        } else if (const ToolArming two = move % 43 == 9 ? rules.armTool(Tool::Two) : ToolArming{};
+                   move % 43 == 9 && two.armed()) {
+            EXPECT_TRUE(driver::two(rules, convertToGridByIDX(two.targets[bot.next() % two.targets.size()])));
         } else {
             const GridPoint g = chooseGreedySlide(b, bot);
             if (g.column < 0)

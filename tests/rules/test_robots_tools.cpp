@@ -132,6 +132,123 @@ TEST(Tools, TwoTargetsFoldRobotsAndSkipCollectionItems) {
     EXPECT_EQ(game.rules.twoTargets(), (std::vector<int>{index(0, 0), index(0, 1)}));
 }
 
+// The one answer the button, the confirmation and the driver share: why a tool cannot arm or act.
+TEST(Tools, ArmingAndUseAnswerWithAReason) {
+    using R = ToolRefusal;
+    struct Case {
+        const char* name;
+        Tool tool;
+        bool power;
+        int count;
+        int gold;
+        bool pair; // (0, 0) and (1, 0) hold equal items; else only (0, 0) is an item
+        GridPoint target;
+        R arming;
+        R use;
+    };
+    for (const Case& c : {
+             Case{"bomb ready", Tool::Bomb, false, 1, 10, false, grid(0, 0), R::None, R::None},
+             Case{"bomb on a collection item", Tool::Bomb, false, 1, 10, false, grid(1, 0), R::None,
+                  R::NotATarget},
+             Case{"bomb on the empty cell", Tool::Bomb, false, 1, 10, false, grid(5, 5), R::None,
+                  R::NotATarget},
+             Case{"bomb off the board", Tool::Bomb, false, 1, 10, false, grid(6, 0), R::None, R::NotATarget},
+             Case{"bomb one gold short", Tool::Bomb, false, 1, 9, false, grid(0, 0), R::None, R::NoGold},
+             Case{"bomb sold out", Tool::Bomb, false, 0, 100, false, grid(0, 0), R::SoldOut, R::SoldOut},
+             Case{"bomb during the power", Tool::Bomb, true, 0, 0, false, grid(0, 0), R::PowerRunning,
+                  R::PowerRunning},
+             Case{"two on the target", Tool::Two, false, 1, 30, true, grid(0, 0), R::None, R::None},
+             Case{"two on the partner", Tool::Two, false, 1, 30, true, grid(1, 0), R::None, R::None},
+             Case{"two on an unmarked cell", Tool::Two, false, 1, 30, true, grid(2, 0), R::None,
+                  R::NotATarget},
+             Case{"two without an equal pair", Tool::Two, false, 1, 30, false, grid(0, 0), R::NoTarget,
+                  R::NoTarget},
+             Case{"two one gold short", Tool::Two, false, 1, 29, true, grid(0, 0), R::None, R::NoGold},
+             Case{"two sold out before the search", Tool::Two, false, 0, 30, false, grid(0, 0), R::SoldOut,
+                  R::SoldOut},
+             Case{"two during the power", Tool::Two, true, 5, 100, true, grid(0, 0), R::PowerRunning,
+                  R::PowerRunning},
+             Case{"shuffle ready", Tool::Shuffle, false, 1, 20, false, grid(-1, -1), R::None, R::None},
+             Case{"shuffle one gold short", Tool::Shuffle, false, 1, 19, false, grid(-1, -1), R::None,
+                  R::NoGold},
+             Case{"shuffle below zero", Tool::Shuffle, false, -1, 100, false, grid(-1, -1), R::SoldOut,
+                  R::SoldOut},
+             Case{"shuffle during the power", Tool::Shuffle, true, 5, 100, false, grid(-1, -1),
+                  R::PowerRunning, R::PowerRunning},
+         }) {
+        Game game;
+        if (c.pair)
+            game.place(35, {{index(0, 0), A1}, {index(1, 0), A1}});
+        else
+            game.place(35, {{index(0, 0), A1}});
+        game.board().dazhaoying = c.power;
+        game.settings.setIntegerForKey(toolPrice(c.tool).countKey, c.count);
+        game.settings.setIntegerForKey("gold", c.gold);
+
+        const ToolArming arming = game.rules.armTool(c.tool);
+        EXPECT_EQ(arming.refusal, c.arming) << c.name;
+        if (c.arming != R::PowerRunning) {
+            EXPECT_EQ(arming.count, c.count) << c.name;
+        }
+        std::vector<int> targets;
+        if (arming.armed() && c.tool == Tool::Bomb)
+            targets = {index(0, 0)};
+        else if (arming.armed() && c.tool == Tool::Two)
+            targets = {index(0, 0), index(1, 0)};
+        EXPECT_EQ(arming.targets, targets) << c.name;
+        EXPECT_EQ(game.rules.toolUse(c.tool, c.target), c.use) << c.name;
+
+        // The driver acts on the same answer: refused before acting leaves no trace; short of gold the
+        // tool turns itself down as after OK.
+        const std::size_t before = game.fx.effects.size();
+        bool used = false;
+        if (c.tool == Tool::Bomb)
+            used = driver::bomb(game.rules, c.target);
+        else if (c.tool == Tool::Two)
+            used = driver::two(game.rules, c.target);
+        else
+            used = driver::shuffle(game.rules);
+        EXPECT_EQ(used, c.use == R::None) << c.name;
+        if (c.use == R::NoGold) {
+            EXPECT_EQ(game.fx.alerts(), std::vector<Alert>{Alert::NoGold}) << c.name;
+            EXPECT_EQ(game.settings.getIntegerForKey(toolPrice(c.tool).countKey, 0), c.count) << c.name;
+        } else if (c.use != R::None) {
+            EXPECT_EQ(game.fx.effects.size(), before) << c.name;
+        } else {
+            EXPECT_EQ(game.settings.getIntegerForKey("gold", 0), c.gold - toolPrice(c.tool).gold) << c.name;
+        }
+    }
+}
+
+TEST(Tools, PricesAreWhatTheToolsCharge) {
+    struct Case {
+        Tool tool;
+        int gold;
+        int steps;
+        const char* key;
+    };
+    for (const Case& c : {Case{Tool::Shuffle, 20, 0, "shuffleLeft"}, Case{Tool::Bomb, 10, 1, "bombLeft"},
+                          Case{Tool::Two, 30, 1, "twoLeft"}}) {
+        const ToolPrice& price = toolPrice(c.tool);
+        EXPECT_EQ(price.gold, c.gold) << c.key;
+        EXPECT_EQ(price.steps, c.steps) << c.key;
+        EXPECT_STREQ(price.countKey, c.key);
+        Game game;
+        game.place(35, {{index(0, 0), A1}, {index(1, 0), A1}});
+        game.settings.setIntegerForKey("gold", 100);
+        game.settings.setIntegerForKey(c.key, 3);
+        if (c.tool == Tool::Bomb)
+            game.rules.doBomb(grid(0, 0));
+        else if (c.tool == Tool::Two)
+            game.rules.doTwo(grid(0, 0));
+        else
+            game.rules.doShuffle();
+        EXPECT_EQ(game.settings.getIntegerForKey("gold", 0), 100 - c.gold) << c.key;
+        EXPECT_EQ(game.settings.getIntegerForKey(c.key, 0), 2) << c.key;
+        EXPECT_EQ(game.board().stepLeft, 100 - c.steps) << c.key;
+    }
+}
+
 TEST(Tools, TwoTakesThePartnerAboveFirst) {
     Game game;
     game.place(35, {{index(2, 2), A2}, {index(2, 1), A2}, {index(1, 2), A2}});

@@ -42,7 +42,7 @@ TEST_F(LaunchFlowTest, LaunchPlayGiveUpAndBackToTheTitle) {
     EXPECT_EQ(gm()->gameMode, 1);
     EXPECT_TRUE(store()->getBoolForKey("g1_ingame", false));
 
-    const auto pause = board->buttonCentreInWindow("pause");
+    const auto pause = board->inspect().buttonCentreInWindow("pause");
     ASSERT_TRUE(pause.has_value());
     tap(*pause);
     ASSERT_EQ(gm()->popups.size(), 1u);

@@ -63,7 +63,7 @@ protected:
     }
     std::vector<int> cells() {
         std::vector<int> out;
-        for (int v : HelloWorld::running()->board().cells)
+        for (int v : HelloWorld::running()->inspect().board().cells)
             out.push_back(v);
         return out;
     }
@@ -92,7 +92,7 @@ TEST_F(FlowTest, TutorialGuidesThreeSlidesOnTheTutorialBoardAndEndsWithNewbeeFal
     ASSERT_NE(HelloWorld::running(), nullptr);
     ASSERT_NE(tutorial(), nullptr);
     EXPECT_EQ(tutorial()->getZOrder(), newbeeLayer::kZOrderOnBoard);
-    EXPECT_EQ(tutorial()->boardCenter, HelloWorld::running()->boardImage()->getPosition());
+    EXPECT_EQ(tutorial()->boardCenter, HelloWorld::running()->inspect().boardImage()->getPosition());
     const std::vector<int> dealt = cells();
     EXPECT_EQ(dealt[2 * 6 + 3], -1) << "not the tutorial board";
 
@@ -111,12 +111,12 @@ TEST_F(FlowTest, TutorialGuidesThreeSlidesOnTheTutorialBoardAndEndsWithNewbeeFal
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << "slide " << s.column << " " << s.row);
         const std::vector<int> before = cells();
-        const int spent = HelloWorld::running()->board().stepSpend;
+        const int spent = HelloWorld::running()->inspect().board().stepSpend;
         run("slide " + std::to_string(s.otherColumn) + " " + std::to_string(s.otherRow));
         EXPECT_EQ(cells(), before) << "a cell the step does not ask for moved";
         run("slide " + std::to_string(s.column) + " " + std::to_string(s.row));
         EXPECT_NE(cells(), before);
-        EXPECT_EQ(HelloWorld::running()->board().stepSpend, spent + 1);
+        EXPECT_EQ(HelloWorld::running()->inspect().board().stepSpend, spent + 1);
         ASSERT_NE(tutorial(), nullptr);
         EXPECT_EQ(tutorial()->getTutorialStep(), s.after);
     }
@@ -142,7 +142,7 @@ TEST_F(FlowTest, LastMoveOpensTheResultsWhoseContinueAndBackLeadToTheTitle) {
 
     HelloWorld* board = HelloWorld::running();
     ASSERT_NE(board, nullptr);
-    auto* results = dynamic_cast<GameOver*>(board->resultsPanel());
+    auto* results = dynamic_cast<GameOver*>(board->inspect().resultsPanel());
     ASSERT_NE(results, nullptr);
     // The command settles until the tally has finished.
     EXPECT_TRUE(results->isTallyFinished());
@@ -196,7 +196,7 @@ TEST_F(FlowTest, CollectionFromThePauseMenuTakesTheMenusEntryAndBackShowsTheBoar
     EXPECT_TRUE(popups.empty());
     EXPECT_EQ(gallery->getParent(), nullptr);
     EXPECT_EQ(run("dump-state")["screen"].asString(), "board");
-    EXPECT_TRUE(HelloWorld::running()->isTouchOn());
+    EXPECT_TRUE(HelloWorld::running()->inspect().isTouchOn());
 }
 
 TEST_F(FlowTest, CollectionFromTheTitleOpensADetailAndTheBackKeyClosesTheTopOne) {

@@ -114,9 +114,9 @@ void shootLanguage(bool english) {
     command("set-field score 1234");
     command("set-field stepLeft 1");
     s->setIntegerForKey("bigGot", 1);
-    ctx.touchDown(HelloWorld::running()->cellCentreInWindow(5, 4), 0);
-    ctx.touchMove(HelloWorld::running()->cellCentreInWindow(5, 4) + engine::Vec2{0, -60}, 0);
-    ctx.touchUp(HelloWorld::running()->cellCentreInWindow(5, 4) + engine::Vec2{0, -60}, 0);
+    ctx.touchDown(HelloWorld::running()->inspect().cellCentreInWindow(5, 4), 0);
+    ctx.touchMove(HelloWorld::running()->inspect().cellCentreInWindow(5, 4) + engine::Vec2{0, -60}, 0);
+    ctx.touchUp(HelloWorld::running()->inspect().cellCentreInWindow(5, 4) + engine::Vec2{0, -60}, 0);
     run(1.6f);
     shot("results_entrance_" + lang);
     run(1.4f);
@@ -126,7 +126,7 @@ void shootLanguage(bool english) {
     command("close-popup");
     run(0.2f);
     shot("gallery_after_game_" + lang);
-    if (auto* results = HelloWorld::running() ? HelloWorld::running()->resultsPanel() : nullptr) {
+    if (auto* results = HelloWorld::running() ? HelloWorld::running()->inspect().resultsPanel() : nullptr) {
         for (const auto& child : results->getChildren())
             if (auto* gallery = dynamic_cast<GalleryLayer*>(child.get());
                 gallery && gallery->pictureButton(2))

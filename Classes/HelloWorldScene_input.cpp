@@ -1,9 +1,12 @@
 // Touch handling of the board in both move modes: holding a line (slides) or a strip (rotations while the
-// special power runs), dragging it, settling it on the grid and handing it to the rules.
+// special power runs), dragging it, settling it on the grid and handing it to the rules. The tool buttons'
+// part of the input is in HelloWorldScene_tools.cpp.
 #include <cmath>
 
 #include "GameManager.h"
 #include "HelloWorldScene.h"
+#include "HelloWorldScene_input.h"
+#include "HelloWorldScene_view.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 
@@ -19,67 +22,79 @@ rules::Point toPoint(Vec2 v) {
 
 } // namespace
 
-rules::GridPoint HelloWorld::convertToGrid(Vec2 windowPoint) const {
-    const rules::GridPoint g = rules::convertToGrid(toPoint(windowPoint), toPoint(boardPosition_));
+BoardInput::BoardInput(HelloWorld& layer) : layer_(layer) {}
+
+rules::GameRules& BoardInput::rules() const {
+    return *layer_.rules_;
+}
+
+void BoardInput::start() {
+    layer_.setTouchEnabled(true);
+    touchOn_ = true;
+}
+
+void BoardInput::reset() {
+    movingThings_.clear();
+    isMoving_ = false;
+    bombTargeting_ = twoTargeting_ = false;
+}
+
+rules::GridPoint BoardInput::convertToGrid(Vec2 windowPoint) const {
+    const rules::GridPoint g =
+        rules::convertToGrid(toPoint(windowPoint), toPoint(layer_.view_->boardPosition()));
     // The right and top edges give column 6 or row -1: no cell there either.
     if (rules::convertToIDX(g) == rules::INDEX_OFF_BOARD)
         return {-1, -1};
     return g;
 }
 
-void HelloWorld::disableTouch() {
-    Layer::setTouchEnabled(false);
+void BoardInput::disableTouch() {
+    layer_.setTouchEnabled(false);
     touchOn_ = false;
-    if (hudMenu_)
-        hudMenu_->setEnabled(false);
-    if (toolMenu_)
-        toolMenu_->setEnabled(false);
+    layer_.view_->setMenusEnabled(false);
     engine::log("touch disabled");
 }
 
-void HelloWorld::enableTouch() {
-    Layer::setTouchEnabled(true);
+void BoardInput::enableTouch() {
+    layer_.setTouchEnabled(true);
     touchOn_ = true;
-    if (hudMenu_)
-        hudMenu_->setEnabled(true);
-    if (toolMenu_)
-        toolMenu_->setEnabled(true);
+    layer_.view_->setMenusEnabled(true);
     engine::log("touch enabled");
 }
 
-void HelloWorld::onTouchesBegan(const TouchSet& touches) {
+void BoardInput::touchesBegan(const TouchSet& touches) {
     engine::log("touch Began");
     if (touches.empty() || bombTargeting_ || twoTargeting_ || isMoving_)
         return;
     const Vec2 location = touches.front()->getLocation();
-    if (rules_->board().moveMode == kRotationMode)
+    if (rules().board().moveMode == kRotationMode)
         rotationBegan(location);
     else
         slideBegan(location);
 }
 
-void HelloWorld::onTouchesMoved(const TouchSet& touches) {
+void BoardInput::touchesMoved(const TouchSet& touches) {
     if (touches.empty() || bombTargeting_ || twoTargeting_)
         return;
     const Vec2 location = touches.front()->getLocation();
-    if (rules_->board().moveMode == kRotationMode)
+    if (rules().board().moveMode == kRotationMode)
         rotationMoved(location);
     else
         slideMoved(location);
 }
 
-void HelloWorld::onTouchesEnded(const TouchSet& touches) {
+void BoardInput::touchesEnded(const TouchSet& touches) {
     engine::log("touch End");
     if (touches.empty())
         return;
     released(touches.front()->getLocation());
 }
 
-void HelloWorld::onTouchesCancelled(const TouchSet& /*touches*/) {
+void BoardInput::touchesCancelled(const TouchSet& /*touches*/) {
     if (!isMoving_)
         return;
     isMoving_ = false;
-    if (rules_->board().moveMode != kRotationMode) {
+    if (rules().board().moveMode != kRotationMode) {
         // Back onto the line's own cells; nothing was committed, so touch stays on.
         if (!movingThings_.empty()) {
             const rules::Point home = rules::convertToPoint(touchedGrid_);
@@ -91,39 +106,39 @@ void HelloWorld::onTouchesCancelled(const TouchSet& /*touches*/) {
         return;
     }
     // The strip's real views are gone already: commit it unshifted, which ends the turn without a step.
-    const rules::RotationStrip& strip = rules_->rotationStrip();
+    const rules::RotationStrip& strip = rules().rotationStrip();
     for (const rules::StripView& copy : strip.views)
-        if (Node* view = viewNode(copy.view))
+        if (Node* view = layer_.view_->viewNode(copy.view))
             view->setPosition(copy.home.x, copy.home.y);
     movingThings_.clear();
     disableTouch();
-    schedulePending([this] { runTurn(rules_->removeUseless(0)); }, 0);
+    layer_.schedulePending([this] { layer_.runTurn(rules().removeUseless(0)); }, 0);
 }
 
 // --- slides ------------------------------------------------------------------------------------------------
 
-void HelloWorld::slideBegan(Vec2 location) {
+void BoardInput::slideBegan(Vec2 location) {
     lastTouch_ = location;
     const rules::GridPoint g = convertToGrid(location);
     engine::log("%f,%f", g.column, g.row);
     if (g.column == -1)
         return;
-    const rules::GridPoint empty = rules_->board().emptyGrid;
+    const rules::GridPoint empty = rules().board().emptyGrid;
     engine::log("empty point : %f,%f", empty.column, empty.row);
     engine::log("click point : %f,%f", g.column, g.row);
 
-    const rules::SlideHold hold = rules_->beginSlide(g);
+    const rules::SlideHold hold = rules().beginSlide(g);
     switch (hold.result) {
     case rules::HoldResult::OffBoard:
         return;
     case rules::HoldResult::NotInLine:
     case rules::HoldResult::EmptyCell:
-        playSound(13);
+        layer_.view_->playSound(13);
         return;
     case rules::HoldResult::Blocked:
         engine::log(hold.direction <= 2 ? "ver" : "hor");
-        wobbleBubblesOn(hold.blockedIndex);
-        playSound(13);
+        layer_.view_->wobbleBubblesOn(hold.blockedIndex);
+        layer_.view_->playSound(13);
         return;
     case rules::HoldResult::Held:
         break;
@@ -134,12 +149,12 @@ void HelloWorld::slideBegan(Vec2 location) {
     dragRange_ = rules::dragRange(hold.direction, g, hold.neighbourGrid);
     movingThings_.clear();
     for (int index : hold.line)
-        if (Node* view = viewNode(rules_->itemView(index)))
+        if (Node* view = layer_.view_->viewNode(rules().itemView(index)))
             movingThings_.push_back(view);
     isMoving_ = !movingThings_.empty();
 }
 
-void HelloWorld::slideMoved(Vec2 location) {
+void BoardInput::slideMoved(Vec2 location) {
     if (!isMoving_) {
         engine::log("not moving");
         return;
@@ -158,26 +173,26 @@ void HelloWorld::slideMoved(Vec2 location) {
 
 // --- rotations ---------------------------------------------------------------------------------------------
 
-void HelloWorld::rotationBegan(Vec2 location) {
+void BoardInput::rotationBegan(Vec2 location) {
     lastTouch_ = location;
     touchedGrid_ = convertToGrid(location);
     movingThings_.clear();
     slideDirection_ = 0;
     if (touchedGrid_.column != -1)
-        rules_->beginRotation(touchedGrid_);
+        rules().beginRotation(touchedGrid_);
     engine::log("began %f,%f", touchedGrid_.column, touchedGrid_.row);
 }
 
-void HelloWorld::rotationMoved(Vec2 location) {
+void BoardInput::rotationMoved(Vec2 location) {
     if (touchedGrid_.column == -1)
         return;
     if (slideDirection_ == 0) {
         const bool vertical = rules::rotationIsVertical(toPoint(lastTouch_), toPoint(location));
         slideDirection_ = vertical ? 1 : 2;
-        const rules::RotationStrip& strip = rules_->buildRotationStrip(vertical);
+        const rules::RotationStrip& strip = rules().buildRotationStrip(vertical);
         movingThings_.clear();
         for (const rules::StripView& copy : strip.views)
-            if (Node* view = viewNode(copy.view))
+            if (Node* view = layer_.view_->viewNode(copy.view))
                 movingThings_.push_back(view);
     }
     isMoving_ = true;
@@ -186,14 +201,14 @@ void HelloWorld::rotationMoved(Vec2 location) {
     for (Node* view : movingThings_) {
         view->setPosition(view->getPosition() + d);
         const float along = vertical ? view->getPositionY() : view->getPositionX();
-        setItemOpcity(view, rules::rotationOpacity(along));
+        BoardView::setItemOpcity(view, rules::rotationOpacity(along));
     }
     lastTouch_ = location;
 }
 
 // --- release -----------------------------------------------------------------------------------------------
 
-void HelloWorld::released(Vec2 location) {
+void BoardInput::released(Vec2 location) {
     if (twoTargeting_) {
         twoTargetPick(location);
         return;
@@ -205,7 +220,7 @@ void HelloWorld::released(Vec2 location) {
     if (!isMoving_)
         return;
     isMoving_ = false;
-    const bool rotation = rules_->board().moveMode == kRotationMode;
+    const bool rotation = rules().board().moveMode == kRotationMode;
     if (rotation && movingThings_.empty()) {
         engine::log("movingThings.size()=0");
         return;
@@ -221,26 +236,26 @@ void HelloWorld::released(Vec2 location) {
             view->setPosition(view->getPosition() + d);
         const rules::Point settled = toPoint(touched->getPosition());
         movingThings_.clear();
-        schedulePending([this, settled] { runTurn(rules_->checkMoved(settled)); }, 0);
+        layer_.schedulePending([this, settled] { layer_.runTurn(rules().checkMoved(settled)); }, 0);
         return;
     }
 
     // The strip moved as one: its offset from where it was built, snapped by the first opaque copy.
-    const rules::RotationStrip& strip = rules_->rotationStrip();
+    const rules::RotationStrip& strip = rules().rotationStrip();
     const bool vertical = strip.vertical;
     float offset = 0;
     if (!strip.views.empty()) {
-        if (Node* first = viewNode(strip.views.front().view)) {
+        if (Node* first = layer_.view_->viewNode(strip.views.front().view)) {
             const rules::Point home = strip.views.front().home;
             offset = vertical ? first->getPositionY() - home.y : first->getPositionX() - home.x;
         }
     }
-    const float settled = rules_->settleRotation(offset);
+    const float settled = rules().settleRotation(offset);
     for (const rules::StripView& copy : strip.views) {
-        if (Node* view = viewNode(copy.view))
+        if (Node* view = layer_.view_->viewNode(copy.view))
             view->setPosition(vertical ? Vec2{copy.home.x, copy.home.y + settled}
                                        : Vec2{copy.home.x + settled, copy.home.y});
     }
     movingThings_.clear();
-    schedulePending([this, settled] { runTurn(rules_->removeUseless(settled)); }, 0);
+    layer_.schedulePending([this, settled] { layer_.runTurn(rules().removeUseless(settled)); }, 0);
 }

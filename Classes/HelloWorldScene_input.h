@@ -1,0 +1,86 @@
+#pragma once
+
+// The board screen's input: touches in both move modes (holding a line for a slide, a strip for a
+// rotation while the special power runs), the tool buttons with their arming, target picks and
+// confirmation, and whether touch is on. The rules decide; this turns gestures into their calls.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Layer.h"
+#include "rules/GameRules.h"
+
+class HelloWorld;
+
+class BoardInput {
+public:
+    // Tags of the tool confirmation's buttons, telling onAlertOK / onAlertCancel the tool.
+    static constexpr int kConfirmTwo = 1;
+    static constexpr int kConfirmBomb = 2;
+    static constexpr int kConfirmShuffle = 3;
+
+    explicit BoardInput(HelloWorld& layer);
+    BoardInput(const BoardInput&) = delete;
+    BoardInput& operator=(const BoardInput&) = delete;
+
+    // Touch on for a new board, without a log line.
+    void start();
+    // Nothing held and no tool armed: the screen is being rebuilt.
+    void reset();
+
+    void touchesBegan(const engine::TouchSet& touches);
+    void touchesMoved(const engine::TouchSet& touches);
+    void touchesEnded(const engine::TouchSet& touches);
+    void touchesCancelled(const engine::TouchSet& touches);
+    void disableTouch();
+    void enableTouch();
+
+    // The tool buttons.
+    void shuffle();
+    void bomb();
+    void two();
+    // An armed bomb or two lets go (the back key closing a pop-up).
+    void disarmArmed();
+    // The rules disarm a tool (it acted, or the power fired).
+    void disarmTool(rules::Tool tool);
+
+    bool isTouchOn() const { return touchOn_; }
+    bool isHolding() const { return isMoving_; }
+    bool bombTargeting() const { return bombTargeting_; }
+    bool twoTargeting() const { return twoTargeting_; }
+
+    // Window point -> grid point; (-1, -1) for any point that is not on a cell, the board's right and
+    // top edges included.
+    rules::GridPoint convertToGrid(engine::Vec2 windowPoint) const;
+
+private:
+    rules::GameRules& rules() const;
+    void slideBegan(engine::Vec2 location);
+    void slideMoved(engine::Vec2 location);
+    void rotationBegan(engine::Vec2 location);
+    void rotationMoved(engine::Vec2 location);
+    void released(engine::Vec2 location);
+
+    void bombTargetPick(engine::Vec2 location);
+    void twoTargetPick(engine::Vec2 location);
+    void openToolConfirmation(const std::string& textImage, int tag);
+    void onAlertOK(engine::Node* sender);
+    void onAlertCancel(engine::Node* sender);
+    void disarmBomb();
+    void disarmTwo();
+
+    HelloWorld& layer_;
+    std::vector<engine::Node*> movingThings_;
+    bool isMoving_ = false;
+    bool touchOn_ = false;
+    int slideDirection_ = 0;
+    rules::GridPoint touchedGrid_{-1, -1};
+    rules::DragRange dragRange_;
+    engine::Vec2 lastTouch_;
+    bool bombTargeting_ = false;
+    bool twoTargeting_ = false;
+    std::vector<int> twoTargets_;
+    rules::GridPoint toolTarget_{-1, -1};
+    std::weak_ptr<engine::Node> toolConfirmation_;
+};

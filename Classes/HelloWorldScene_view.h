@@ -1,0 +1,142 @@
+#pragma once
+
+// The board screen's views: it builds the screen's tree (background, board image, HUD, tool buttons,
+// special power), keeps the item-view -> node map, and carries out what the rules report through
+// rules::ViewEffects with engine actions. It holds no game state of its own.
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Label.h"
+#include "engine/Layer.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+#include "rules/GameRules.h"
+#include "rules/ViewEffects.h"
+
+class HelloWorld;
+
+class BoardView : public rules::ViewEffects {
+public:
+    explicit BoardView(HelloWorld& layer);
+    BoardView(const BoardView&) = delete;
+    BoardView& operator=(const BoardView&) = delete;
+
+    // Forgets every view: the layer has just removed all its children.
+    void reset();
+    // The tree of the screen up to the item views, in the order the screen draws and stacks it.
+    void build();
+    // Every label, badge and the bottle from the model and the settings (no draws).
+    void refreshHud();
+    void updateGoldLabel();
+    void updateToolBadge(rules::Tool tool);
+
+    // Opacity of an item view and of its decorations (child 1001 and its child 1002).
+    static void setItemOpcity(engine::Node* view, float value);
+    engine::Node* viewNode(rules::ViewId view) const;
+    // Board point -> window point, from where the board image really stands.
+    engine::Vec2 convertToGlobal(rules::Point boardPoint) const;
+    // Bubbles standing on a cell a blocked slide touched shake.
+    void wobbleBubblesOn(int cellIndex);
+    // Target marks of an armed tool at the centres of `cells`.
+    void showMarks(const std::vector<int>& cells, const char* image);
+    void clearMarks();
+    // The bomb or two button shows the tool armed (index 1) or not (0).
+    void showToolArmed(rules::Tool tool, bool armed);
+    void setMenusEnabled(bool enabled);
+
+    engine::Vec2 boardPosition() const { return boardPosition_; }
+    engine::Node* boardImage() const { return boardImage_; }
+    engine::Node* bubbleLayer() const { return bubbleLayer_; }
+    engine::Node* markerLayer() const { return markerLayer_; }
+    engine::LabelAtlas* movesLabel() const { return movesLabel_; }
+    engine::LabelAtlas* dazhaoLabel() const { return dazhaoLabel_; }
+    engine::Node* bottleView() const { return bottleView_; }
+    engine::MenuItemToggle* bombButton() const { return bombButton_; }
+    engine::MenuItemToggle* twoButton() const { return twoButton_; }
+    engine::Node* resultsPanel() const { return resultsPanel_.lock().get(); }
+    // The results have been revealed and their tally has run.
+    bool resultsFinished() const;
+    // A HUD button by name: "shuffle", "two", "bomb", "power", "pause"; null for any other name.
+    engine::MenuItem* button(const std::string& name) const;
+
+    // --- rules::ViewEffects -----------------------------------------------------------------------
+    void buildItemView(rules::ViewId view, const rules::ItemViewRecipe& recipe, rules::Point at, int opacity,
+                       int tag) override;
+    void buildMergedItemView(rules::ViewId view, const rules::ItemViewRecipe& recipe, rules::Point at,
+                             float appearDelay) override;
+    void moveItemView(rules::ViewId view, rules::Point to, float seconds, rules::Motion motion) override;
+    void mergeItemViewInto(rules::ViewId view, rules::Point to, float seconds) override;
+    void removeItemView(rules::ViewId view, float delay) override;
+    void fadeOutItemView(rules::ViewId view, float seconds) override;
+    void setItemOpacity(rules::ViewId view, int opacity) override;
+    void showRobotFace(rules::ViewId view, rules::ItemId face, int bubbleDegrees) override;
+    void playFlash(rules::Point at, rules::FlashKind kind) override;
+    void showRewardNumber(int amount, bool isSteps, rules::Point at) override;
+    void flyRewardIcon(rules::Tool tool, int fromIndex) override;
+    void showComboBanner(int comboCount) override;
+    void clearBubbles() override;
+    void addBubble(int robotIndex, int coveredIndex, int degrees) override;
+    void moveEmptyMarker(rules::Point at) override;
+    void setBackgroundColour(rules::Colour colour) override;
+    void showStepsLeft(int stepLeft) override;
+    void showScore(int score) override;
+    void showGold(int gold) override;
+    void showToolCount(rules::Tool tool, int count) override;
+    void showMeter(int percent, float fraction) override;
+    void showFeverOverlay(bool shown) override;
+    void showPowerMovesLeft(int movesLeft) override;
+    void showPowerOverlay(bool shown) override;
+    void disarmTool(rules::Tool tool) override;
+    void setTouchEnabled(bool enabled) override;
+    void advanceTutorial() override;
+    void playSound(int effect) override;
+    void showAlert(rules::Alert kind) override;
+    void showHint(rules::Alert kind) override;
+    void openCollectionDetail(int entry, float delay) override;
+    void openResults() override;
+    void revealResults(const std::vector<int>& tallies) override;
+    void log(std::string_view line) override;
+
+private:
+    rules::GameRules& rules() const;
+    void buildHud();
+    void buildToolButtons();
+    void buildPowerViews();
+    void showBackGround();
+    engine::Node::Ptr makeItemNode(const rules::ItemViewRecipe& recipe);
+    void forgetView(rules::ViewId view);
+    void addToolBadge(engine::Node* button, const char* iconOn, const char* iconOff, int iconZ);
+    void setToolBadge(engine::Node* button, engine::LabelAtlas* label, int count);
+    void removeAgain(engine::Node* icon);
+
+    HelloWorld& layer_;
+    std::unordered_map<rules::ViewId, std::weak_ptr<engine::Node>> views_;
+
+    // Non-owning; the scene graph owns them.
+    engine::LayerColor* backColorLayer_ = nullptr;
+    engine::Node* boardImage_ = nullptr;
+    engine::Node* emptyMarker_ = nullptr;
+    engine::Node* bubbleLayer_ = nullptr;
+    engine::Node* markerLayer_ = nullptr;
+    engine::LabelAtlas* scoreLabel_ = nullptr;
+    engine::LabelAtlas* movesLabel_ = nullptr;
+    engine::LabelAtlas* goldLabel_ = nullptr;
+    engine::Menu* hudMenu_ = nullptr;
+    engine::Menu* toolMenu_ = nullptr;
+    engine::MenuItem* settingsButton_ = nullptr;
+    engine::MenuItem* shuffleButton_ = nullptr;
+    engine::MenuItemToggle* bombButton_ = nullptr;
+    engine::MenuItemToggle* twoButton_ = nullptr;
+    engine::MenuItem* dazhaoButton_ = nullptr;
+    engine::LabelAtlas* shuffleCountLabel_ = nullptr;
+    engine::LabelAtlas* bombCountLabel_ = nullptr;
+    engine::LabelAtlas* twoCountLabel_ = nullptr;
+    engine::Node* bottleView_ = nullptr;
+    engine::LabelAtlas* dazhaoLabel_ = nullptr;
+    std::weak_ptr<engine::Node> resultsPanel_;
+    engine::Vec2 boardPosition_;
+    engine::Vec2 bottlePosition_;
+};

@@ -339,8 +339,8 @@ void GameOver::completeNow(bool offerPrompt) {
     if (!awardPaid_) {
         if (counts_.size() < kRows) {
             // The board hands over (and resets "bigGot") as its own pending step would.
-            if (auto* board = dynamic_cast<HelloWorld*>(getParent()); board && board->gameEnded())
-                board->rules().resume(rules::NextStep::GameOver);
+            if (auto* board = dynamic_cast<HelloWorld*>(getParent()))
+                board->handOverResultsNow();
             counts_.resize(kRows, 0);
         }
         computeRowGold();

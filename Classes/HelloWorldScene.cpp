@@ -193,3 +193,8 @@ void HelloWorld::runTurn(rules::Continuation next) {
     const rules::NextStep step = next.next;
     schedulePending([this, step] { runTurn(rules_->resume(step)); }, next.delay);
 }
+
+void HelloWorld::handOverResultsNow() {
+    if (rules_->gameEnded())
+        rules_->resume(rules::NextStep::GameOver);
+}

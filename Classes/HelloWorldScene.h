@@ -47,6 +47,9 @@ public:
     void playAnimate(int entry);
     // OK of the "no energy" message: fills the meter for gold and fires.
     void buyDazhao();
+    // The ended game's hand-over to the results (counts taken, "bigGot" reset) made now rather than at its
+    // pending step, for an exit during the tally; nothing while the game runs.
+    void handOverResultsNow();
 
     void keyBackClicked() override;
     void keyMenuClicked() override;

@@ -12,6 +12,16 @@ engine::Audio& audio() {
     return engine::Director::instance().audio();
 }
 
+struct CallObservers {
+    GameManager::CallObserver play;
+    GameManager::CallObserver alert;
+};
+
+CallObservers& callObservers() {
+    static Immortal<CallObservers> observers;
+    return observers.get();
+}
+
 } // namespace
 
 void PopupStack::push_back(engine::Layer* layer) {
@@ -88,8 +98,8 @@ void GameManager::detectDevice() {
 }
 
 void GameManager::play(int t) {
-    if (playObserver_) {
-        playObserver_(t);
+    if (const auto& observer = callObservers().play) {
+        observer(t);
     }
     if (!VantorUserDefault_android::sharedUserDefault()->getBoolForKey("soundOn", false)) {
         engine::log("sound off!");
@@ -103,14 +113,22 @@ void GameManager::play(int t) {
 }
 
 void GameManager::alert(int kind) {
-    if (alertObserver_) {
-        alertObserver_(kind);
+    if (const auto& observer = callObservers().alert) {
+        observer(kind);
     }
     if (alertPresenter_) {
         alertPresenter_(kind);
     } else {
         defaultAlertPresenter(kind);
     }
+}
+
+void GameManager::setPlayObserver(CallObserver observer) {
+    callObservers().play = std::move(observer);
+}
+
+void GameManager::setAlertObserver(CallObserver observer) {
+    callObservers().alert = std::move(observer);
 }
 
 void GameManager::setAlertPresenter(AlertPresenter presenter) {

@@ -92,10 +92,11 @@ public:
     void setAlertPresenter(AlertPresenter presenter);
     static void defaultAlertPresenter(int kind);
 
-    // Sees every play(t) and alert(kind) call, before it acts (the headless runner records them).
+    // Sees every play(t) and alert(kind) call, before it acts (the headless runner records them). Kept
+    // apart from the manager, so that watching from before the launch does not create it early.
     using CallObserver = std::function<void(int value)>;
-    void setPlayObserver(CallObserver observer) { playObserver_ = std::move(observer); }
-    void setAlertObserver(CallObserver observer) { alertObserver_ = std::move(observer); }
+    static void setPlayObserver(CallObserver observer);
+    static void setAlertObserver(CallObserver observer);
 
     // Exactly "zh-cn", "zh-hk" or "zh-tw" select Chinese.
     static bool isChineseLanguage(const std::string& language);
@@ -118,6 +119,4 @@ private:
     GameManager();
 
     AlertPresenter alertPresenter_;
-    CallObserver playObserver_;
-    CallObserver alertObserver_;
 };

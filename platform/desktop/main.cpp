@@ -40,12 +40,14 @@ struct Product {};
 std::unique_ptr<engine::Application> makeApplication(const DesktopOptions& opts, Product& product) {
 #ifdef SLIDEMERGE_HAVE_GAME
     if (kRunGame && !opts.demo) {
+        // First: the delegate points the services' log at the engine's before any of them writes a line.
+        auto app = std::make_unique<AppDelegate>();
         auto host = desktop::DesktopHost::install(opts.dataDir, opts.language);
         if (host)
             host->onExit = [] { engine::Director::instance().end(); };
         BoardScriptCommands::install(engine::Director::instance().scriptHooks());
         product = std::make_unique<desktop::DesktopProduct>(host);
-        return std::make_unique<AppDelegate>();
+        return app;
     }
 #endif
     (void)opts;

@@ -481,9 +481,9 @@ void BoardScriptCommands::install(engine::ScriptHooks& hooks) {
     for (const auto& [name, fn] : commandTable())
         hooks.addCommand(name, fn);
     hooks.addStateProvider([](Json& state) { fillState(state); });
-    GameManager* gm = GameManager::sharedGameManager();
-    gm->setPlayObserver([](int effect) { recorded().sounds.push_back(effect); });
-    gm->setAlertObserver([](int kind) { recorded().alerts.push_back(kind); });
+    // Nothing of the game exists yet when the desktop registers these: the launch creates it in its order.
+    GameManager::setPlayObserver([](int effect) { recorded().sounds.push_back(effect); });
+    GameManager::setAlertObserver([](int kind) { recorded().alerts.push_back(kind); });
 }
 
 ScriptReply BoardScriptCommands::run(const ScriptArgs& words, ScriptContext& ctx) {

@@ -9,7 +9,8 @@
 
 class BoardScriptCommands {
 public:
-    // Registers the commands and the state provider with the runner's hooks.
+    // Registers the commands, the state provider and the sound and alert recorder; creates nothing of the
+    // game (each command looks up what it needs when it runs).
     static void install(engine::ScriptHooks& hooks);
 
     // The state object: screen, the board's fields (null without a board), sounds and alerts since the

@@ -57,6 +57,18 @@ for doc in "${bad_docs[@]}"; do
   cmp -s "$data/settings.txt" "$work/before" || fail "bad document changed the store: $doc"
 done
 
+# A running game holds the data directory's lock: restore refuses rather than be overwritten at its next move.
+flock "$data/lock" sleep 30 &
+holder=$!
+for _ in $(seq 50); do
+  flock -n "$data/lock" true 2>/dev/null || break
+  sleep 0.1
+done
+set +e; "$tool" restore --data-dir "$data" < "$work/in.xml" 2> "$work/err"; rc=$?; set -e
+kill "$holder"; wait "$holder" 2>/dev/null || true
+[ $rc -eq 1 ] && grep -q "the game is running on" "$work/err" || fail "restore while the game runs: exit $rc"
+cmp -s "$data/settings.txt" "$work/before" || fail "restore while the game runs changed the store"
+
 # Another device identity: dump says so.
 echo "someone-else" > "$data/device-id"
 set +e; "$tool" dump --data-dir "$data" > "$work/out" 2> "$work/err"; rc=$?; set -e

@@ -229,6 +229,13 @@ int main(int argc, char** argv) {
     if (!canonical) {
         return failWith("the input is not a settings document: " + why);
     }
+    // A running game would write its own settings over the restored ones at its next move.
+    bool busy = false;
+    const auto lock = desktop::DataDirLock::acquire(host.dataDir(), &busy, &why);
+    if (!lock) {
+        return failWith(busy ? "the game is running on " + host.dataDir().string() + "; close it first"
+                             : "cannot lock " + host.dataDir().string() + ": " + why);
+    }
     const std::string key = std::string(VantorUserDefault_android::passwordPrefix()) + host.deviceId();
     if (!host.writeSettings(codec::rc4_base64_encrypt(key, *canonical))) {
         return failWith("cannot store the settings in " + host.dataDir().string());

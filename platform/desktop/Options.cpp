@@ -107,7 +107,7 @@ std::string optionsHelp() {
            "                     (zh-hk and zh-tw are Chinese too; anything else is English)\n"
            "  --demo             show the engine demo scene instead of the game\n"
            "\n"
-           "Script commands (headless): wait S, touch-down X Y, touch-move X Y, touch-up X Y, tap X Y,\n"
+           "Script commands (headless): wait S, sleep S, touch-down X Y, touch-move X Y, touch-up X Y, tap X Y,\n"
            "key back|menu, screenshot FILE.png, dump-scene FILE.json, dump-state, and the game's own:\n"
            "slide, rotate, cell, button, close-popup, cancel-popup, set-setting, set-cells, set-field,\n"
            "set-pool, reseed, start, host, press KEY..., tap-item TYPE TAG, type TEXT, backspace.\n"

@@ -110,6 +110,7 @@ std::string optionsHelp() {
            "Script commands (headless): wait S, sleep S, touch-down X Y, touch-move X Y, touch-up X Y,\n"
            "tap X Y, key back|menu, screenshot FILE.png, dump-scene FILE.json, dump-state, and the\n"
            "game's own: slide, rotate, cell, button, close-popup, cancel-popup, set-setting, set-cells,\n"
-           "set-field, set-pool, reseed, start, host, press KEY..., tap-item TYPE TAG, type TEXT, backspace.\n"
+           "set-field, set-pool, reseed, start, host, press KEY..., tap-item TYPE TAG, type TEXT,\n"
+           "backspace.\n"
            "Each prints one JSON line on standard output. Coordinates are points, origin bottom left.\n";
 }

@@ -174,6 +174,30 @@ void setView(int w, int h) {
     d.setContentScaleFactor(fit.scale);
 }
 
+// SDL falls back on drivers that show nothing ("offscreen", "dummy") when no display is reachable; such a
+// driver counts only when SDL_VIDEODRIVER asks for it by name.
+bool drawsNowhere(const char* driver, const char* requested) {
+    if (!driver || (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0))
+        return false;
+    return !requested || SDL_strcasecmp(requested, driver) != 0;
+}
+
+// The video subsystem on a real display; false (and one sentence on standard error) without one.
+bool openDisplay() {
+    const char* why = nullptr;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        why = SDL_GetError();
+    else if (drawsNowhere(SDL_GetCurrentVideoDriver(), SDL_getenv("SDL_VIDEODRIVER")))
+        why = "only a driver that shows nothing was found";
+    if (!why)
+        return true;
+    std::cerr
+        << "slidemerge: there is no display to open the window on (" << why
+        << "), so set DISPLAY or WAYLAND_DISPLAY, or run headless: slidemerge --headless --script FILE\n";
+    SDL_Quit();
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -187,6 +211,9 @@ int main(int argc, char** argv) {
         std::cout << optionsHelp();
         return 0;
     }
+    // Before anything is touched: a window run without a display ends here.
+    if (!opts->headless && !openDisplay())
+        return 1;
     DataDirHold dataDirHold;
     if (!holdDataDir(*opts, dataDirHold))
         return 1;
@@ -253,13 +280,6 @@ int main(int argc, char** argv) {
             waitForSaves();
         }
     } else {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::cerr << "slidemerge: no display (" << SDL_GetError()
-                      << "); run headless instead: slidemerge --headless --script FILE\n";
-            IMG_Quit();
-            SDL_Quit();
-            return 1;
-        }
         int w = opts->width, h = opts->height;
         if (!w && !rememberedWindowSize(*opts, w, h))
             defaultWindowSize(w, h);

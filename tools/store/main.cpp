@@ -149,7 +149,12 @@ std::optional<Options> parse(int argc, char** argv, std::string* why) {
     options.command = argv[1];
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--key" || arg == "--data-dir") && i + 1 < argc) {
+        if (arg == "--key" || arg == "--data-dir") {
+            // A missing value is said as such, not as an unexpected argument.
+            if (i + 1 >= argc) {
+                *why = arg + " needs a value";
+                return std::nullopt;
+            }
             (arg == "--key" ? options.key : options.dataDir) = argv[++i];
         } else {
             *why = "unexpected argument " + arg;

@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""The binaries as a shell user meets them: an option without its value is named as such (status 2), a window
+run without a display says so in one sentence and ends at once, and the headless runner's exit status tells
+whether every command of a script went through. Usage: command_line_test.py SLIDEMERGE SLIDEMERGE_STORE"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+GAME = None
+STORE = None
+
+
+def no_display_env(**extra):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    env.update(extra)
+    return env
+
+
+class MissingValues(unittest.TestCase):
+
+    def test_every_option_that_takes_a_value_says_it_is_missing(self):
+        cases = [
+            ([STORE, "dump", "--data-dir"], "--data-dir needs a value"),
+            ([STORE, "restore", "--data-dir"], "--data-dir needs a value"),
+            ([STORE, "encrypt", "--key"], "--key needs a value"),
+            ([STORE, "decrypt", "--key"], "--key needs a value"),
+        ] + [([GAME, option], option + " needs a value")
+             for option in ("--data-dir", "--seed", "--size", "--log", "--script", "--resources", "--lang")]
+        for command, said in cases:
+            with self.subTest(command=" ".join(os.path.basename(c) for c in command)):
+                done = subprocess.run(command, capture_output=True, text=True, timeout=30, stdin=subprocess.DEVNULL)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertIn(said, done.stderr)
+                self.assertNotIn("unexpected argument", done.stderr)
+
+
+class NoDisplay(unittest.TestCase):
+
+    SENTENCE = "there is no display to open the window on"
+
+    def test_a_window_run_without_a_display_says_so_and_ends(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            data = os.path.join(tmp, "data")
+            for env in (no_display_env(), no_display_env(SDL_VIDEODRIVER="")):
+                start = time.time()
+                try:
+                    done = subprocess.run([GAME, "--data-dir", data], env=env, capture_output=True, text=True,
+                                          timeout=20)
+                except subprocess.TimeoutExpired:
+                    self.fail("the window run without a display kept running")
+                self.assertLess(time.time() - start, 10)
+                self.assertEqual(done.returncode, 1)
+                lines = [l for l in done.stderr.splitlines() if l.startswith("slidemerge:")]
+                self.assertEqual(len(lines), 1, done.stderr)
+                self.assertIn(self.SENTENCE, lines[0])
+                self.assertIn("--headless", lines[0], "the sentence shows the way out")
+                self.assertNotIn("drawing frames", done.stderr)
+                self.assertFalse(os.path.exists(data), "nothing is touched without a display")
+
+    def test_a_driver_that_shows_nothing_counts_when_it_was_asked_for(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            game = subprocess.Popen([GAME, "--data-dir", os.path.join(tmp, "data"), "--log",
+                                     os.path.join(tmp, "log.txt")],
+                                    env=no_display_env(SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy"),
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            try:
+                time.sleep(2)
+                self.assertIsNone(game.poll(), "an offscreen run asked for by name runs: %s" %
+                                  (game.stderr.read() if game.poll() is not None else ""))
+            finally:
+                game.kill()
+                game.wait()
+                game.stderr.close()
+
+
+class ScriptStatus(unittest.TestCase):
+
+    def run_script(self, text):
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "s.script")
+            with open(path, "w") as f:
+                f.write(text)
+            return subprocess.run([GAME, "--headless", "--script", path, "--data-dir", os.path.join(tmp, "data"),
+                                   "--log", os.path.join(tmp, "log.txt")], capture_output=True, text=True,
+                                  timeout=120)
+
+    def test_the_status_says_whether_any_command_failed(self):
+        # (script, status, summary on standard error or None)
+        cases = [
+            ("# a comment\n\ndump-state\nwait 0.1\n", 0, None),
+            ("dump-state\nbogus 1\nwait x\nwait 0\n", 1, "slidemerge: 2 of 4 commands failed (first at line 2: "
+                                                       "unknown command: bogus)"),
+            ("# only\n\"unclosed\n", 1, "slidemerge: 1 of 1 commands failed (first at line 2: unclosed quote)"),
+        ]
+        for text, status, summary in cases:
+            with self.subTest(script=text):
+                done = self.run_script(text)
+                self.assertEqual(done.returncode, status, done.stderr)
+                if summary is None:
+                    self.assertEqual(done.stderr, "")
+                else:
+                    self.assertEqual(done.stderr.splitlines(), [summary])
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        print(__doc__)
+        sys.exit(2)
+    GAME, STORE = sys.argv[1], sys.argv[2]
+    del sys.argv[1:3]
+    unittest.main(verbosity=2)

@@ -128,10 +128,6 @@ void DesktopProduct::handle(const SDL_Event& e) {
                 dialog->backspace();
                 break;
             }
-            if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
-                dialog->confirm();
-                break;
-            }
         }
         const bool arrow = k == SDLK_LEFT || k == SDLK_RIGHT || k == SDLK_UP || k == SDLK_DOWN;
         // Held arrows walk the cursor; other keys act once per press.
@@ -151,9 +147,11 @@ void DesktopProduct::handle(const SDL_Event& e) {
             keys_->key(PlayKey::Down, shift);
             break;
         case SDLK_SPACE:
+            keys_->key(PlayKey::Confirm, shift);
+            break;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            keys_->key(PlayKey::Confirm, shift);
+            keys_->key(PlayKey::Enter, shift);
             break;
         case SDLK_TAB:
             keys_->key(PlayKey::Tab, shift);

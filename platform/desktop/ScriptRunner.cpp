@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <ostream>
 #include <sstream>
 #include <thread>
@@ -160,7 +161,12 @@ int ScriptRunner::runFile(const std::string& path) {
     ss << in.rdbuf();
     StopOnSignals stopOnSignals;
     runText(ss.str());
-    return 0;
+    if (failed_ == 0)
+        return 0;
+    // The replies say which commands failed; the status and this line say that any did.
+    std::cerr << "slidemerge: " << failed_ << " of " << commands_ << " commands failed (first at line "
+              << firstFailure_ << ")\n";
+    return 1;
 }
 
 void ScriptRunner::runText(const std::string& text) {
@@ -189,17 +195,21 @@ void ScriptRunner::runLine(const std::string& rawLine, int lineNumber) {
         lineText.pop_back();
     ScriptArgs words;
     auto fail = [&](const std::string& message) {
+        if (failed_++ == 0)
+            firstFailure_ = std::to_string(lineNumber) + ": " + message;
         Json j = Json::object();
         j.set("error", message);
         j.set("line", lineNumber);
         print(j);
     };
     if (!split(lineText, words)) {
+        ++commands_;
         fail("unclosed quote");
         return;
     }
     if (words.empty() || words[0][0] == '#')
         return;
+    ++commands_;
 
     bool handled = false;
     ScriptReply reply = builtin(words, handled);

@@ -18,7 +18,8 @@ class ScriptRunner : public engine::ScriptContext {
 public:
     ScriptRunner(engine::HeadlessBackend& backend, std::ostream& out);
 
-    // Runs every line of the file. Returns 0, or 2 when the file cannot be read (nothing is printed then).
+    // Runs every line of the file. Returns 0 when every command went through; 1 when any answered an error
+    // (with a one-line summary on standard error); 2 when the file cannot be read (nothing is printed then).
     // While it runs, SIGTERM and SIGINT stop the script at the next frame or command instead of killing the
     // process, so the caller's orderly shutdown still runs.
     int runFile(const std::string& path);
@@ -50,4 +51,7 @@ private:
     engine::HeadlessBackend& backend_;
     std::ostream& out_;
     int line_ = 0;
+    int commands_ = 0;
+    int failed_ = 0;
+    std::string firstFailure_; // "LINE: message"
 };

@@ -188,6 +188,16 @@ class HostScreens(unittest.TestCase):
         self.assertEqual(int(granted["settings"]["gold"]), int(opened["settings"]["gold"]) + 250)
         self.assertEqual(left["redeem-codes.txt"], "", "the code is used up")
 
+    def test_enter_submits_the_code_as_the_window_does_and_space_does_not(self):
+        open_redeem = "tap-item ModeSelect 2\n" + "tap 20 20\n" * 15
+        codes = {"redeem-codes.txt": "SPRING-25 250\n"}
+        lines, left = run(open_redeem + "type spring-25\npress space\ndump-state\npress enter\nwait 0.1\n"
+                          "dump-state\n", codes)
+        self.assertEqual(lines[-4]["popups"], ["menu", "host:redeem"], "Space is no submit")
+        self.assertEqual(lines[-1]["popups"], ["menu"])
+        self.assertEqual(int(lines[-1]["settings"]["gold"]), int(lines[-4]["settings"]["gold"]) + 250)
+        self.assertEqual(left["redeem-codes.txt"], "")
+
 
 if __name__ == "__main__":
     if len(sys.argv) != 2:

@@ -37,8 +37,9 @@ def quiet_cells(empty, overrides=None):
     return ",".join(str(c) for c in cells)
 
 
-def run(script, seed=7):
-    """Runs the script on a fresh data directory; returns the output lines parsed as JSON."""
+def run(script, seed=7, status=0):
+    """Runs the script on a fresh data directory; returns the output lines parsed as JSON. A script with
+    refused commands ends with status 1."""
     with tempfile.TemporaryDirectory() as data:
         path = os.path.join(data, "test.script")
         with open(path, "w") as f:
@@ -47,8 +48,8 @@ def run(script, seed=7):
             [BINARY, "--headless", "--script", path, "--data-dir", data, "--seed", str(seed),
              "--size", "640x1136", "--lang", "en"],
             capture_output=True, text=True, timeout=240)
-    if done.returncode != 0:
-        raise AssertionError("slidemerge failed (%d): %s" % (done.returncode, done.stderr[-2000:]))
+    if done.returncode != status:
+        raise AssertionError("slidemerge ended with %d: %s" % (done.returncode, done.stderr[-2000:]))
     return [json.loads(line) for line in done.stdout.splitlines() if line.strip()]
 
 
@@ -100,7 +101,7 @@ class BoardScripts(unittest.TestCase):
         script += "slide 2 2\n"      # the empty cell: refused by the board with sound 13
         script += "cell 2 4\n"       # a tap on a line without a drag: no move, no sound
         script += "set-field nothing 1\nset-cells 1,2,3\n"
-        lines = run(script)
+        lines = run(script, status=1)
         errs = [l for l in lines if "error" in l]
         self.assertEqual(len(errs), 5, lines)
         st = states(lines)

@@ -64,7 +64,9 @@ std::optional<std::pair<PlayKey, bool>> KeyboardPlay::parseKey(const std::string
         return std::pair{PlayKey::Up, shift};
     if (k == "down")
         return std::pair{PlayKey::Down, shift};
-    if (k == "enter" || k == "space")
+    if (k == "enter")
+        return std::pair{PlayKey::Enter, shift};
+    if (k == "space")
         return std::pair{PlayKey::Confirm, shift};
     if (k == "tab")
         return std::pair{PlayKey::Tab, shift};
@@ -80,6 +82,13 @@ bool KeyboardPlay::key(PlayKey key, bool shift) {
         focus_.step(shift ? -1 : 1);
         done = focus_.isShown();
         break;
+    case PlayKey::Enter:
+        if (DesktopDialog* dialog = DesktopDialog::shown(); dialog && dialog->isRedeem()) {
+            dialog->confirm();
+            done = true;
+            break;
+        }
+        [[fallthrough]];
     case PlayKey::Confirm:
         if (focus_.isShown())
             done = focus_.press();

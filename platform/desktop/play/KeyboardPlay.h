@@ -13,7 +13,8 @@
 #include <optional>
 #include <string>
 
-enum class PlayKey { Left, Right, Up, Down, Confirm, Tab };
+// Enter is Space (Confirm) except on the redeem screen, where it submits the code as the window's Enter does.
+enum class PlayKey { Left, Right, Up, Down, Confirm, Enter, Tab };
 
 class KeyboardPlay {
 public:

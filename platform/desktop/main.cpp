@@ -16,6 +16,7 @@
 #include "BoardScriptCommands.h"
 #include "DesktopHost.h"
 #include "DesktopProduct.h"
+#include "LogFile.h"
 #include "SavedFirstOutput.h"
 #include "WindowState.h"
 #endif
@@ -122,6 +123,26 @@ bool holdDataDir(const DesktopOptions& opts, DataDirHold& hold) {
 #endif
 }
 
+// A window run's lines are for a bug report, not for the terminal it was started from: they go to the data
+// directory's log.txt (the previous run's kept as log.old.txt), unless --log chose a file.
+void startWindowLog(const DesktopOptions& opts) {
+#ifdef SLIDEMERGE_HAVE_GAME
+    if (!kRunGame || opts.demo)
+        return;
+    const std::filesystem::path dir =
+        opts.dataDir.empty() ? desktop::DesktopHost::defaultDataDir() : std::filesystem::path(opts.dataDir);
+    std::string why;
+    std::shared_ptr<desktop::LogFile> file = desktop::LogFile::start(dir, &why);
+    if (!file) {
+        std::cerr << "slidemerge: " << why << "; the log goes to standard error\n";
+        return;
+    }
+    engine::Log::setSink([file](std::string_view line) { file->write(line); });
+#else
+    (void)opts;
+#endif
+}
+
 // The window size the player left, shrunk to fit the screen; false when none is remembered.
 bool rememberedWindowSize(const DesktopOptions& opts, int& w, int& h) {
 #ifdef SLIDEMERGE_HAVE_GAME
@@ -221,6 +242,8 @@ int main(int argc, char** argv) {
         std::cerr << "slidemerge: cannot write the log file " << opts->logFile << "\n";
         return 2;
     }
+    if (opts->logFile.empty() && !opts->headless)
+        startWindowLog(*opts);
     if (opts->headless && opts->script.empty()) {
         std::cerr << "slidemerge: --headless needs --script FILE\n";
         return 2;

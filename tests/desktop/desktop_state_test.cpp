@@ -1,4 +1,5 @@
 // The remembered window size and the redeem screen's gift codes, on a scratch data directory.
+#include "LogFile.h"
 #include "WindowState.h"
 #include "dialogs/RedeemCodes.h"
 
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using desktop::LogFile;
 using desktop::RedeemCodes;
 using desktop::WindowSize;
 using desktop::WindowState;
@@ -103,4 +105,47 @@ TEST_F(RedeemCodesFile, UnknownCodesAndBadLinesGrantNothingAndChangeNothing) {
         EXPECT_EQ(codes.redeem(code), std::nullopt) << code;
     EXPECT_EQ(read(RedeemCodes::kFile), text);
     EXPECT_EQ(RedeemCodes(dir / "nowhere").redeem("OK"), std::nullopt);
+}
+
+using LogFileDir = ScratchDir;
+
+TEST_F(LogFileDir, EachRunStartsAfreshKeepingOnlyThePreviousRun) {
+    for (const char* run : {"first", "second", "third"}) {
+        std::string why;
+        auto log = LogFile::start(dir / "data", &why);
+        ASSERT_TRUE(log) << why;
+        log->write(std::string(run) + " run");
+    }
+    auto readIn = [&](const char* name) {
+        std::ifstream in(dir / "data" / name);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    EXPECT_EQ(readIn(LogFile::kFile), "third run\n");
+    EXPECT_EQ(readIn(LogFile::kOldFile), "second run\n") << "older runs are gone";
+}
+
+TEST_F(LogFileDir, ARunThatOutgrowsTheLimitMovesItsFileAsideAndGoesOn) {
+    std::string why;
+    auto log = LogFile::start(dir, &why, 100);
+    ASSERT_TRUE(log) << why;
+    for (int i = 0; i < 25; ++i)
+        log->write("line " + std::to_string(i) + " of the run"); // 16 or 17 bytes each
+    EXPECT_LE(fs::file_size(dir / LogFile::kFile), 100u);
+    EXPECT_LE(fs::file_size(dir / LogFile::kOldFile), 100u);
+    EXPECT_NE(read(LogFile::kFile).find("line 24 of the run\n"), std::string::npos)
+        << "the newest lines are kept";
+}
+
+TEST_F(LogFileDir, NeverWritesThroughALink) {
+    write("target", "precious");
+    fs::create_symlink(dir / "target", dir / "elsewhere");
+    fs::create_symlink(dir / "elsewhere", dir / LogFile::kFile);
+    std::string why;
+    auto log = LogFile::start(dir, &why);
+    ASSERT_TRUE(log) << why << " (the link is moved aside, not followed)";
+    log->write("a line");
+    EXPECT_EQ(read("target"), "precious");
+    EXPECT_EQ(read(LogFile::kFile), "a line\n");
 }

@@ -9,7 +9,8 @@
 
 namespace engine {
 
-std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, int widthPx, int heightPx) {
+std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, int widthPx, int heightPx,
+                                                     const AudioWrapper& wrapAudio) {
     // Mouse and touch stay separate: the mouse is touch 0, fingers are their own touches.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -35,8 +36,10 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, i
     auto& d = Director::instance();
     b->renderer_ = std::make_unique<Renderer>(b->sdl_, d.getWinSize());
     d.setRenderer(b->renderer_.get());
-    auto audio = createSdlAudio(d.files());
-    d.setAudio(audio ? std::move(audio) : std::make_unique<RecordingAudio>());
+    std::unique_ptr<Audio> audio = createSdlAudio(d.files());
+    if (!audio)
+        audio = std::make_unique<RecordingAudio>();
+    d.setAudio(wrapAudio ? wrapAudio(std::move(audio)) : std::move(audio));
     return b;
 }
 
@@ -94,7 +97,7 @@ void WindowBackend::handleEvents() {
                 break;
             if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
                 d.keypadDispatcher().dispatch(Key::Back);
-            else if (e.key.keysym.sym == SDLK_F1)
+            else if (e.key.keysym.sym == SDLK_MENU || e.key.keysym.sym == SDLK_APPLICATION)
                 d.keypadDispatcher().dispatch(Key::Menu);
             break;
         case SDL_WINDOWEVENT:

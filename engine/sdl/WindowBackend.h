@@ -1,10 +1,12 @@
 // Desktop window backend: a resizable window with the logical window letterboxed in it, SDL_Renderer
 // drawing at the director's frame interval, mouse = touch 0, touch-screen fingers = touches,
-// Escape / AC_BACK = back key, F1 = menu key.
+// Escape / AC_BACK = back key, the keyboard's Menu key = menu key.
 #pragma once
 
+#include "engine/Audio.h"
 #include "engine/Renderer.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,9 +17,13 @@ namespace engine {
 
 class WindowBackend {
 public:
+    // What the audio backend is installed as (for a layer of the host's own around it).
+    using AudioWrapper = std::function<std::unique_ptr<Audio>(std::unique_ptr<Audio>)>;
     // Window of widthPx x heightPx (the logical size is the director's window size). Installs an
-    // SDL_mixer audio backend when a device opens (a recording one otherwise). Null when SDL fails.
-    static std::unique_ptr<WindowBackend> create(const std::string& title, int widthPx, int heightPx);
+    // SDL_mixer audio backend when a device opens (a recording one otherwise), through wrapAudio when
+    // given. Null when SDL fails.
+    static std::unique_ptr<WindowBackend> create(const std::string& title, int widthPx, int heightPx,
+                                                 const AudioWrapper& wrapAudio = {});
     ~WindowBackend();
     WindowBackend(const WindowBackend&) = delete;
     WindowBackend& operator=(const WindowBackend&) = delete;
@@ -27,6 +33,8 @@ public:
     // One iteration: events, one frame, present. False once the loop should end.
     bool step();
     Renderer& renderer() { return *renderer_; }
+    // The SDL window, for the host's own window handling (fullscreen).
+    SDL_Window* sdlWindow() const { return window_; }
     // The picture the window system shows for the window (title bar, task switcher). Logs and keeps the
     // default when the image cannot be read.
     void setIcon(const std::string& imagePath);

@@ -139,8 +139,7 @@ public:
         auto title = LabelTTF::create("Slidemerge engine demo", "Helvetica-Bold", 40);
         title->setPosition(win.width / 2, win.height - 70);
         addChild(title, 5);
-        auto hint =
-            LabelTTF::create("Tap anywhere for sparks. Esc quits, F1 is the menu key.", "Helvetica", 22);
+        auto hint = LabelTTF::create("Tap anywhere for sparks. Esc quits.", "Helvetica", 22);
         hint->setPosition(win.width / 2, win.height - 115);
         hint->setColor({190, 200, 230});
         addChild(hint, 5);

@@ -1,8 +1,10 @@
 #include "DesktopProduct.h"
 
 #include "AppDelegate.h"
+#include "DesktopAudio.h"
 #include "DesktopDialogs.h"
 #include "DesktopHost.h"
+#include "GameManager.h"
 #include "KeyboardPlay.h"
 #include "VantorUserDefault_android.h"
 #include "dialogs/RedeemCodes.h"
@@ -45,8 +47,26 @@ DesktopProduct::DesktopProduct(std::shared_ptr<DesktopHost> host)
                 [dir](const std::string& code) { return RedeemCodes(dir).redeem(code); },
                 [](int amount) { DesktopHost::answerRedeem(amount); });
         };
-        windowSize_ = WindowState(host_->dataDir()).load();
+        stored_ = WindowState(host_->dataDir()).load();
+        if (stored_)
+            windowSize_ = stored_->size;
+        if (auto* audio = dynamic_cast<DesktopAudio*>(&engine::Director::instance().audio()))
+            audio->setVolumes(Volumes::load(host_->dataDir()));
     }
+    keys_->onVolume = [this](bool music, int direction) { changeVolume(music, direction); };
+    hooks.addCommand("dump-audio", [](const engine::ScriptArgs& args, engine::ScriptContext&) {
+        if (!args.empty())
+            return engine::ScriptReply::fail("dump-audio takes no arguments");
+        auto* audio = dynamic_cast<DesktopAudio*>(&engine::Director::instance().audio());
+        if (!audio)
+            return engine::ScriptReply::fail("dump-audio: the desktop's audio is not installed");
+        return engine::ScriptReply::ok(engine::Json::object()
+                                           .set("music", audio->volumes().music)
+                                           .set("effects", audio->volumes().effects)
+                                           .set("musicLevel", audio->appliedMusicVolume())
+                                           .set("effectsLevel", audio->appliedEffectsVolume())
+                                           .set("musicPlaying", audio->isBackgroundMusicPlaying()));
+    });
     hooks.addCommand("type", [](const engine::ScriptArgs& args, engine::ScriptContext& ctx) {
         std::string error;
         DesktopDialog* dialog = redeemDialog(error);
@@ -77,13 +97,46 @@ void DesktopProduct::started() {
     keys_->install(engine::Director::instance().scriptHooks());
 }
 
-std::optional<WindowSize> DesktopProduct::rememberedWindowSize() const {
-    return windowSize_;
+std::optional<WindowLayout> DesktopProduct::rememberedWindow() const {
+    return stored_;
 }
 
-void DesktopProduct::attachWindow(WindowSize initial) {
+void DesktopProduct::changeVolume(bool music, int direction) {
+    auto* audio = dynamic_cast<DesktopAudio*>(&engine::Director::instance().audio());
+    if (!audio)
+        return;
+    Volumes v = audio->volumes();
+    int& level = music ? v.music : v.effects;
+    level = Volumes::stepped(level, direction);
+    audio->setVolumes(v);
+    if (host_ && !v.save(host_->dataDir()))
+        engine::log("desktop: cannot store the volumes in %s", host_->dataDir().c_str());
+    const bool english = GameManager::sharedGameManager()->isEnglish;
+    const std::string what = music ? (english ? "Music" : "音乐") : (english ? "Effects" : "音效");
+    showToast(what + " " + std::to_string(level) + "%");
+    // An effect at the new level, so the player hears what was chosen.
+    if (!music)
+        GameManager::sharedGameManager()->play(1);
+}
+
+void DesktopProduct::toggleFullscreen() {
+    if (!window_)
+        return;
+    const bool on = !fullscreen_;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        engine::log("desktop: cannot change fullscreen: %s", SDL_GetError());
+        return;
+    }
+    fullscreen_ = on;
+    engine::log("desktop: fullscreen %s", on ? "on" : "off");
+}
+
+void DesktopProduct::attachWindow(WindowSize initial, SDL_Window* window, bool restoreFullscreen) {
     windowSize_ = initial;
+    window_ = window;
     windowed_ = true;
+    if (restoreFullscreen && stored_ && stored_->fullscreen)
+        toggleFullscreen();
     if (!watching_) {
         SDL_AddEventWatch(&DesktopProduct::onEvent, this);
         watching_ = true;
@@ -129,6 +182,11 @@ void DesktopProduct::handle(const SDL_Event& e) {
                 break;
             }
         }
+        const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+        if (!e.key.repeat && (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER)))) {
+            toggleFullscreen();
+            break;
+        }
         const bool arrow = k == SDLK_LEFT || k == SDLK_RIGHT || k == SDLK_UP || k == SDLK_DOWN;
         // Held arrows walk the cursor; other keys act once per press.
         if (e.key.repeat && !arrow)
@@ -156,14 +214,50 @@ void DesktopProduct::handle(const SDL_Event& e) {
         case SDLK_TAB:
             keys_->key(PlayKey::Tab, shift);
             break;
+        case SDLK_h:
+            keys_->key(PlayKey::Hint, shift);
+            break;
+        case SDLK_F1:
+        case SDLK_QUESTION:
+            keys_->key(PlayKey::Keys, shift);
+            break;
+        case SDLK_SLASH:
+            // ? on the keyboards that put it over /.
+            if (shift)
+                keys_->key(PlayKey::Keys, shift);
+            break;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+            keys_->key(PlayKey::MusicDown, shift);
+            break;
+        case SDLK_EQUALS: // + is Shift+= on most keyboards; = alone is the same key
+        case SDLK_PLUS:
+        case SDLK_KP_PLUS:
+            keys_->key(PlayKey::MusicUp, shift);
+            break;
+        case SDLK_LEFTBRACKET:
+            keys_->key(PlayKey::EffectsDown, shift);
+            break;
+        case SDLK_RIGHTBRACKET:
+            keys_->key(PlayKey::EffectsUp, shift);
+            break;
         default:
             break;
         }
         break;
     }
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            windowSize_ = WindowSize{e.window.data1, e.window.data2};
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            // The screen's size while fullscreen is not the window's.
+            if (!fullscreen_)
+                windowSize_ = WindowSize{e.window.data1, e.window.data2};
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                   e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            if (auto* audio = dynamic_cast<DesktopAudio*>(&engine::Director::instance().audio()))
+                audio->windowFocus(
+                    e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED,
+                    VantorUserDefault_android::sharedUserDefault()->getBoolForKey("musicOn", false));
+        }
         // The engine pauses the game and its music on these; the lines say when the window reported them.
         else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
             engine::log("desktop: window minimised");
@@ -186,8 +280,10 @@ void DesktopProduct::shutdown() {
     if (host_) {
         AppDelegate::applicationWillTerminate();
         VantorUserDefault_android::sharedUserDefault()->flush();
-        if (windowed_ && windowSize_ && !WindowState(host_->dataDir()).save(*windowSize_))
+        if (windowed_ && windowSize_ &&
+            !WindowState(host_->dataDir()).save(WindowLayout{*windowSize_, fullscreen_}))
             engine::log("desktop: cannot store the window size in %s", host_->dataDir().c_str());
+        window_ = nullptr;
     }
 }
 

@@ -11,6 +11,7 @@
 
 class KeyboardPlay;
 union SDL_Event;
+struct SDL_Window;
 namespace desktop {
 class DesktopHost;
 }
@@ -29,12 +30,15 @@ public:
     // After the application started (its launch clears nothing of ours, but scenes exist only then).
     void started();
 
-    // The size the window had when the player last closed it.
-    std::optional<WindowSize> rememberedWindowSize() const;
-    // Window runs only: keys, typed text, mouse use and size changes reach the game from SDL's events;
-    // the first drawn frames are logged.
-    void attachWindow(WindowSize initial);
-    // Before the engine is torn down: the settings are flushed and the window size is stored.
+    // The window as the player last closed it.
+    std::optional<WindowLayout> rememberedWindow() const;
+    // Window runs only: keys, typed text, mouse use, focus and size changes reach the game from SDL's
+    // events; the window goes fullscreen again when it was so and restoreFullscreen is set; the first drawn
+    // frames are logged.
+    void attachWindow(WindowSize initial, SDL_Window* window, bool restoreFullscreen);
+    // F11 and Alt+Enter.
+    void toggleFullscreen();
+    // Before the engine is torn down: the settings are flushed and the window (size, fullscreen) is stored.
     void shutdown();
 
     KeyboardPlay& keyboard() { return *keys_; }
@@ -45,7 +49,12 @@ private:
 
     std::shared_ptr<DesktopHost> host_;
     std::unique_ptr<KeyboardPlay> keys_;
-    std::optional<WindowSize> windowSize_;
+    void changeVolume(bool music, int direction);
+
+    std::optional<WindowLayout> stored_;
+    std::optional<WindowSize> windowSize_; // out of fullscreen
+    SDL_Window* window_ = nullptr;         // while attached: shutdown runs before the window is destroyed
+    bool fullscreen_ = false;
     bool watching_ = false;
     bool windowed_ = false;
     bool shutDown_ = false;

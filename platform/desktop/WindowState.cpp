@@ -17,14 +17,15 @@ bool sane(WindowSize s) {
 
 } // namespace
 
-std::optional<WindowSize> WindowState::parse(std::string_view text) {
-    // Exactly two decimal numbers separated by blanks, optionally followed by a line end.
+std::optional<WindowLayout> WindowState::parse(std::string_view text) {
+    // Exactly two decimal numbers separated by blanks, then a line end; then optionally "fullscreen".
     auto skip = [&](std::size_t i) {
         while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
             ++i;
         return i;
     };
-    WindowSize s;
+    WindowLayout layout;
+    WindowSize& s = layout.size;
     std::size_t i = skip(0);
     auto r = std::from_chars(text.data() + i, text.data() + text.size(), s.width);
     if (r.ec != std::errc() || r.ptr == text.data() + i)
@@ -37,11 +38,24 @@ std::optional<WindowSize> WindowState::parse(std::string_view text) {
     if (r.ec != std::errc() || r.ptr == text.data() + i)
         return std::nullopt;
     std::string_view rest = text.substr(static_cast<std::size_t>(r.ptr - text.data()));
-    if (!(rest.empty() || rest == "\n" || rest == "\r\n"))
+    auto lineEnd = [](std::string_view& t) {
+        for (std::string_view end : {"\r\n", "\n"})
+            if (t.substr(0, end.size()) == end) {
+                t.remove_prefix(end.size());
+                return true;
+            }
+        return false;
+    };
+    if (!rest.empty() && lineEnd(rest) && rest.substr(0, 10) == "fullscreen") {
+        rest.remove_prefix(10);
+        layout.fullscreen = true;
+        lineEnd(rest);
+    }
+    if (!rest.empty())
         return std::nullopt;
     if (!sane(s))
         return std::nullopt;
-    return s;
+    return layout;
 }
 
 WindowSize WindowState::fitWithin(WindowSize size, WindowSize bounds) {
@@ -51,8 +65,8 @@ WindowSize WindowState::fitWithin(WindowSize size, WindowSize bounds) {
     return {std::max(1, int(size.width * f)), std::max(1, int(size.height * f))};
 }
 
-std::optional<WindowSize> WindowState::load() const {
-    // "WIDTH HEIGHT" is a dozen bytes; a longer file is garbled.
+std::optional<WindowLayout> WindowState::load() const {
+    // "WIDTH HEIGHT" and "fullscreen" are two dozen bytes; a longer file is garbled.
     const DataFile file = readDataFile(dataDir_ / kFile, 64);
     if (!file.text) {
         if (!file.missing)
@@ -62,12 +76,13 @@ std::optional<WindowSize> WindowState::load() const {
     return parse(*file.text);
 }
 
-bool WindowState::save(WindowSize size) const {
-    if (!sane(size))
+bool WindowState::save(WindowLayout layout) const {
+    if (!sane(layout.size))
         return false;
-    return ensureDataDirectory(dataDir_) &&
-           writeFileAtomically(dataDir_ / kFile,
-                               std::to_string(size.width) + " " + std::to_string(size.height) + "\n");
+    std::string text = std::to_string(layout.size.width) + " " + std::to_string(layout.size.height) + "\n";
+    if (layout.fullscreen)
+        text += "fullscreen\n";
+    return ensureDataDirectory(dataDir_) && writeFileAtomically(dataDir_ / kFile, text);
 }
 
 } // namespace desktop

@@ -1,7 +1,8 @@
 #pragma once
 
-// The window's size, remembered in the data directory ("window.txt": "WIDTH HEIGHT") so the next run opens
-// the window as the player left it.
+// The window as the player left it, remembered in the data directory so the next run opens it so:
+// "window.txt" holds "WIDTH HEIGHT" (the size out of fullscreen), then the line "fullscreen" when it was.
+// A file of the size alone (as older versions wrote it) is a window out of fullscreen.
 
 #include <filesystem>
 #include <optional>
@@ -15,6 +16,12 @@ struct WindowSize {
     bool operator==(const WindowSize&) const = default;
 };
 
+struct WindowLayout {
+    WindowSize size;
+    bool fullscreen = false;
+    bool operator==(const WindowLayout&) const = default;
+};
+
 class WindowState {
 public:
     static constexpr const char* kFile = "window.txt";
@@ -23,13 +30,14 @@ public:
 
     explicit WindowState(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {}
 
-    // The remembered size; nullopt when none was stored or the file does not hold a sane one.
-    std::optional<WindowSize> load() const;
-    // Stores the size (atomically). False when it cannot be written or the size is not sane.
-    bool save(WindowSize size) const;
+    // The remembered window; nullopt when none was stored or the file does not hold a sane one.
+    std::optional<WindowLayout> load() const;
+    // Stores the window (atomically). False when it cannot be written or the size is not sane.
+    bool save(WindowLayout layout) const;
 
-    // "640 960" -> {640, 960}; nullopt for anything else or sides outside kMinSide..kMaxSide.
-    static std::optional<WindowSize> parse(std::string_view text);
+    // "640 960" -> {640, 960}, "640 960\nfullscreen\n" -> {640, 960} in fullscreen; nullopt for anything
+    // else or sides outside kMinSide..kMaxSide.
+    static std::optional<WindowLayout> parse(std::string_view text);
     // Shrinks the size, keeping its aspect, until it fits within the bounds.
     static WindowSize fitWithin(WindowSize size, WindowSize bounds);
 

@@ -14,6 +14,7 @@
 #ifdef SLIDEMERGE_HAVE_GAME
 #include "AppDelegate.h"
 #include "BoardScriptCommands.h"
+#include "DesktopAudio.h"
 #include "DesktopHost.h"
 #include "DesktopProduct.h"
 #include "LogFile.h"
@@ -150,9 +151,10 @@ bool rememberedWindowSize(const DesktopOptions& opts, int& w, int& h) {
         return false;
     auto dir =
         opts.dataDir.empty() ? desktop::DesktopHost::defaultDataDir() : std::filesystem::path(opts.dataDir);
-    auto size = desktop::WindowState(dir).load();
-    if (!size)
+    auto stored = desktop::WindowState(dir).load();
+    if (!stored)
         return false;
+    std::optional<desktop::WindowSize> size = stored->size;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
         *size = desktop::WindowState::fitWithin(*size, {usable.w, std::max(usable.h - 40, 160)});
@@ -185,6 +187,15 @@ void defaultWindowSize(int& w, int& h) {
         w = int(float(w) * f);
         h = int(float(h) * f);
     }
+}
+
+// The player's volumes and the music's pause while the window has no focus sit around the engine's audio.
+std::unique_ptr<engine::Audio> wrapAudio(std::unique_ptr<engine::Audio> audio) {
+#ifdef SLIDEMERGE_HAVE_GAME
+    return std::make_unique<desktop::DesktopAudio>(std::move(audio));
+#else
+    return audio;
+#endif
 }
 
 // The logical window follows the surface's aspect: 640 points wide, 960..1136 high.
@@ -286,6 +297,7 @@ int main(int argc, char** argv) {
             std::cerr << "slidemerge: cannot create the off-screen surface\n";
             code = 1;
         } else {
+            d.setAudio(wrapAudio(std::make_unique<engine::RecordingAudio>()));
             Product product;
             auto app = makeApplication(*opts, product);
             if (!d.runApplication(std::move(app)))
@@ -307,7 +319,7 @@ int main(int argc, char** argv) {
         if (!w && !rememberedWindowSize(*opts, w, h))
             defaultWindowSize(w, h);
         setView(w, h);
-        auto backend = engine::WindowBackend::create("Slidemerge", w, h);
+        auto backend = engine::WindowBackend::create("Slidemerge", w, h, wrapAudio);
         if (!backend) {
             code = 1;
         } else {
@@ -318,7 +330,7 @@ int main(int argc, char** argv) {
                 productStarted(product);
 #ifdef SLIDEMERGE_HAVE_GAME
                 if (product)
-                    product->attachWindow({w, h});
+                    product->attachWindow({w, h}, backend->sdlWindow(), !opts->width);
 #endif
                 code = backend->run();
             } else {

@@ -13,6 +13,7 @@
 namespace fs = std::filesystem;
 using desktop::LogFile;
 using desktop::RedeemCodes;
+using desktop::WindowLayout;
 using desktop::WindowSize;
 using desktop::WindowState;
 
@@ -41,16 +42,23 @@ protected:
 
 } // namespace
 
-TEST(WindowStateParse, AcceptsTwoSaneSidesOnly) {
+TEST(WindowStateParse, AcceptsTwoSaneSidesAndAFullscreenMarkOnly) {
     struct Case {
         const char* text;
-        std::optional<WindowSize> want;
+        std::optional<WindowLayout> want;
     };
     const Case cases[] = {
-        {"640 960", WindowSize{640, 960}},
-        {"640 960\n", WindowSize{640, 960}},
-        {" 480\t800\r\n", WindowSize{480, 800}},
-        {"160 8192", WindowSize{160, 8192}},
+        {"640 960", WindowLayout{{640, 960}}}, // as older versions wrote it
+        {"640 960\n", WindowLayout{{640, 960}}},
+        {" 480\t800\r\n", WindowLayout{{480, 800}}},
+        {"160 8192", WindowLayout{{160, 8192}}},
+        {"640 960\nfullscreen\n", WindowLayout{{640, 960}, true}},
+        {"640 960\r\nfullscreen", WindowLayout{{640, 960}, true}},
+        {"640 960\n", WindowLayout{{640, 960}, false}},
+        {"640 960\nfullscreen\njunk", std::nullopt},
+        {"640 960\nwindowed\n", std::nullopt},
+        {"640 960 fullscreen\n", std::nullopt},
+        {"159 960\nfullscreen\n", std::nullopt},
         {"159 960", std::nullopt},  // too small to play in
         {"640 8193", std::nullopt}, // larger than any screen
         {"-640 960", std::nullopt},
@@ -76,10 +84,14 @@ using WindowStateFile = ScratchDir;
 TEST_F(WindowStateFile, RemembersTheLastSizeAndIgnoresAGarbledFile) {
     WindowState state(dir / "new-subdir");
     EXPECT_FALSE(state.load());
-    ASSERT_TRUE(state.save({720, 1280}));
-    EXPECT_EQ(state.load(), (WindowSize{720, 1280}));
-    EXPECT_FALSE(state.save({20, 20})) << "a size nobody can play in is not stored";
-    EXPECT_EQ(state.load(), (WindowSize{720, 1280}));
+    ASSERT_TRUE(state.save({{720, 1280}}));
+    EXPECT_EQ(state.load(), (WindowLayout{{720, 1280}}));
+    EXPECT_FALSE(state.save({{20, 20}})) << "a size nobody can play in is not stored";
+    EXPECT_EQ(state.load(), (WindowLayout{{720, 1280}}));
+    ASSERT_TRUE(state.save({{720, 1280}, true}));
+    EXPECT_EQ(state.load(), (WindowLayout{{720, 1280}, true}));
+    ASSERT_TRUE(state.save({{700, 1000}, false}));
+    EXPECT_EQ(state.load(), (WindowLayout{{700, 1000}, false}));
 
     write(WindowState::kFile, "garbage");
     EXPECT_FALSE(WindowState(dir).load());

@@ -275,8 +275,8 @@ DataDirLock::~DataDirLock() {
 void DataDirLock::removeStaleTemporaries(const fs::path& dir) const {
     // Exactly the names writeFileAtomically and deviceId make: FILE.<12 hex digits>.tmp.
     const auto ours = [](const std::string& name) {
-        for (const char* file :
-             {DesktopHost::kSettingsFile, DesktopHost::kDeviceIdFile, "window.txt", "redeem-codes.txt"}) {
+        for (const char* file : {DesktopHost::kSettingsFile, DesktopHost::kDeviceIdFile, "window.txt",
+                                 "desktop.txt", "redeem-codes.txt"}) {
             const std::string prefix = std::string(file) + ".";
             if (name.size() != prefix.size() + 12 + 4 || name.rfind(prefix, 0) != 0 ||
                 name.compare(name.size() - 4, 4, ".tmp") != 0) {

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "GameManager.h"
+#include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Sprite.h"
 
@@ -225,4 +226,29 @@ std::optional<PopupInfo::WindowPoint> DesktopDialog::primaryButtonInWindow() con
 
 std::optional<PopupInfo::WindowPoint> DesktopDialog::cancelButtonInWindow() const {
     return centreInWindow(dismissItem_);
+}
+
+void showToast(const std::string& text) {
+    auto scene = Director::instance().getRunningScene();
+    if (!scene)
+        return;
+    constexpr int kToastTag = 1012;
+    if (auto old = scene->getChildByTag(kToastTag))
+        old->removeFromParent(true);
+    auto label = engine::LabelTTF::create(text, "Helvetica-Bold", 30);
+    if (!label)
+        return;
+    const engine::Size win = Director::instance().getWinSize();
+    const engine::Size ls = label->getContentSize();
+    auto box = engine::LayerColor::create({40, 32, 64, 200}, ls.width + 48, ls.height + 24);
+    box->setPosition(win.width / 2 - (ls.width + 48) / 2, win.height * 0.78f);
+    label->setColor({255, 244, 214});
+    label->setPosition((ls.width + 48) / 2, (ls.height + 24) / 2);
+    box->addChild(label);
+    scene->addChild(box, DesktopDialog::kZOrder + 2, kToastTag);
+    box->runAction(engine::Sequence::create(
+        {engine::DelayTime::create(1.2f), engine::CallFunc::create([weak = std::weak_ptr<engine::Node>(box)] {
+             if (auto b = weak.lock())
+                 b->removeFromParent(true);
+         })}));
 }

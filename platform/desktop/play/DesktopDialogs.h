@@ -65,3 +65,6 @@ private:
     std::string code_;
     std::string message_;
 };
+
+// A short line over the running screen that fades out by itself (the volume keys say the new level so).
+void showToast(const std::string& text);

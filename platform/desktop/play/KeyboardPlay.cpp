@@ -3,6 +3,7 @@
 #include "BoardScriptCommands.h"
 #include "DesktopDialogs.h"
 #include "HelloWorldScene.h"
+#include "KeysOverlay.h"
 #include "engine/Director.h"
 
 #include <cstdlib>
@@ -70,6 +71,14 @@ std::optional<std::pair<PlayKey, bool>> KeyboardPlay::parseKey(const std::string
         return std::pair{PlayKey::Confirm, shift};
     if (k == "tab")
         return std::pair{PlayKey::Tab, shift};
+    static const std::pair<const char*, PlayKey> plain[] = {
+        {"h", PlayKey::Hint},      {"f1", PlayKey::Keys},   {"?", PlayKey::Keys},
+        {"-", PlayKey::MusicDown}, {"+", PlayKey::MusicUp}, {"[", PlayKey::EffectsDown},
+        {"]", PlayKey::EffectsUp},
+    };
+    for (const auto& [text, key] : plain)
+        if (k == text)
+            return std::pair{key, shift};
     return std::nullopt;
 }
 
@@ -77,7 +86,28 @@ bool KeyboardPlay::key(PlayKey key, bool shift) {
     HelloWorld* board = HelloWorld::running();
     const bool onBoard = boardTakesInput(board);
     bool done = false;
+    // The redeem screen's field takes letters and '-': none of them is a command there.
+    if (key >= PlayKey::Hint)
+        if (DesktopDialog* dialog = DesktopDialog::shown(); dialog && dialog->isRedeem())
+            return false;
     switch (key) {
+    case PlayKey::Hint:
+        done = onBoard && hint_.show(*board);
+        break;
+    case PlayKey::Keys:
+        KeysOverlay::toggle();
+        done = true;
+        break;
+    case PlayKey::MusicDown:
+    case PlayKey::MusicUp:
+    case PlayKey::EffectsDown:
+    case PlayKey::EffectsUp:
+        if (onVolume) {
+            const bool music = key == PlayKey::MusicDown || key == PlayKey::MusicUp;
+            onVolume(music, key == PlayKey::MusicUp || key == PlayKey::EffectsUp ? 1 : -1);
+            done = true;
+        }
+        break;
     case PlayKey::Tab:
         focus_.step(shift ? -1 : 1);
         done = focus_.isShown();
@@ -126,6 +156,7 @@ void KeyboardPlay::mouseUsed() {
 void KeyboardPlay::sync() {
     HelloWorld* board = HelloWorld::running();
     cursor_.sync(board, boardTakesInput(board));
+    hint_.sync(board, boardTakesInput(board));
     focus_.sync();
 }
 
@@ -155,6 +186,13 @@ Json KeyboardPlay::state() const {
     } else {
         j.set("focus", Json());
     }
+    // Only while shown: the field is new, and runs without a hint read as they always did.
+    if (auto cell = hint_.cell()) {
+        Json c = Json::array();
+        c.push(static_cast<int>(cell->column));
+        c.push(static_cast<int>(cell->row));
+        j.set("hint", c);
+    }
     return j;
 }
 
@@ -173,7 +211,7 @@ void KeyboardPlay::install(engine::ScriptHooks& hooks) {
     hooks.addCommand("press", [this](const ScriptArgs& args, ScriptContext& ctx) {
         if (args.empty())
             return ScriptReply::fail("usage: press KEY... (left, right, up, down, shift+ARROW, enter, space, "
-                                     "tab, shift+tab, mouse)");
+                                     "tab, shift+tab, h, f1, ?, -, +, [, ], mouse)");
         for (const auto& name : args) {
             if (name == "mouse") {
                 mouseUsed();

@@ -5,16 +5,33 @@
 // the headless runner gets the commands "press KEY..." and "tap-item TYPE TAG" and a "keyboard" field in the
 // state object, so scripts drive it the way the window does.
 
+#include "BoardHint.h"
 #include "BoardKeyboard.h"
 #include "FocusRing.h"
 #include "engine/Json.h"
 #include "engine/ScriptHooks.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
 // Enter is Space (Confirm) except on the redeem screen, where it submits the code as the window's Enter does.
-enum class PlayKey { Left, Right, Up, Down, Confirm, Enter, Tab };
+// Hint is H, Keys is F1 or ? (the keys list), the volume keys - + (music) and [ ] (effects).
+enum class PlayKey {
+    Left,
+    Right,
+    Up,
+    Down,
+    Confirm,
+    Enter,
+    Tab,
+    Hint,
+    Keys,
+    MusicDown,
+    MusicUp,
+    EffectsDown,
+    EffectsUp
+};
 
 class KeyboardPlay {
 public:
@@ -32,11 +49,15 @@ public:
     void mouseUsed();
     void sync();
 
+    // The volume keys: music (or effects) one step up (+1) or down (-1). Unset: they do nothing.
+    std::function<void(bool music, int direction)> onVolume;
+
     const BoardKeyboard& cursor() const { return cursor_; }
+    const BoardHint& hint() const { return hint_; }
     const FocusRing& focus() const { return focus_; }
     engine::Json state() const;
 
-    // "left", "shift+up", "enter", "space", "tab", "shift+tab", ...
+    // "left", "shift+up", "enter", "space", "tab", "shift+tab", "h", "f1", "?", "-", "+", "[", "]"
     static std::optional<std::pair<PlayKey, bool>> parseKey(const std::string& name);
 
 private:
@@ -45,5 +66,6 @@ private:
 
     BoardKeyboard cursor_;
     FocusRing focus_;
+    BoardHint hint_;
     bool installed_ = false;
 };

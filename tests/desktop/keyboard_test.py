@@ -144,6 +144,73 @@ class FocusRing(unittest.TestCase):
         self.assertEqual(lines[-1]["popups"], [], "Shift+Tab wrapped to cancel")
 
 
+class DesktopKeys(unittest.TestCase):
+
+    def start(self):
+        return QUIET + "start board\nset-cells %s\n" % BOARD
+
+    def test_h_outlines_the_greedy_slide_and_changes_nothing(self):
+        lines, _ = run(self.start() + "dump-state\npress h\nslide 2 1\ndump-state\n")
+        before, hinted, moved = lines[-4], lines[-3], lines[-1]
+        # (2, 1) down into the empty cell lines up three 1s: the only slide that merges.
+        self.assertEqual(hinted["keyboard"].get("hint"), [2, 1])
+        for field in ("cells", "stepLeft", "stepSpend", "score", "draws", "sounds"):
+            self.assertEqual(hinted[field], before[field], field)
+        self.assertGreater(moved["score"], 0, "the hinted slide merges")
+        self.assertNotIn("hint", moved["keyboard"], "the hint goes once the board changed")
+
+    def test_no_hint_in_the_tutorial_the_power_or_a_tool_target(self):
+        cases = [
+            ("start board\n", "the tutorial's introduction"),
+            ("start board\nclose-popup\n", "a guided step"),
+            (self.start() + "set-field moveMode 4\nset-field dazhaoying 1\nset-field dazhaoLeft 3\n",
+             "the power's rotations"),
+            (self.start() + "button bomb\n", "the bomb's target"),
+            (self.start() + "button pause\n", "the pause menu over the board"),
+        ]
+        for script, where in cases:
+            with self.subTest(where=where):
+                lines, _ = run(script + "dump-state\npress h\n")
+                self.assertNotIn("hint", lines[-1]["keyboard"])
+                self.assertEqual(lines[-1]["stepSpend"], lines[-2]["stepSpend"])
+
+    def test_f1_and_question_mark_show_the_keys_and_escape_or_the_same_key_close_them(self):
+        lines, _ = run(self.start() + "press f1\npress f1\npress ?\nkey back\ndump-state\npress ?\n"
+                       "close-popup\nkey back\ndump-state\n")
+        self.assertEqual(lines[-9]["popups"], ["keys"])
+        self.assertEqual(lines[-8]["popups"], [], "F1 again closes the list")
+        self.assertEqual(lines[-7]["popups"], ["keys"])
+        self.assertEqual(lines[-5]["popups"], [], "Escape closes the list, and only the list")
+        self.assertEqual(lines[-4]["popups"], ["keys"])
+        self.assertEqual(lines[-3]["popups"], [], "its button closes it")
+        self.assertEqual(lines[-1]["popups"], ["menu"], "Escape on the bare board pauses as before")
+
+    def test_the_keys_list_closes_over_the_results_too(self):
+        lines, _ = run(END + "press f1\nkey back\ndump-state\n")
+        self.assertEqual(lines[-3]["popups"], ["keys"])
+        self.assertTrue(lines[-1]["gameOver"])
+        self.assertNotIn("keys", lines[-1]["popups"])
+
+    def test_volume_keys_step_the_levels_the_engine_is_given_and_keep_them(self):
+        lines, left = run("wait 0.5\ndump-audio\npress - -\npress ] [ [ [\ndump-audio\n",
+                          {"desktop.txt": "music 100\neffects 100\n"})
+        full, quieter = lines[1], lines[-1]
+        self.assertEqual((full["music"], full["effects"]), (100, 100))
+        self.assertTrue(full["musicPlaying"], "the title plays its music")
+        self.assertEqual((quieter["music"], quieter["effects"]), (80, 70))
+        self.assertAlmostEqual(quieter["musicLevel"], full["musicLevel"] * 0.8, places=5)
+        self.assertEqual(left["desktop.txt"], "music 80\neffects 70\n")
+        again, _ = run("wait 0.5\ndump-audio\n", {"desktop.txt": "music 30\neffects 100\n"})
+        self.assertAlmostEqual(again[-1]["musicLevel"], full["musicLevel"] * 0.3, places=5)
+
+    def test_the_redeem_field_takes_its_keys_as_text(self):
+        lines, left = run("tap-item ModeSelect 2\n" + "tap 20 20\n" * 15 + "press - h ?\ndump-audio\ndump-state\n",
+                          {"desktop.txt": "music 100\neffects 100\n"})
+        self.assertEqual(lines[-2]["music"], 100)
+        self.assertEqual(lines[-1]["popups"], ["menu", "host:redeem"])
+        self.assertEqual(left["desktop.txt"], "music 100\neffects 100\n")
+
+
 # The last move of a game whose board leaves nothing to tally.
 END = QUIET + "start board\nset-cells %s\nset-field stepLeft 1\nslide 2 3\n" % quiet_cells(14)
 

@@ -123,7 +123,12 @@ void DesktopProduct::toggleFullscreen() {
     if (!window_)
         return;
     const bool on = !fullscreen_;
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    // The sizes SDL reports from within the call are the screen's, or its guess of the way back; the size
+    // kept is the last one the window had out of fullscreen, or what the window manager reports later.
+    toggling_ = true;
+    const int failed = SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    toggling_ = false;
+    if (failed != 0) {
         engine::log("desktop: cannot change fullscreen: %s", SDL_GetError());
         return;
     }
@@ -249,7 +254,8 @@ void DesktopProduct::handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             // The screen's size while fullscreen is not the window's.
-            if (!fullscreen_)
+            if (!fullscreen_ &&
+                !(SDL_GetWindowFlags(SDL_GetWindowFromID(e.window.windowID)) & SDL_WINDOW_FULLSCREEN))
                 windowSize_ = WindowSize{e.window.data1, e.window.data2};
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                    e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {

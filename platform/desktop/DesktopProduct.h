@@ -55,6 +55,7 @@ private:
     std::optional<WindowSize> windowSize_; // out of fullscreen
     SDL_Window* window_ = nullptr;         // while attached: shutdown runs before the window is destroyed
     bool fullscreen_ = false;
+    bool toggling_ = false;
     bool watching_ = false;
     bool windowed_ = false;
     bool shutDown_ = false;

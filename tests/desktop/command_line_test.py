@@ -4,6 +4,7 @@ run without a display says so in one sentence and ends at once, and the headless
 whether every command of a script went through. Usage: command_line_test.py SLIDEMERGE SLIDEMERGE_STORE"""
 
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -12,6 +13,7 @@ import unittest
 
 GAME = None
 STORE = None
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
 
 
 def no_display_env(**extra):
@@ -104,6 +106,48 @@ class ScriptStatus(unittest.TestCase):
                     self.assertEqual(done.stderr, "")
                 else:
                     self.assertEqual(done.stderr.splitlines(), [summary])
+
+
+class Documented(unittest.TestCase):
+
+    def test_help_and_readme_list_the_same_script_commands_and_each_one_exists(self):
+        help_text = subprocess.run([GAME, "--help"], capture_output=True, text=True, timeout=30).stdout
+        section = help_text[help_text.index("Script commands"):help_text.index("Item ids")]
+        names = set()
+        for line in section.splitlines()[3:]:
+            if not re.match(r"  [a-z]", line):
+                continue  # a continuation of the line above
+            for part in line.strip().split(" | "):
+                word = part.split(" ")[0]
+                if re.fullmatch(r"[a-z][a-z-]*", word):
+                    names.add(word)
+        self.assertGreaterEqual(len(names), 25, names)
+        with open(README, encoding="utf-8") as f:
+            readme = f.read()
+        table = readme[readme.index("| command | what it does |"):readme.index("Item ids (in")]
+        in_readme = set()
+        for row in table.splitlines()[2:]:
+            if not row.startswith("|"):
+                continue
+            first_cell = re.split(r"(?<!\\)\|", row)[1]
+            in_readme |= set(re.findall(r"`([a-z][a-z-]*)", first_cell))
+        self.assertEqual(names, in_readme, "--help and the README list the same commands")
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "s.script")
+            with open(path, "w") as f:
+                f.write("".join(name + "\n" for name in sorted(names)))
+            done = subprocess.run([GAME, "--headless", "--script", path, "--data-dir", os.path.join(tmp, "data"),
+                                   "--log", os.path.join(tmp, "log.txt")], capture_output=True, text=True,
+                                  timeout=120)
+        self.assertNotIn("unknown command", done.stdout)
+
+    def test_the_readme_lists_only_keys_the_window_answers_to(self):
+        with open(README, encoding="utf-8") as f:
+            readme = f.read()
+        controls = readme[readme.index("### Controls"):readme.index("## Where saves live")]
+        self.assertNotIn("Menu key", controls, "the menu key does nothing a player sees")
+        for key in ("F11", "Alt+Enter", "H |", "F1 or ?", "[ / ]"):
+            self.assertIn(key, controls)
 
 
 if __name__ == "__main__":

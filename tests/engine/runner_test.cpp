@@ -89,7 +89,7 @@ TEST_F(RunnerTest, ScriptPrintsOneJsonLinePerCommandAndWritesItsFiles) {
     auto script = write("s.txt", text);
     Outcome r =
         run("--headless --demo --data-dir " + (dir / "data").string() + " --seed 7 --script " + script);
-    ASSERT_EQ(r.exitCode, 0);
+    ASSERT_EQ(r.exitCode, 1) << "two commands failed";
     ASSERT_EQ(r.lines.size(), 12u);
     std::vector<Json> out;
     for (const auto& l : r.lines) {

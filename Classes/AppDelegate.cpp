@@ -35,8 +35,21 @@ void completeResults(engine::Node& node) {
 
 } // namespace
 
-AppDelegate::AppDelegate() {
+AppDelegate::AppDelegate(std::optional<std::uint32_t> seed) : seed_(seed) {
     services::setLogSink([](std::string_view line) { engine::Log::write(line); });
+}
+
+std::optional<std::uint32_t> AppDelegate::fixedSeed() {
+    const auto* app = dynamic_cast<const AppDelegate*>(engine::Director::instance().application());
+    return app ? app->seed_ : std::nullopt;
+}
+
+std::vector<std::string> AppDelegate::resourceSearchPaths(const std::string& resourcesOption,
+                                                          const std::string& binaryDir) {
+    std::vector<std::string> dirs{resourcesOption, SLIDEMERGE_RESOURCES_DIR};
+    if (!binaryDir.empty())
+        dirs.push_back(binaryDir + (binaryDir.back() == '/' ? "" : "/") + "../share/slidemerge/Resources");
+    return dirs;
 }
 
 void AppDelegate::setTitleSceneFactory(SceneFactory factory) {

@@ -1,5 +1,6 @@
 #include "HelloWorldScene.h"
 
+#include "AppDelegate.h"
 #include "GalleryLayer.h"
 #include "GameManager.h"
 #include "HelloWorldScene_input.h"
@@ -40,7 +41,7 @@ bool HelloWorld::init() {
         return false;
     GameManager* gm = GameManager::sharedGameManager();
     // A run started with a seed (scripted or reproduced games) deals the same boards every time.
-    if (auto seed = Director::instance().launchOptions().seed)
+    if (auto seed = AppDelegate::fixedSeed())
         rules::Random::shared().seed(*seed);
     else
         rules::Random::shared().seedFromTime();

@@ -157,16 +157,4 @@ void Director::reset() {
     particleSeed_ = 12345;
 }
 
-ViewFit fitView(int widthPx, int heightPx) {
-    float scale = float(double(widthPx) / 640.0);
-    if (scale <= 0)
-        return {1, 960};
-    int h = int(float(heightPx) / scale);
-    if (h > 1136)
-        h = 1136;
-    if (h <= 959)
-        h = 960;
-    return {scale, h};
-}
-
 } // namespace engine

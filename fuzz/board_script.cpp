@@ -51,7 +51,7 @@ engine::HeadlessBackend& game() {
         fuzz::silenceXmlErrors();
         host::installHost(std::make_shared<MemoryHost>());
         auto& d = engine::Director::instance();
-        d.files().setupDesktopSearchPath("", "");
+        d.files().setSearchPaths(AppDelegate::resourceSearchPaths("", ""));
         IMG_Init(IMG_INIT_PNG);
         d.setFrameSize({640, 960});
         auto made = engine::HeadlessBackend::create(32, 48);

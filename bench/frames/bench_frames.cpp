@@ -74,7 +74,7 @@ engine::HeadlessBackend& game() {
         engine::Log::setSink([](std::string_view) {});
         host::installHost(std::make_shared<MemoryHost>());
         auto& d = engine::Director::instance();
-        d.files().setupDesktopSearchPath(SLIDEMERGE_RESOURCES_DIR, SLIDEMERGE_RESOURCES_DIR);
+        d.files().setSearchPaths({SLIDEMERGE_RESOURCES_DIR});
         d.setFrameSize({640, 960});
         auto b = engine::HeadlessBackend::create(640, 960);
         if (!b || !d.runApplication(std::make_unique<AppDelegate>())) {

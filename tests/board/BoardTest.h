@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AlertLayer.h"
+#include "AppDelegate.h"
 #include "BoardScriptCommands.h"
 #include "DesktopHost.h"
 #include "GameManager.h"
@@ -61,7 +62,7 @@ public:
         std::filesystem::create_directories(dir_);
         host::installHost(std::make_shared<desktop::DesktopHost>(dir_, "en"));
         auto& director = engine::Director::instance();
-        director.files().setupDesktopSearchPath("", "");
+        director.files().setSearchPaths(AppDelegate::resourceSearchPaths("", ""));
         IMG_Init(IMG_INIT_PNG);
         director.setFrameSize({640, 1136});
         backend_ = engine::HeadlessBackend::create(320, 568);

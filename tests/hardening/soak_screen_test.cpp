@@ -104,7 +104,7 @@ protected:
         engine::Log::setSink([](std::string_view) {});
         host::installHost(std::make_shared<MemoryHost>());
         auto& d = engine::Director::instance();
-        d.files().setupDesktopSearchPath("", "");
+        d.files().setSearchPaths(AppDelegate::resourceSearchPaths("", ""));
         IMG_Init(IMG_INIT_PNG);
         d.setFrameSize({640, 960});
         backend = engine::HeadlessBackend::create(64, 96).release();

@@ -5,13 +5,14 @@
 #include "HelloWorldScene.h"
 #include "VantorUserDefault_android.h"
 #include "Vantor_android.h"
+#include "rules/Results.h"
 
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Particles.h"
 
-#include <climits>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -62,14 +63,6 @@ std::string decimal(long long value) {
     char text[20];
     std::snprintf(text, sizeof text, "%lld", value);
     return text;
-}
-
-int clampToInt(long long v) {
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(v);
 }
 
 // Character-map number label, anchored at its left middle.
@@ -124,9 +117,11 @@ bool GameOver::init() {
 
     const std::string prefix = gamePrefix();
     score_ = store().getIntegerForKey(prefix + "score", 0);
-    highScore_ = store().getIntegerForKey(prefix + "hiscore", 0);
-    if (highScore_ < score_) {
-        highScore_ = score_;
+    const rules::HighScore high =
+        rules::judgeHighScore(score_, store().getIntegerForKey(prefix + "hiscore", 0));
+    highScore_ = high.value;
+    newRecord_ = high.newRecord;
+    if (high.beaten) {
         store().setIntegerForKey(prefix + "hiscore", highScore_);
         store().flush();
     }
@@ -177,11 +172,9 @@ void GameOver::update1(float /*dt*/) {
 }
 
 void GameOver::computeRowGold() {
-    for (int i = 0; i < kRows; ++i) {
-        // 4, 8, 16, 32, 64, 128 gold a piece.
-        const long long perUnit = 1LL << (i + 2);
-        rowGold_[i] = clampToInt(static_cast<long long>(counts_[i]) * perUnit);
-    }
+    rules::ResultRows counts{};
+    std::copy_n(counts_.begin(), std::min<size_t>(counts_.size(), kRows), counts.begin());
+    rowGold_ = rules::rowGold(counts);
 }
 
 void GameOver::startTally() {
@@ -253,13 +246,10 @@ void GameOver::payAward() {
     if (awardPaid_)
         return;
     awardPaid_ = true;
-    long long tallied = 0;
-    for (int g : rowGold_)
-        tallied += g;
-    award_ = clampToInt(2 * tallied);
+    award_ = rules::doubledAward(rowGold_);
 
     const int gold = store().getIntegerForKey("gold", 0);
-    store().setIntegerForKey("gold", clampToInt(static_cast<long long>(gold) + award_));
+    store().setIntegerForKey("gold", rules::goldAfterAward(gold, award_));
     store().flush();
 }
 
@@ -298,18 +288,18 @@ void GameOver::countFinishedGame(bool offerPrompt) {
     if (gameCounted_)
         return;
     gameCounted_ = true;
-    const int games = clampToInt(static_cast<long long>(store().getIntegerForKey("gameCount", 0)) + 1);
+    const int games = rules::gameCountAfter(store().getIntegerForKey("gameCount", 0));
     store().setIntegerForKey("gameCount", games);
     store().flush();
     engine::log("game Count : %i", games);
 
-    if (offerPrompt && games > 1 && !store().getBoolForKey("alreadyComment", false))
+    if (offerPrompt && rules::offersRatingPrompt(games, store().getBoolForKey("alreadyComment", false)))
         manager().hostBridge->c2d_comment(manager().isEnglish ? kPromptEnglish : kPromptChinese);
 }
 
 void GameOver::bounceHiscore() {
     countFinishedGame(true);
-    if (score_ == highScore_) {
+    if (newRecord_) {
         auto record = engine::Sprite::create(localized("nrecord.png"));
         record->setPosition(ce(254, 374));
         panel_->addChild(record);

@@ -4,6 +4,7 @@
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "rules/Results.h"
 
 #include <array>
 #include <memory>
@@ -23,7 +24,7 @@ class GameOver : public engine::Layer, public PopupInfo {
 public:
     using Ptr = std::shared_ptr<GameOver>;
 
-    static constexpr int kRows = 6;
+    static constexpr int kRows = rules::RESULT_ROWS;
     static constexpr int kZOrderOnBoard = 10000;
 
     static Ptr create();
@@ -67,7 +68,7 @@ public:
 
     int getScore() const { return score_; }
     int getHighScore() const { return highScore_; }
-    const std::array<int, kRows>& getRowGold() const { return rowGold_; }
+    const rules::ResultRows& getRowGold() const { return rowGold_; }
     // The doubled award; 0 until the gold step has run.
     int getAward() const { return award_; }
     bool isTallyStarted() const { return tallyStarted_; }
@@ -92,9 +93,10 @@ private:
     void countFinishedGame(bool offerPrompt);
 
     std::vector<int> counts_;
-    std::array<int, kRows> rowGold_{};
+    rules::ResultRows rowGold_{};
     int score_ = 0;
     int highScore_ = 0;
+    bool newRecord_ = false;
     int award_ = 0;
     std::array<engine::Vec2, kRows> iconPositions_{};
     std::array<engine::Vec2, kRows> platePositions_{};

@@ -1,5 +1,7 @@
 #include "rules/GameRules.h"
 
+#include "rules/Results.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -703,10 +705,8 @@ Continuation GameRules::prepareForNextMove() {
 }
 
 void GameRules::gameOver() {
-    resultTallies.clear();
-    for (ItemId id : {A4, A5, A6, A7, A8})
-        resultTallies.push_back(model.countOf(id));
-    resultTallies.push_back(store.getIntegerForKey("bigGot", 0));
+    const ResultRows counts = resultCounts(model, store.getIntegerForKey("bigGot", 0));
+    resultTallies.assign(counts.begin(), counts.end());
     store.setIntegerForKey("bigGot", 0);
     store.flush();
     view.revealResults(resultTallies);

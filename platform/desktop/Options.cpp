@@ -107,9 +107,10 @@ std::string optionsHelp() {
            "                     (zh-hk and zh-tw are Chinese too; anything else is English)\n"
            "  --demo             show the engine demo scene instead of the game\n"
            "\n"
-           "Script commands (headless): wait S, touch-down X Y, touch-move X Y, touch-up X Y, tap X Y,\n"
-           "key back|menu, screenshot FILE.png, dump-scene FILE.json, dump-state, and the game's own:\n"
-           "slide, rotate, cell, button, close-popup, cancel-popup, set-setting, set-cells, set-field,\n"
-           "set-pool, reseed, start, host, press KEY..., tap-item TYPE TAG, type TEXT, backspace.\n"
+           "Script commands (headless): wait S, sleep S, touch-down X Y, touch-move X Y, touch-up X Y,\n"
+           "tap X Y, key back|menu, screenshot FILE.png, dump-scene FILE.json, dump-state, and the\n"
+           "game's own: slide, rotate, cell, button, close-popup, cancel-popup, set-setting, set-cells,\n"
+           "set-field, set-pool, reseed, start, host, press KEY..., tap-item TYPE TAG, type TEXT,\n"
+           "backspace.\n"
            "Each prints one JSON line on standard output. Coordinates are points, origin bottom left.\n";
 }

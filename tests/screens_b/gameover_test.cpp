@@ -8,6 +8,7 @@
 #include "engine/Action.h"
 
 #include <array>
+#include <climits>
 
 namespace {
 
@@ -96,6 +97,17 @@ TEST_F(ResultsTest, GoldAwardIsTwiceTheTalliedRows) {
         EXPECT_TRUE(results->isContinueShown());
         TearDown();
     }
+}
+
+TEST_F(ResultsTest, StoredGoldAndGameCountHoldAtTheTopOfTheIntRange) {
+    settings().setIntegerForKey("gold", INT_MAX - 100);
+    settings().setIntegerForKey("gameCount", INT_MAX);
+    auto& board = runBoardScene();
+    GameOver* results = openResults(board, {0, 0, 0, 0, 2, 1});
+    seconds(4.7f);
+    EXPECT_EQ(results->getAward(), 512);
+    EXPECT_EQ(settings().getIntegerForKey("gold", -1), INT_MAX);
+    EXPECT_EQ(settings().getIntegerForKey("gameCount", -1), INT_MAX);
 }
 
 TEST_F(ResultsTest, CountsHandedOverBeforeTheTallyStartAreUsedToo) {

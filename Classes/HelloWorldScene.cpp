@@ -125,7 +125,7 @@ void HelloWorld::onTouchesCancelled(const TouchSet& touches) {
 
 void HelloWorld::onClickMenu(Node* /*sender*/) {
     GameManager* gm = GameManager::sharedGameManager();
-    gm->play(1);
+    gm->play(SoundClick);
     auto menu = MenuLayer::create();
     if (!menu)
         return;
@@ -161,7 +161,7 @@ void HelloWorld::keyBackClicked() {
         onClickMenu(nullptr);
         return;
     }
-    gm->play(1);
+    gm->play(SoundClick);
     Node* topLayer = gm->popups.back();
     Node::Ptr top = topLayer ? topLayer->sharedPtr() : nullptr;
     gm->popups.pop_back();

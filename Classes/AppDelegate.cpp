@@ -15,6 +15,7 @@
 #include "VantorUserDefault_android.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "rules/Random.h"
 
 namespace {
 
@@ -35,13 +36,9 @@ void completeResults(engine::Node& node) {
 
 } // namespace
 
-AppDelegate::AppDelegate(std::optional<std::uint32_t> seed) : seed_(seed) {
+AppDelegate::AppDelegate(std::optional<std::uint32_t> seed) {
     services::setLogSink([](std::string_view line) { engine::Log::write(line); });
-}
-
-std::optional<std::uint32_t> AppDelegate::fixedSeed() {
-    const auto* app = dynamic_cast<const AppDelegate*>(engine::Director::instance().application());
-    return app ? app->seed_ : std::nullopt;
+    rules::Random::shared().setRunSeed(seed);
 }
 
 std::vector<std::string> AppDelegate::resourceSearchPaths(const std::string& resourcesOption,

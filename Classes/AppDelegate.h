@@ -16,9 +16,6 @@ public:
     // this run deals the same (scripted or reproduced games); without one boards are dealt from the time.
     explicit AppDelegate(std::optional<std::uint32_t> seed = std::nullopt);
 
-    // The seed of the running application, if it was given one.
-    static std::optional<std::uint32_t> fixedSeed();
-
     // Where the game's assets are looked for, in order: the directory the player named (if any), the
     // build tree's, then the one installed beside the binary or library
     // (<dir>/../share/slidemerge/Resources).
@@ -48,7 +45,4 @@ public:
 
     // Applies the host's incoming calls that arrived since the last frame (runs every frame).
     static void deliverHostCalls();
-
-private:
-    std::optional<std::uint32_t> seed_;
 };

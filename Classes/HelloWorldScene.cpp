@@ -1,6 +1,5 @@
 #include "HelloWorldScene.h"
 
-#include "AppDelegate.h"
 #include "GalleryLayer.h"
 #include "GameManager.h"
 #include "HelloWorldScene_input.h"
@@ -40,11 +39,7 @@ bool HelloWorld::init() {
     if (!Layer::init())
         return false;
     GameManager* gm = GameManager::sharedGameManager();
-    // A run started with a seed (scripted or reproduced games) deals the same boards every time.
-    if (auto seed = AppDelegate::fixedSeed())
-        rules::Random::shared().seed(*seed);
-    else
-        rules::Random::shared().seedFromTime();
+    rules::Random::shared().seedForNewBoard();
     view_ = std::make_unique<BoardView>(*this);
     rules_ = std::make_unique<rules::GameRules>(*VantorUserDefault_android::sharedUserDefault(), *view_,
                                                 gm->gameMode);

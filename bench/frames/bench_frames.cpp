@@ -43,28 +43,27 @@ namespace {
 
 class MemoryHost final : public host::HostCalls {
 public:
-    std::optional<std::string> callString(const char* method, host::Charset) override {
-        const std::string m = method;
-        if (m == "c2d_read_preferences") {
-            return stored.value_or("none");
-        }
-        if (m == "c2d_get_only_id") {
-            return std::string("bench-device");
-        }
-        if (m == "c2d_get_game_language") {
-            return std::string("en");
-        }
-        return std::string();
-    }
-    bool callVoid(const char*) override { return true; }
-    bool callVoidString(const char* method, const std::string& text) override {
-        if (std::string(method) == "c2d_write_preferences") {
-            stored = text;
-        }
+    std::optional<std::string> readPreferences(host::Charset) override { return stored.value_or("none"); }
+    std::optional<std::string> onlyId(host::Charset) override { return std::string("bench-device"); }
+    std::optional<std::string> gameLanguage() override { return std::optional<std::string>("en"); }
+    std::optional<std::string> gameVersion() override { return std::optional<std::string>(std::string()); }
+    std::optional<std::string> gameCode() override { return std::optional<std::string>(std::string()); }
+    std::optional<std::string> umengChannel() override { return std::optional<std::string>(std::string()); }
+    bool writePreferences(const std::string& text) override {
+        stored = text;
         return true;
     }
-    bool callVoidStringString(const char*, const std::string&, const std::string&) override { return true; }
-    std::optional<int> callInt(const char*) override { return 0; }
+    bool comment(const std::string&) override { return true; }
+    bool messageBox(const std::string&, const std::string&) override { return true; }
+    bool exitGame() override { return true; }
+    bool redeem() override { return true; }
+    bool showPopupAd() override { return true; }
+    bool openAd() override { return true; }
+    bool closeAd() override { return true; }
+    bool openOfferWall() override { return true; }
+    bool moreGames() override { return true; }
+    bool screenshot() override { return true; }
+    std::optional<int> operatorCode() override { return 0; }
     std::optional<std::string> stored;
 };
 

@@ -298,6 +298,11 @@ void GlesRenderer::flush() {
     batch_.clear();
 }
 
+void GlesRenderer::finish() {
+    flush();
+    glFinish();
+}
+
 void GlesRenderer::drawTexture(Texture& tex, const Rect& src, float w, float h, const Affine& m,
                                Color3B color, std::uint8_t opacity, BlendFunc blend, bool flipX, bool flipY) {
     if (blend == blend::erase) {

@@ -43,6 +43,8 @@ public:
 
     // Sends the queued quads to GL (before reading pixels or handing the frame to the display).
     void flush();
+    // flush() and wait until GL has drawn it all (benchmarks: GL draws behind the caller's back).
+    void finish();
 
     // The context went away with every GL name in it: forget them, delete nothing.
     void contextLost();

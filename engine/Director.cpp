@@ -127,7 +127,7 @@ void Director::enterForeground() {
 
 void Director::reloadGraphics() {
     if (renderer_)
-        renderer_->releaseTextures();
+        renderer_->restoreAfterContextLoss();
 }
 
 void Director::reset() {

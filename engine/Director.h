@@ -101,7 +101,8 @@ public:
     void enterBackground();
     void enterForeground();
 
-    // After the drawing context was lost: forget every GPU-side texture (re-uploaded on demand).
+    // After the drawing context was lost and a new one made current: the renderer makes again what it
+    // kept on the GPU (shaders, textures).
     void reloadGraphics();
 
     // The process's start-up options (set by main before the application runs).

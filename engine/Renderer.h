@@ -41,9 +41,11 @@ public:
     virtual bool beginImage(Texture& start, int width, int height) = 0;
     virtual SDL_Surface* endImage() = 0;
 
-    // After the drawing context was lost: forgets every GPU-side copy of a texture (made again on the
-    // next draw).
+    // Frees every GPU-side copy of a texture (made again on the next draw).
     virtual void releaseTextures() = 0;
+    // The drawing context was lost and a new one is current (a device's surface made again): what the
+    // renderer kept on the GPU is made again. Nothing of the scene is touched.
+    virtual void restoreAfterContextLoss() { releaseTextures(); }
 
     // Sprites drawn since the start (statistics).
     std::uint64_t drawCalls() const { return drawCalls_; }

@@ -457,4 +457,11 @@ bool GlesRenderer::contextRecreated(std::string* error) {
     return true;
 }
 
+void GlesRenderer::restoreAfterContextLoss() {
+    contextLost();
+    std::string error;
+    if (!contextRecreated(&error))
+        log("GL ES renderer after a lost context: %s", error.c_str());
+}
+
 } // namespace engine

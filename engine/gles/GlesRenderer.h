@@ -51,6 +51,8 @@ public:
     // A new context is current: shaders built again, every live texture uploaded again, and an image
     // being drawn started again from its starting picture. False (and error set) when the shaders fail.
     bool contextRecreated(std::string* error = nullptr);
+    // Both, for a host that learns of the loss only once the new context is current; logs a failure.
+    void restoreAfterContextLoss() override;
 
     // Textures uploaded since the start (statistics, tests).
     std::uint64_t uploads() const { return uploads_; }

@@ -215,14 +215,19 @@ bool HeadlessGlesBackend::savePng(const std::string& path) const {
     return ok;
 }
 
-bool HeadlessGlesBackend::loseContext(std::string* error) {
+bool HeadlessGlesBackend::loseContext(Report report, std::string* error) {
     std::string why;
     if (!error)
         error = &why;
-    renderer_->contextLost();
+    if (report == Report::Before)
+        renderer_->contextLost();
     destroyContext();
     if (!makeContext(error))
         return false;
+    if (report == Report::After) {
+        Director::instance().reloadGraphics();
+        return true;
+    }
     return renderer_->contextRecreated(error);
 }
 

@@ -42,10 +42,11 @@ public:
     Color4B pixel(int x, int y) const;
     bool savePng(const std::string& path) const;
 
-    // Context loss as a device has it: the renderer is told, the context destroyed, a new one made
-    // current, and the renderer builds its shaders and uploads its textures again. False (error set)
-    // when no new context could be made.
-    bool loseContext(std::string* error = nullptr);
+    // Context loss: the context destroyed and a new one made current; the renderer is told of the loss
+    // before (Before) or, as a device's surface view does it, only once the new context is current
+    // (the director's reloadGraphics). False (error set) when no new context could be made.
+    enum class Report { Before, After };
+    bool loseContext(Report report, std::string* error = nullptr);
 
     struct Egl;
 

@@ -167,8 +167,10 @@ Picture draw() {
     return p;
 }
 
-bool loseGlesContext(std::string* error) {
-    return glesBackend->loseContext(error);
+bool loseGlesContext(LossReport report, std::string* error) {
+    return glesBackend->loseContext(report == LossReport::Before ? engine::HeadlessGlesBackend::Report::Before
+                                                                 : engine::HeadlessGlesBackend::Report::After,
+                                    error);
 }
 
 std::uint64_t glesUploads() {
@@ -200,8 +202,12 @@ engine::Json command(Context& ctx, const std::string& line) {
 
 std::string stateText() {
     engine::Json state = BoardScriptCommands::stateObject();
-    // The sounds since the last look are events, not state: each look empties them.
+    // The sounds since the last look are events, not state: each look empties them. The saved board is
+    // the one the screen filled from the clock when it was built until a turn ends (the cells are
+    // compared anyway).
     state.set("sounds", engine::Json());
+    if (state.has("settings"))
+        state["settings"].set("g1_board", engine::Json());
     return state.dump();
 }
 

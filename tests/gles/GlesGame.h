@@ -54,8 +54,10 @@ Which current();
 void advance(int frames);
 // The running scene drawn by the current renderer now.
 Picture draw();
-// GL ES only: destroys the context, makes a new one and runs the recreate path.
-bool loseGlesContext(std::string* error);
+// GL ES only: destroys the context, makes a new one and runs the recreate path; the renderer learns of
+// the loss before the new context exists or, as on a device, after.
+enum class LossReport { Before, After };
+bool loseGlesContext(LossReport report, std::string* error);
 std::uint64_t glesUploads();
 
 // Real touches and keys into the engine, frames through the current renderer.

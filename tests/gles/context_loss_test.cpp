@@ -17,7 +17,9 @@ int liveTextures() {
     return n;
 }
 
-TEST(ContextLoss, MidCascadeTheNextFrameIsTheLastAndTheGameGoesOn) {
+class ContextLoss : public ::testing::TestWithParam<LossReport> {};
+
+TEST_P(ContextLoss, MidCascadeTheNextFrameIsTheLastAndTheGameGoesOn) {
     Context ctx;
     // Without a loss, on the SDL renderer: where the cascade ends.
     use(Which::Sdl);
@@ -39,7 +41,7 @@ TEST(ContextLoss, MidCascadeTheNextFrameIsTheLastAndTheGameGoesOn) {
     const std::uint64_t uploads = glesUploads();
 
     std::string error;
-    ASSERT_TRUE(loseGlesContext(&error)) << error;
+    ASSERT_TRUE(loseGlesContext(GetParam(), &error)) << error;
     EXPECT_EQ(glesUploads() - uploads, std::uint64_t(liveTextures())) << "every live texture uploaded again";
     const Picture after = draw();
     EXPECT_EQ(stateText(), state);
@@ -58,6 +60,15 @@ TEST(ContextLoss, MidCascadeTheNextFrameIsTheLastAndTheGameGoesOn) {
     EXPECT_LE(settled.fraction(), 0.01);
     use(Which::Sdl);
 }
+
+// Told before the old context goes, or only once the new one is current (the director's reloadGraphics, as
+// the host's surface view reports a new surface).
+INSTANTIATE_TEST_SUITE_P(Reported, ContextLoss, ::testing::Values(LossReport::Before, LossReport::After),
+                         [](const ::testing::TestParamInfo<LossReport>& info) {
+                             return std::string(info.param == LossReport::Before
+                                                    ? "BeforeTheNewContext"
+                                                    : "OnceTheNewContextIsCurrent");
+                         });
 
 } // namespace
 } // namespace glestest

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,9 @@ Picture draw();
 // GL ES only: destroys the context, makes a new one and runs the recreate path; the renderer learns of
 // the loss before the new context exists or, as on a device, after.
 enum class LossReport { Before, After };
+inline void PrintTo(LossReport r, std::ostream* os) {
+    *os << (r == LossReport::Before ? "before" : "after");
+}
 bool loseGlesContext(LossReport report, std::string* error);
 std::uint64_t glesUploads();
 

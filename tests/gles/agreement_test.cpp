@@ -17,6 +17,11 @@ struct SceneCase {
     void (*build)(Context&);
 };
 
+// Test names from the scene, not its bytes.
+void PrintTo(const SceneCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const SceneCase kScenes[] = {{"title", titleScene},
                              {"board_at_rest", boardAtRest},
                              {"power_running", powerRunning},

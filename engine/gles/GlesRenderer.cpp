@@ -13,10 +13,12 @@
 namespace engine {
 
 // Counts contexts: a GL name made in an earlier one must not be deleted in the current one (the same
-// number may name something else there).
+// number may name something else there). Textures let go of their names here; the renderer deletes them
+// when it next draws, so always in its own context whatever is current when a texture dies.
 struct GlesRenderer::Generation {
     unsigned value = 0;
     bool alive = true;
+    std::vector<GLuint> doomed;
 };
 
 namespace {
@@ -66,7 +68,7 @@ struct GlImage final : Texture::DeviceImage {
     unsigned madeIn = 0;
     ~GlImage() override {
         if (name && generation->alive && generation->value == madeIn)
-            glDeleteTextures(1, &name);
+            generation->doomed.push_back(name);
     }
 };
 
@@ -133,6 +135,7 @@ std::unique_ptr<GlesRenderer> GlesRenderer::create(Size logical, int outputWidth
 
 GlesRenderer::~GlesRenderer() {
     releaseTextures();
+    deleteDoomed();
     if (imageFbo_)
         glDeleteFramebuffers(1, &imageFbo_);
     if (imageTexture_)
@@ -221,8 +224,17 @@ void GlesRenderer::applyTarget() {
     glViewport((outputW_ - w) / 2, (outputH_ - h) / 2, w, h);
 }
 
+void GlesRenderer::deleteDoomed() {
+    auto& doomed = generation_->doomed;
+    if (doomed.empty())
+        return;
+    glDeleteTextures(GLsizei(doomed.size()), doomed.data());
+    doomed.clear();
+}
+
 void GlesRenderer::clear(Color4B c) {
     flush();
+    deleteDoomed();
     glDisable(GL_SCISSOR_TEST);
     glClearColor(float(c.r) / 255, float(c.g) / 255, float(c.b) / 255, float(c.a) / 255);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -434,6 +446,7 @@ void GlesRenderer::contextLost() {
     // Nothing queued can be drawn any more, and no old name may be deleted in the next context.
     batch_.clear();
     ++generation_->value;
+    generation_->doomed.clear();
     Texture::forEachLive([this](Texture& t) {
         if (t.deviceImage(this))
             t.releaseDeviceImage();

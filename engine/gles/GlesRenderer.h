@@ -69,6 +69,8 @@ private:
     unsigned textureName(Texture& tex);
     void quad(unsigned texture, int mode, const Vertex (&corners)[4]);
     void applyTarget();
+    // Deletes the names of textures that died since (in this renderer's context).
+    void deleteDoomed();
     bool makeImageTarget();
 
     Filter filter_;

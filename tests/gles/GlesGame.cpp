@@ -1,5 +1,6 @@
 #include "GlesGame.h"
 
+#include <GLES2/gl2.h>
 #include <SDL_image.h>
 #include <unistd.h>
 
@@ -160,6 +161,8 @@ Picture draw() {
     engine::Director::instance().render();
     if (active == Which::Gles) {
         p.surface.reset(glesBackend->readFrame());
+        // GL answers a wrong call by ignoring it: the only trace is its error flag.
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "GL error while drawing";
     } else {
         SDL_RenderFlush(sdlBackend->renderer().sdl());
         p.surface.reset(SDL_DuplicateSurface(sdlBackend->surface()));

@@ -10,6 +10,8 @@
 #include "engine/gles/HeadlessGlesBackend.h"
 #include "engine/headless/HeadlessBackend.h"
 
+#include <GLES2/gl2.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -137,6 +139,7 @@ TEST_P(DrawingPaths, AgreeWithSdl) {
         d.runWithScene(scene);
         gles->advance(1);
         pictures[1].surface.reset(gles->readFrame());
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "GL error while drawing";
         d.reset();
     }
     use(current()); // the environment's renderers again

@@ -127,7 +127,7 @@ void Director::enterForeground() {
 
 void Director::reloadGraphics() {
     if (renderer_)
-        Texture::releaseAllFor(renderer_->sdl());
+        renderer_->restoreAfterContextLoss();
 }
 
 void Director::reset() {

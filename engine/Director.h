@@ -100,7 +100,8 @@ public:
     void enterBackground();
     void enterForeground();
 
-    // After the drawing context was lost: forget every GPU-side texture (re-uploaded on demand).
+    // After the drawing context was lost and a new one made current: the renderer makes again what it
+    // kept on the GPU (shaders, textures).
     void reloadGraphics();
 
     // Seeds for particle systems, drawn from the director's own sequence (never the game's generator).

@@ -3,7 +3,7 @@
 // Escape / AC_BACK = back key, F1 = menu key.
 #pragma once
 
-#include "engine/Renderer.h"
+#include "engine/SdlRenderer.h"
 
 #include <memory>
 #include <string>
@@ -26,7 +26,7 @@ public:
     int run();
     // One iteration: events, one frame, present. False once the loop should end.
     bool step();
-    Renderer& renderer() { return *renderer_; }
+    SdlRenderer& renderer() { return *renderer_; }
     // The picture the window system shows for the window (title bar, task switcher). Logs and keeps the
     // default when the image cannot be read.
     void setIcon(const std::string& imagePath);
@@ -36,7 +36,7 @@ private:
     void handleEvents();
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
-    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<SdlRenderer> renderer_;
     bool quit_ = false;
     bool mouseDown_ = false;
     bool minimized_ = false;

@@ -12,7 +12,7 @@
 #include "AppDelegate.h"
 #include "BoardScriptCommands.h"
 #include "FuzzSupport.h"
-#include "HostCalls.h"
+#include "MemoryHost.h"
 #include "ScriptRunner.h"
 #include "ServicesLog.h"
 #include "engine/Director.h"
@@ -21,37 +21,11 @@
 
 namespace {
 
-class MemoryHost final : public host::HostCalls {
-public:
-    std::optional<std::string> readPreferences(host::Charset) override { return stored.value_or("none"); }
-    std::optional<std::string> onlyId(host::Charset) override { return std::string("fuzz-device"); }
-    std::optional<std::string> gameLanguage() override { return std::optional<std::string>(std::string()); }
-    std::optional<std::string> gameVersion() override { return std::optional<std::string>(std::string()); }
-    std::optional<std::string> gameCode() override { return std::optional<std::string>(std::string()); }
-    std::optional<std::string> umengChannel() override { return std::optional<std::string>(std::string()); }
-    bool writePreferences(const std::string& text) override {
-        stored = text;
-        return true;
-    }
-    bool comment(const std::string&) override { return true; }
-    bool messageBox(const std::string&, const std::string&) override { return true; }
-    bool exitGame() override { return true; }
-    bool redeem() override { return true; }
-    bool showPopupAd() override { return true; }
-    bool openAd() override { return true; }
-    bool closeAd() override { return true; }
-    bool openOfferWall() override { return true; }
-    bool moreGames() override { return true; }
-    bool screenshot() override { return true; }
-    std::optional<int> operatorCode() override { return 0; }
-    std::optional<std::string> stored;
-};
-
 engine::HeadlessBackend& game() {
     static std::unique_ptr<engine::HeadlessBackend> b = [] {
         engine::Log::setSink([](std::string_view) {});
         fuzz::silenceXmlErrors();
-        host::installHost(std::make_shared<MemoryHost>());
+        host::installHost(std::make_shared<support::MemoryHost>("fuzz-device", ""));
         auto& d = engine::Director::instance();
         d.files().setSearchPaths(AppDelegate::resourceSearchPaths("", ""));
         IMG_Init(IMG_INIT_PNG);

@@ -29,7 +29,7 @@
 #include "AppDelegate.h"
 #include "DrawList.h"
 #include "HelloWorldScene.h"
-#include "HostCalls.h"
+#include "MemoryHost.h"
 #include "ModeSelect.h"
 #include "ServicesLog.h"
 #include "VantorUserDefault_android.h"
@@ -41,37 +41,11 @@ extern char** environ;
 
 namespace {
 
-class MemoryHost final : public host::HostCalls {
-public:
-    std::optional<std::string> readPreferences(host::Charset) override { return stored.value_or("none"); }
-    std::optional<std::string> onlyId(host::Charset) override { return std::string("bench-device"); }
-    std::optional<std::string> gameLanguage() override { return std::optional<std::string>("en"); }
-    std::optional<std::string> gameVersion() override { return std::optional<std::string>(std::string()); }
-    std::optional<std::string> gameCode() override { return std::optional<std::string>(std::string()); }
-    std::optional<std::string> umengChannel() override { return std::optional<std::string>(std::string()); }
-    bool writePreferences(const std::string& text) override {
-        stored = text;
-        return true;
-    }
-    bool comment(const std::string&) override { return true; }
-    bool messageBox(const std::string&, const std::string&) override { return true; }
-    bool exitGame() override { return true; }
-    bool redeem() override { return true; }
-    bool showPopupAd() override { return true; }
-    bool openAd() override { return true; }
-    bool closeAd() override { return true; }
-    bool openOfferWall() override { return true; }
-    bool moreGames() override { return true; }
-    bool screenshot() override { return true; }
-    std::optional<int> operatorCode() override { return 0; }
-    std::optional<std::string> stored;
-};
-
 // The game as main() starts it headless, once per process, at 640 x 960.
 engine::HeadlessBackend& game() {
     static std::unique_ptr<engine::HeadlessBackend> backend = [] {
         engine::Log::setSink([](std::string_view) {});
-        host::installHost(std::make_shared<MemoryHost>());
+        host::installHost(std::make_shared<support::MemoryHost>("bench-device"));
         auto& d = engine::Director::instance();
         d.files().setSearchPaths({SLIDEMERGE_RESOURCES_DIR});
         d.setFrameSize({640, 960});

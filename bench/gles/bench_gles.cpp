@@ -18,7 +18,7 @@
 
 #include "AppDelegate.h"
 #include "HelloWorldScene.h"
-#include "HostCalls.h"
+#include "MemoryHost.h"
 #include "ServicesLog.h"
 #include "VantorUserDefault_android.h"
 #include "engine/Director.h"
@@ -27,29 +27,6 @@
 #include "engine/headless/HeadlessBackend.h"
 
 namespace {
-
-class MemoryHost final : public host::HostCalls {
-public:
-    std::optional<std::string> callString(const char* method, host::Charset) override {
-        const std::string m = method;
-        if (m == "c2d_read_preferences")
-            return stored.value_or("none");
-        if (m == "c2d_get_only_id")
-            return std::string("bench-device");
-        if (m == "c2d_get_game_language")
-            return std::string("en");
-        return std::string();
-    }
-    bool callVoid(const char*) override { return true; }
-    bool callVoidString(const char* method, const std::string& text) override {
-        if (std::string(method) == "c2d_write_preferences")
-            stored = text;
-        return true;
-    }
-    bool callVoidStringString(const char*, const std::string&, const std::string&) override { return true; }
-    std::optional<int> callInt(const char*) override { return 0; }
-    std::optional<std::string> stored;
-};
 
 struct Backends {
     std::unique_ptr<engine::HeadlessBackend> sdl;
@@ -60,9 +37,9 @@ struct Backends {
 Backends& game() {
     static Backends backends = [] {
         engine::Log::setSink([](std::string_view) {});
-        host::installHost(std::make_shared<MemoryHost>());
+        host::installHost(std::make_shared<support::MemoryHost>("bench-device"));
         auto& d = engine::Director::instance();
-        d.files().setupDesktopSearchPath(SLIDEMERGE_RESOURCES_DIR, SLIDEMERGE_RESOURCES_DIR);
+        d.files().setSearchPaths({SLIDEMERGE_RESOURCES_DIR});
         d.setFrameSize({640, 1136});
         Backends b;
         b.sdl = engine::HeadlessBackend::create(640, 1136);

@@ -16,39 +16,11 @@
 
 #include "Codec.h"
 #include "DesktopHost.h"
-#include "HostCalls.h"
+#include "MemoryHost.h"
 #include "ServicesLog.h"
 #include "VantorUserDefault_android.h"
 
 namespace {
-
-class MemoryHost final : public host::HostCalls {
-public:
-    std::optional<std::string> readPreferences(host::Charset) override { return stored.value_or("none"); }
-    std::optional<std::string> onlyId(host::Charset) override {
-        return std::string("3f2a9c1e5b7d4a608e1f2c3b4a5d6e7f");
-    }
-    std::optional<std::string> gameLanguage() override { return std::nullopt; }
-    std::optional<std::string> gameVersion() override { return std::nullopt; }
-    std::optional<std::string> gameCode() override { return std::nullopt; }
-    std::optional<std::string> umengChannel() override { return std::nullopt; }
-    bool writePreferences(const std::string& text) override {
-        stored = text;
-        return true;
-    }
-    bool comment(const std::string&) override { return false; }
-    bool messageBox(const std::string&, const std::string&) override { return false; }
-    bool exitGame() override { return false; }
-    bool redeem() override { return false; }
-    bool showPopupAd() override { return false; }
-    bool openAd() override { return false; }
-    bool closeAd() override { return false; }
-    bool openOfferWall() override { return false; }
-    bool moreGames() override { return false; }
-    bool screenshot() override { return false; }
-    std::optional<int> operatorCode() override { return std::nullopt; }
-    std::optional<std::string> stored;
-};
 
 // Every key the game keeps, with a saved game in progress.
 void fillRealistic(VantorUserDefault_android& store) {
@@ -84,7 +56,7 @@ void fillRealistic(VantorUserDefault_android& store) {
 
 void BM_SettingsFlush(benchmark::State& state) {
     services::setLogSink([](std::string_view) {});
-    auto host = std::make_shared<MemoryHost>();
+    auto host = std::make_shared<support::MemoryHost>("3f2a9c1e5b7d4a608e1f2c3b4a5d6e7f");
     VantorUserDefault_android store(host);
     fillRealistic(store);
     int move = 0;

@@ -1,4 +1,5 @@
 #include "GlesGame.h"
+#include "AppDelegate.h"
 
 #include <GLES2/gl2.h>
 #include <SDL_image.h>
@@ -110,7 +111,7 @@ void Environment::SetUp() {
     std::filesystem::create_directories(dataDir);
     host::installHost(std::make_shared<desktop::DesktopHost>(dataDir, "en"));
     auto& director = engine::Director::instance();
-    director.files().setupDesktopSearchPath("", "");
+    director.files().setSearchPaths(AppDelegate::resourceSearchPaths("", ""));
     IMG_Init(IMG_INIT_PNG);
     director.setFrameSize({float(kWidth), float(kHeight)});
     sdlBackend = engine::HeadlessBackend::create(kWidth, kHeight);

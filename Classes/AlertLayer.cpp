@@ -2,12 +2,11 @@
 
 #include "GameManager.h"
 #include "HelloWorldScene.h"
+#include "Localized.h"
 #include "ModeSelect.h"
 #include "VantorUserDefault_android.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
-
-#include <cstdio>
 
 using engine::Director;
 using engine::Menu;
@@ -17,16 +16,6 @@ using engine::Sprite;
 using engine::Vec2;
 
 namespace {
-
-constexpr int kBoardTag = 54188;
-
-std::string localized(std::string_view name) {
-    return GameManager::sharedGameManager()->localizedImage(name);
-}
-
-Vec2 ce(float x, float y) {
-    return GameManager::sharedGameManager()->cePoint(x, y);
-}
 
 std::optional<PopupInfo::WindowPoint> centreInWindow(Node* item) {
     if (item == nullptr || item->getParent() == nullptr) {
@@ -189,7 +178,7 @@ void AlertLayer::setup() {
 
 void AlertLayer::close() {
     auto* gm = GameManager::sharedGameManager();
-    gm->play(1);
+    gm->play(SoundClick);
     gm->popups.pop_back();
     removeFromParent(true);
 }
@@ -201,20 +190,18 @@ void AlertLayer::on_click_ok(Node* /*sender*/) {
     auto* store = VantorUserDefault_android::sharedUserDefault();
     switch (kind) {
     case AlertEndGame: {
-        gm->play(1);
-        char key[32];
-        std::snprintf(key, sizeof key, "g%i_ingame", gm->gameMode);
-        store->setBoolForKey(key, false);
+        gm->play(SoundClick);
+        store->setBoolForKey(gm->inGameKey("ingame"), false);
         store->flush();
         gm->popups.clear();
         Director::instance().replaceScene(ModeSelect::scene());
         break;
     }
     case AlertNoEnergy: {
-        gm->play(1);
+        gm->play(SoundClick);
         gm->popups.pop_back();
         if (auto scene = Director::instance().getRunningScene()) {
-            if (auto board = scene->getChildByTag<HelloWorld>(kBoardTag)) {
+            if (auto board = scene->getChildByTag<HelloWorld>(HelloWorld::kTag)) {
                 board->buyDazhao();
             }
         }
@@ -222,7 +209,7 @@ void AlertLayer::on_click_ok(Node* /*sender*/) {
         break;
     }
     case AlertReset:
-        gm->play(1);
+        gm->play(SoundClick);
         store->setBoolForKey("newbee", true);
         for (const char* flag : {"alreadyHaveRobot", "first100", "firstBuyDazhao", "firstDazhao", "firstBall",
                                  "firstAlienMerge", "firstLarge"}) {
@@ -234,7 +221,7 @@ void AlertLayer::on_click_ok(Node* /*sender*/) {
         break;
     case AlertQuit:
         // The application ends, so the stack entry stays.
-        gm->play(1);
+        gm->play(SoundClick);
         gm->hostBridge->c2d_exit_game();
         removeFromParent(true);
         break;

@@ -1,31 +1,33 @@
 #pragma once
 
 #include "PopupInfo.h"
+#include "Tags.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "rules/Alerts.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
-// Kinds of modal message, as GameManager::alert takes them. The values are fixed: callers pass them as
-// numbers and 1, 2, 3, 6 and 8 are deliberately unused.
-enum AlertTypes {
-    AlertNoGold = 0,
-    AlertEndGame = 4,
-    AlertSoldOut = 5,
-    AlertNoEnergy = 7,
-    AlertRobot = 9,
-    AlertFirstDazhao = 10,
-    AlertBall = 11,
-    AlertAlien = 12,
-    AlertLarge = 13,
-    Alert100 = 14,
-    AlertBuyDazhao = 15,
-    AlertNoTwo = 16,
-    AlertReset = 17,
-    AlertQuit = 18,
+// Kinds of modal message, as GameManager::alert takes them: the alert kinds of the rules under the names the
+// screens use, so the numbers have one home.
+enum AlertTypes : int {
+    AlertNoGold = static_cast<int>(rules::Alert::NoGold),
+    AlertEndGame = static_cast<int>(rules::Alert::EndGame),
+    AlertSoldOut = static_cast<int>(rules::Alert::SoldOut),
+    AlertNoEnergy = static_cast<int>(rules::Alert::NoEnergy),
+    AlertRobot = static_cast<int>(rules::Alert::Robot),
+    AlertFirstDazhao = static_cast<int>(rules::Alert::FirstDazhao),
+    AlertBall = static_cast<int>(rules::Alert::Ball),
+    AlertAlien = static_cast<int>(rules::Alert::Alien),
+    AlertLarge = static_cast<int>(rules::Alert::Large),
+    Alert100 = static_cast<int>(rules::Alert::Hundred),
+    AlertBuyDazhao = static_cast<int>(rules::Alert::BuyDazhao),
+    AlertNoTwo = static_cast<int>(rules::Alert::NoTwo),
+    AlertReset = static_cast<int>(rules::Alert::Reset),
+    AlertQuit = static_cast<int>(rules::Alert::Quit),
 };
 
 // The game's one modal message box: a dimmed screen, a panel with a message image and OK (and for some
@@ -35,7 +37,7 @@ class AlertLayer : public engine::Layer, public PopupInfo {
 public:
     using Ptr = std::shared_ptr<AlertLayer>;
 
-    static constexpr int kTag = 1008;
+    static constexpr int kTag = tags::kAlert;
     static constexpr int kZOrder = 10000;
 
     // What GameManager::alert does: create, set the kind, set up, add to the running scene. Values without a

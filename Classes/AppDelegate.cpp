@@ -15,6 +15,7 @@
 #include "VantorUserDefault_android.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "rules/Random.h"
 
 namespace {
 
@@ -35,8 +36,17 @@ void completeResults(engine::Node& node) {
 
 } // namespace
 
-AppDelegate::AppDelegate() {
+AppDelegate::AppDelegate(std::optional<std::uint32_t> seed) {
     services::setLogSink([](std::string_view line) { engine::Log::write(line); });
+    rules::Random::shared().setRunSeed(seed);
+}
+
+std::vector<std::string> AppDelegate::resourceSearchPaths(const std::string& resourcesOption,
+                                                          const std::string& binaryDir) {
+    std::vector<std::string> dirs{resourcesOption, SLIDEMERGE_RESOURCES_DIR};
+    if (!binaryDir.empty())
+        dirs.push_back(binaryDir + (binaryDir.back() == '/' ? "" : "/") + "../share/slidemerge/Resources");
+    return dirs;
 }
 
 void AppDelegate::setTitleSceneFactory(SceneFactory factory) {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/Application.h"
 #include "engine/Layer.h"
@@ -8,8 +12,15 @@
 // What the engine calls at launch and when the host goes to the background and comes back.
 class AppDelegate : public engine::Application {
 public:
-    // Routes the services' log lines (store, bridge, host) to the engine's log.
-    AppDelegate();
+    // Routes the services' log lines (store, bridge, host) to the engine's log. A seed makes every board
+    // this run deals the same (scripted or reproduced games); without one boards are dealt from the time.
+    explicit AppDelegate(std::optional<std::uint32_t> seed = std::nullopt);
+
+    // Where the game's assets are looked for, in order: the directory the player named (if any), the
+    // build tree's, then the one installed beside the binary or library
+    // (<dir>/../share/slidemerge/Resources).
+    static std::vector<std::string> resourceSearchPaths(const std::string& resourcesOption,
+                                                        const std::string& binaryDir);
 
     // First-start defaults, display set-up at 60 frames per second, then the title scene.
     bool applicationDidFinishLaunching() override;

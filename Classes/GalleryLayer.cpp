@@ -1,6 +1,7 @@
 #include "GalleryLayer.h"
 
 #include "GameManager.h"
+#include "Localized.h"
 #include "ModeSelect.h"
 #include "VantorUserDefault_android.h"
 
@@ -12,15 +13,10 @@
 
 namespace {
 
-constexpr int kClickSound = 1;
 constexpr std::uint8_t kVeilOpacity = 128;
 
 GameManager& manager() {
     return *GameManager::sharedGameManager();
-}
-
-std::string localized(std::string_view stem) {
-    return manager().localizedImage(stem);
 }
 
 std::string numbered(const char* format, int n) {
@@ -29,9 +25,6 @@ std::string numbered(const char* format, int n) {
     return name;
 }
 
-engine::Vec2 ce(float x, float y) {
-    return manager().cePoint(x, y);
-}
 engine::Vec2 cd(float x, float y) {
     return manager().cdPoint(x, y);
 }
@@ -122,7 +115,7 @@ bool GalleryLayer::init() {
 void GalleryLayer::menuBackCallback(engine::Node* sender) {
     // Leaving may drop the last references to this layer; keep it until the handler is done.
     auto keep = sharedPtr();
-    manager().play(kClickSound);
+    manager().play(SoundClick);
     if (sender && sender->getTag() > 0) {
         auto detail = DetailLayer::create();
         if (!detail)
@@ -216,7 +209,7 @@ void DetailLayer::setup(int sid) {
 
 void DetailLayer::on_click(engine::Node* /*sender*/) {
     auto keep = sharedPtr();
-    manager().play(kClickSound);
+    manager().play(SoundClick);
     popTop();
     removeFromParent(true);
 }

@@ -11,29 +11,12 @@
 #include "Vantor_android.h"
 #include "engine/Layer.h"
 #include "engine/Types.h"
+#include "rules/Settings.h"
+#include "rules/Sounds.h"
 
-// Sound effect numbers: effect n plays "n_sound.mp3"; 0 and 1 both play the button click.
-enum SoundEffectTypes : int {
-    SoundClick0 = 0,
-    SoundClick = 1,
-    SoundMove = 2,
-    SoundMerge3 = 3,
-    SoundMerge4 = 4,
-    SoundMerge5 = 5,
-    SoundMerge6 = 6,
-    SoundTwo = 7,
-    SoundBomb = 8,
-    SoundShuffle = 9,
-    SoundPowerFull = 10,
-    SoundPowerUsed = 11,
-    SoundMerge12 = 12,
-    SoundRefused = 13,
-    SoundNotNow = 14,
-    SoundNextMove = 15,
-    Sound16 = 16,
-    Sound17 = 17,
-    SoundBounce = 18,
-};
+// The sound effects play() takes; their home is with the rules, which ask for most of them.
+using rules::SoundEffectTypes;
+using enum rules::SoundEffectTypes;
 
 // The stack of open pop-up layers the back key works on; the last element is the top. Used like a vector
 // of layer pointers (push_back, back, pop_back, clear, empty, size). Entries keep their layer alive until
@@ -106,6 +89,9 @@ public:
     std::string localizedImage(std::string_view name) const {
         return (isEnglish ? "en_" : "cn_") + std::string(name);
     }
+
+    // The in-game settings key `name` under the prefix of the current game mode ("g1_ingame").
+    std::string inGameKey(std::string_view name) const { return rules::gameKey(gameMode, name); }
 
     std::unique_ptr<Vantor_android> hostBridge;
     int gameMode = 0; // set to 1 by the title screen when a game starts

@@ -3,6 +3,7 @@
 #include "GalleryLayer.h"
 #include "GameManager.h"
 #include "HelloWorldScene.h"
+#include "Localized.h"
 #include "VantorUserDefault_android.h"
 #include "Vantor_android.h"
 #include "rules/Results.h"
@@ -32,9 +33,6 @@ constexpr RowStep kRowSteps[GameOver::kRows] = {
 constexpr float kGoldDelay = 3.1f;
 constexpr float kRecordDelay = 3.5f;
 
-constexpr int kGoldSound = 18;
-constexpr int kClickSound = 1;
-
 const char* const kPromptEnglish = "Do you like this game? Rate it on Google Play, you will get 100 coins!";
 const char* const kPromptChinese = "喜欢这个游戏吗？去Google Play给它评分，即可获得100金币！";
 
@@ -43,20 +41,6 @@ GameManager& manager() {
 }
 VantorUserDefault_android& store() {
     return *VantorUserDefault_android::sharedUserDefault();
-}
-
-std::string localized(std::string_view stem) {
-    return manager().localizedImage(stem);
-}
-
-engine::Vec2 ce(float x, float y) {
-    return manager().cePoint(x, y);
-}
-
-std::string gamePrefix() {
-    char prefix[16];
-    std::snprintf(prefix, sizeof prefix, "g%i_", manager().gameMode);
-    return prefix;
 }
 
 std::string decimal(long long value) {
@@ -115,14 +99,13 @@ bool GameOver::init() {
     frame->setPosition(ce(152, 244));
     panel_->addChild(frame);
 
-    const std::string prefix = gamePrefix();
-    score_ = store().getIntegerForKey(prefix + "score", 0);
+    score_ = store().getIntegerForKey(manager().inGameKey("score"), 0);
     const rules::HighScore high =
-        rules::judgeHighScore(score_, store().getIntegerForKey(prefix + "hiscore", 0));
+        rules::judgeHighScore(score_, store().getIntegerForKey(manager().inGameKey("hiscore"), 0));
     highScore_ = high.value;
     newRecord_ = high.newRecord;
     if (high.beaten) {
-        store().setIntegerForKey(prefix + "hiscore", highScore_);
+        store().setIntegerForKey(manager().inGameKey("hiscore"), highScore_);
         store().flush();
     }
 
@@ -227,7 +210,7 @@ void GameOver::bounceBoard(int row) {
         plate->addChild(label);
     }
 
-    manager().play(kGoldSound);
+    manager().play(SoundResultsBounce);
     addSparkle(iconPositions_[i]);
 }
 
@@ -263,7 +246,7 @@ void GameOver::bounceGold() {
         label->setPosition(ce(175, 105));
         panel_->addChild(label);
     }
-    manager().play(kGoldSound);
+    manager().play(SoundResultsBounce);
     addSparkle(ce(190, 105));
 
     auto menu = engine::Menu::create();
@@ -303,14 +286,14 @@ void GameOver::bounceHiscore() {
         auto record = engine::Sprite::create(localized("nrecord.png"));
         record->setPosition(ce(254, 374));
         panel_->addChild(record);
-        manager().play(kGoldSound);
+        manager().play(SoundResultsBounce);
         addSparkle(ce(254, 374));
     }
     finished_ = true;
 }
 
 void GameOver::menuBackCallback(engine::Node* /*sender*/) {
-    manager().play(kClickSound);
+    manager().play(SoundClick);
     auto gallery = GalleryLayer::create();
     if (!gallery)
         return;

@@ -39,11 +39,7 @@ bool HelloWorld::init() {
     if (!Layer::init())
         return false;
     GameManager* gm = GameManager::sharedGameManager();
-    // A run started with a seed (scripted or reproduced games) deals the same boards every time.
-    if (auto seed = Director::instance().launchOptions().seed)
-        rules::Random::shared().seed(*seed);
-    else
-        rules::Random::shared().seedFromTime();
+    rules::Random::shared().seedForNewBoard();
     view_ = std::make_unique<BoardView>(*this);
     rules_ = std::make_unique<rules::GameRules>(*VantorUserDefault_android::sharedUserDefault(), *view_,
                                                 gm->gameMode);
@@ -124,7 +120,7 @@ void HelloWorld::onTouchesCancelled(const TouchSet& touches) {
 
 void HelloWorld::onClickMenu(Node* /*sender*/) {
     GameManager* gm = GameManager::sharedGameManager();
-    gm->play(1);
+    gm->play(SoundClick);
     auto menu = MenuLayer::create();
     if (!menu)
         return;
@@ -160,7 +156,7 @@ void HelloWorld::keyBackClicked() {
         onClickMenu(nullptr);
         return;
     }
-    gm->play(1);
+    gm->play(SoundClick);
     Node* topLayer = gm->popups.back();
     Node::Ptr top = topLayer ? topLayer->sharedPtr() : nullptr;
     gm->popups.pop_back();

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "HelloWorldScene_inspect.h"
+#include "Tags.h"
 #include "engine/Layer.h"
 #include "rules/GameRules.h"
 
@@ -21,8 +22,8 @@ class HelloWorld : public engine::Layer {
 public:
     using Ptr = std::shared_ptr<HelloWorld>;
 
-    static constexpr int kTag = 54188;
-    static constexpr int kTutorialTag = 44944;
+    static constexpr int kTag = tags::kBoard;
+    static constexpr int kTutorialTag = tags::kTutorial;
     static constexpr int kFeverOverlayTag = 541;
     static constexpr int kPowerOverlayTag = 102;
 

@@ -33,10 +33,10 @@ Node::Ptr BoardView::makeItemNode(const rules::ItemViewRecipe& recipe) {
         base->setAnchorPoint({0.5f, 0.5f});
         base->setPosition(52, 56);
         base->setRotation(-5);
-        view->addChild(base, 0, 1001);
+        view->addChild(base, 0, tags::kItemBase);
         auto face = Sprite::create(recipe.robotFace ? recipe.robotFace : "d.png");
         face->setPosition(52, 52);
-        base->addChild(face, 0, 1002);
+        base->addChild(face, 0, tags::kItemFace);
         base->runAction(RepeatForever::create(
             Sequence::create({RotateBy::create(2.0f, 10.0f), RotateBy::create(2.0f, -10.0f)})));
         base->runAction(RepeatForever::create(Sequence::create(
@@ -74,9 +74,9 @@ void BoardView::setItemOpcity(Node* view, float value) {
         return;
     const auto opacity = static_cast<std::uint8_t>(std::clamp(static_cast<int>(value), 0, 255));
     view->setOpacity(opacity);
-    if (auto base = view->getChildByTag(1001)) {
+    if (auto base = view->getChildByTag(tags::kItemBase)) {
         base->setOpacity(opacity);
-        if (auto face = base->getChildByTag(1002))
+        if (auto face = base->getChildByTag(tags::kItemFace))
             face->setOpacity(opacity);
     }
 }
@@ -156,7 +156,7 @@ void BoardView::showRobotFace(rules::ViewId view, rules::ItemId face, int bubble
     Node* node = viewNode(view);
     if (!node)
         return;
-    auto base = node->getChildByTag(1001);
+    auto base = node->getChildByTag(tags::kItemBase);
     if (!base)
         return;
     base->removeAllChildren(true);
@@ -164,7 +164,7 @@ void BoardView::showRobotFace(rules::ViewId view, rules::ItemId face, int bubble
     faceView->setPosition(52, 52);
     faceView->setOpacity(base->getOpacity());
     // Tagged like the face it replaces, so that fades still reach it.
-    base->addChild(faceView, 0, 1002);
+    base->addChild(faceView, 0, tags::kItemFace);
     if (bubbleDegrees >= 0) {
         auto bubble = Sprite::create("bubble_s.png");
         bubble->setPosition(52, 52);

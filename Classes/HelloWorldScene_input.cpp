@@ -14,8 +14,6 @@ using namespace engine;
 
 namespace {
 
-constexpr int kRotationMode = 4;
-
 rules::Point toPoint(Vec2 v) {
     return {v.x, v.y};
 }
@@ -67,7 +65,7 @@ void BoardInput::touchesBegan(const TouchSet& touches) {
     if (touches.empty() || bombTargeting_ || twoTargeting_ || isMoving_)
         return;
     const Vec2 location = touches.front()->getLocation();
-    if (rules().board().moveMode == kRotationMode)
+    if (rules().board().moveMode == rules::MOVE_ROTATION)
         rotationBegan(location);
     else
         slideBegan(location);
@@ -77,7 +75,7 @@ void BoardInput::touchesMoved(const TouchSet& touches) {
     if (touches.empty() || bombTargeting_ || twoTargeting_)
         return;
     const Vec2 location = touches.front()->getLocation();
-    if (rules().board().moveMode == kRotationMode)
+    if (rules().board().moveMode == rules::MOVE_ROTATION)
         rotationMoved(location);
     else
         slideMoved(location);
@@ -94,7 +92,7 @@ void BoardInput::touchesCancelled(const TouchSet& /*touches*/) {
     if (!isMoving_)
         return;
     isMoving_ = false;
-    if (rules().board().moveMode != kRotationMode) {
+    if (rules().board().moveMode != rules::MOVE_ROTATION) {
         // Back onto the line's own cells; nothing was committed, so touch stays on.
         if (!movingThings_.empty()) {
             const rules::Point home = rules::convertToPoint(touchedGrid_);
@@ -133,17 +131,17 @@ void BoardInput::slideBegan(Vec2 location) {
         return;
     case rules::HoldResult::NotInLine:
     case rules::HoldResult::EmptyCell:
-        layer_.view_->playSound(13);
+        layer_.view_->playSound(SoundRefused);
         return;
     case rules::HoldResult::Blocked:
-        engine::log(hold.direction <= 2 ? "ver" : "hor");
+        engine::log(hold.direction <= rules::SLIDE_DOWN ? "ver" : "hor");
         layer_.view_->wobbleBubblesOn(hold.blockedIndex);
-        layer_.view_->playSound(13);
+        layer_.view_->playSound(SoundRefused);
         return;
     case rules::HoldResult::Held:
         break;
     }
-    engine::log(hold.direction <= 2 ? "ver" : "hor");
+    engine::log(hold.direction <= rules::SLIDE_DOWN ? "ver" : "hor");
     touchedGrid_ = g;
     slideDirection_ = hold.direction;
     dragRange_ = rules::dragRange(hold.direction, g, hold.neighbourGrid);
@@ -177,7 +175,7 @@ void BoardInput::rotationBegan(Vec2 location) {
     lastTouch_ = location;
     touchedGrid_ = convertToGrid(location);
     movingThings_.clear();
-    slideDirection_ = 0;
+    slideDirection_ = rules::ROTATION_UNDECIDED;
     if (touchedGrid_.column != -1)
         rules().beginRotation(touchedGrid_);
     engine::log("began %f,%f", touchedGrid_.column, touchedGrid_.row);
@@ -186,9 +184,9 @@ void BoardInput::rotationBegan(Vec2 location) {
 void BoardInput::rotationMoved(Vec2 location) {
     if (touchedGrid_.column == -1)
         return;
-    if (slideDirection_ == 0) {
+    if (slideDirection_ == rules::ROTATION_UNDECIDED) {
         const bool vertical = rules::rotationIsVertical(toPoint(lastTouch_), toPoint(location));
-        slideDirection_ = vertical ? 1 : 2;
+        slideDirection_ = vertical ? rules::ROTATION_COLUMN : rules::ROTATION_ROW;
         const rules::RotationStrip& strip = rules().buildRotationStrip(vertical);
         movingThings_.clear();
         for (const rules::StripView& copy : strip.views)
@@ -196,7 +194,7 @@ void BoardInput::rotationMoved(Vec2 location) {
                 movingThings_.push_back(view);
     }
     isMoving_ = true;
-    const bool vertical = slideDirection_ == 1;
+    const bool vertical = slideDirection_ == rules::ROTATION_COLUMN;
     const Vec2 d = vertical ? Vec2{0, location.y - lastTouch_.y} : Vec2{location.x - lastTouch_.x, 0};
     for (Node* view : movingThings_) {
         view->setPosition(view->getPosition() + d);
@@ -220,7 +218,7 @@ void BoardInput::released(Vec2 location) {
     if (!isMoving_)
         return;
     isMoving_ = false;
-    const bool rotation = rules().board().moveMode == kRotationMode;
+    const bool rotation = rules().board().moveMode == rules::MOVE_ROTATION;
     if (rotation && movingThings_.empty()) {
         engine::log("movingThings.size()=0");
         return;

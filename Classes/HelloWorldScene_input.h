@@ -74,7 +74,7 @@ private:
     std::vector<engine::Node*> movingThings_;
     bool isMoving_ = false;
     bool touchOn_ = false;
-    int slideDirection_ = 0;
+    int slideDirection_ = rules::SLIDE_NONE; // a SlideDirection, or a RotationAxis while rotating
     rules::GridPoint touchedGrid_{-1, -1};
     rules::DragRange dragRange_;
     engine::Vec2 lastTouch_;

@@ -68,18 +68,18 @@ void BoardInput::bomb() {
     }
     const rules::ToolArming arming = rules().armTool(rules::Tool::Bomb);
     if (arming.refusal == rules::ToolRefusal::PowerRunning) {
-        view.playSound(14);
+        view.playSound(SoundNotNow);
         disarmBomb();
         return;
     }
     engine::log("bomb left %i", arming.count);
     if (arming.refusal == rules::ToolRefusal::SoldOut) {
         view.showToolArmed(rules::Tool::Bomb, false);
-        view.playSound(14);
+        view.playSound(SoundNotNow);
         view.showAlert(rules::Alert::SoldOut);
         return;
     }
-    view.playSound(1);
+    view.playSound(SoundClick);
     bombTargeting_ = true;
     view.showToolArmed(rules::Tool::Bomb, true);
     view.showMarks(arming.targets, "bomb.png");
@@ -96,24 +96,24 @@ void BoardInput::two() {
     }
     const rules::ToolArming arming = rules().armTool(rules::Tool::Two);
     if (arming.refusal == rules::ToolRefusal::PowerRunning) {
-        view.playSound(14);
+        view.playSound(SoundNotNow);
         disarmTwo();
         return;
     }
     if (arming.refusal == rules::ToolRefusal::SoldOut) {
         view.showToolArmed(rules::Tool::Two, false);
-        view.playSound(14);
+        view.playSound(SoundNotNow);
         view.showAlert(rules::Alert::SoldOut);
         return;
     }
     // The button answers the tap before the search for targets can turn it down.
-    view.playSound(1);
+    view.playSound(SoundClick);
     twoTargeting_ = true;
     view.showToolArmed(rules::Tool::Two, true);
     twoTargets_ = arming.targets;
     if (arming.refusal == rules::ToolRefusal::NoTarget) {
         twoTargeting_ = false;
-        view.playSound(13);
+        view.playSound(SoundRefused);
         view.showToolArmed(rules::Tool::Two, false);
         view.showAlert(rules::Alert::NoTwo);
         return;
@@ -128,15 +128,15 @@ void BoardInput::shuffle() {
     disarmTwo();
     const rules::ToolArming arming = rules().armTool(rules::Tool::Shuffle);
     if (arming.refusal == rules::ToolRefusal::PowerRunning) {
-        view.playSound(14);
+        view.playSound(SoundNotNow);
         return;
     }
     if (arming.refusal == rules::ToolRefusal::SoldOut) {
-        view.playSound(14);
+        view.playSound(SoundNotNow);
         view.showAlert(rules::Alert::SoldOut);
         return;
     }
-    view.playSound(1);
+    view.playSound(SoundClick);
     openToolConfirmation(languageImage("alerttext_shuffle.png"), kConfirmShuffle);
 }
 
@@ -145,18 +145,18 @@ void BoardInput::shuffle() {
 void BoardInput::bombTargetPick(Vec2 location) {
     const rules::GridPoint g = convertToGrid(location);
     if (g.column == -1 || g == rules().board().emptyGrid) {
-        layer_.view_->playSound(13);
+        layer_.view_->playSound(SoundRefused);
         bomb();
         return;
     }
     engine::log("try to bomb at @i");
     if (!rules().isBombTarget(g)) {
-        layer_.view_->playSound(13);
+        layer_.view_->playSound(SoundRefused);
         bomb();
         return;
     }
     toolTarget_ = g;
-    layer_.view_->playSound(1);
+    layer_.view_->playSound(SoundClick);
     openToolConfirmation(languageImage("alerttext_bomb.png"), kConfirmBomb);
 }
 
@@ -166,12 +166,12 @@ void BoardInput::twoTargetPick(Vec2 location) {
         const int index = rules::convertToIDX(g);
         if (std::find(twoTargets_.begin(), twoTargets_.end(), index) != twoTargets_.end()) {
             toolTarget_ = g;
-            layer_.view_->playSound(1);
+            layer_.view_->playSound(SoundClick);
             openToolConfirmation(languageImage("alerttext_two.png"), kConfirmTwo);
             return;
         }
     }
-    layer_.view_->playSound(13);
+    layer_.view_->playSound(SoundRefused);
     two();
 }
 
@@ -253,13 +253,13 @@ void BoardInput::onAlertOK(Node* sender) {
 void BoardInput::onAlertCancel(Node* sender) {
     const int tool = sender ? sender->getTag() : 0;
     if (tool == kConfirmTwo) {
-        layer_.view_->playSound(1);
+        layer_.view_->playSound(SoundClick);
         two();
     } else if (tool == kConfirmBomb) {
-        layer_.view_->playSound(1);
+        layer_.view_->playSound(SoundClick);
         bomb();
     } else if (tool == kConfirmShuffle) {
-        layer_.view_->playSound(1);
+        layer_.view_->playSound(SoundClick);
     }
     closeConfirmation(toolConfirmation_);
 }

@@ -151,13 +151,13 @@ void BoardView::buildHud() {
 void BoardView::addToolBadge(Node* button, const char* iconOn, const char* iconOff, int iconZ) {
     auto on = Sprite::create(iconOn);
     on->setPosition(60, 44);
-    button->addChild(on, iconZ, 201);
+    button->addChild(on, iconZ, tags::kToolIconOn);
     auto off = Sprite::create(iconOff);
     off->setPosition(60, 44);
-    button->addChild(off, iconZ, 202);
+    button->addChild(off, iconZ, tags::kToolIconOff);
     auto badge = Sprite::create("icbg.png");
     badge->setPosition(100, 68);
-    button->addChild(badge, 1, 203);
+    button->addChild(badge, 1, tags::kToolBadge);
 }
 
 void BoardView::buildToolButtons() {
@@ -167,7 +167,7 @@ void BoardView::buildToolButtons() {
         auto label = LabelAtlas::create("0", "number_ic.png", hd ? 14 : 7, hd ? 18 : 9, '0');
         label->setAnchorPoint({0.5f, 0.5f});
         label->setPosition(22, 26);
-        button->getChildByTag(203)->addChild(label);
+        button->getChildByTag(tags::kToolBadge)->addChild(label);
         return label.get();
     };
     BoardInput* input = layer_.input_.get();
@@ -209,11 +209,11 @@ void BoardView::setToolBadge(Node* button, LabelAtlas* label, int count) {
     std::snprintf(text, sizeof text, "%i", count);
     label->setString(text);
     const bool none = count == 0;
-    if (auto on = button->getChildByTag(201))
+    if (auto on = button->getChildByTag(tags::kToolIconOn))
         on->setOpacity(none ? 0 : 255);
-    if (auto off = button->getChildByTag(202))
+    if (auto off = button->getChildByTag(tags::kToolIconOff))
         off->setOpacity(none ? 255 : 0);
-    if (auto badge = button->getChildByTag(203))
+    if (auto badge = button->getChildByTag(tags::kToolBadge))
         badge->setOpacity(none ? 0 : 255);
     label->setOpacity(none ? 0 : 255);
 }

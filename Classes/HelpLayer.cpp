@@ -1,6 +1,7 @@
 #include "HelpLayer.h"
 
 #include "GameManager.h"
+#include "Localized.h"
 #include "engine/Director.h"
 
 #include <string>
@@ -12,14 +13,6 @@ using engine::Sprite;
 using engine::Vec2;
 
 namespace {
-
-std::string localized(std::string_view name) {
-    return GameManager::sharedGameManager()->localizedImage(name);
-}
-
-Vec2 ce(float x, float y) {
-    return GameManager::sharedGameManager()->cePoint(x, y);
-}
 
 std::string pageImage(int page) {
     return localized("help_" + std::to_string(page) + ".png");
@@ -96,7 +89,7 @@ bool HelpLayer::init() {
 
 void HelpLayer::on_click(Node* sender) {
     auto* gm = GameManager::sharedGameManager();
-    gm->play(1);
+    gm->play(SoundClick);
     if (sender == nullptr) {
         return;
     }

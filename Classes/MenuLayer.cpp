@@ -4,6 +4,8 @@
 #include "GalleryLayer.h"
 #include "GameManager.h"
 #include "HelpLayer.h"
+#include "Localized.h"
+#include "Tags.h"
 #include "VantorUserDefault_android.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -16,16 +18,7 @@ using engine::Vec2;
 
 namespace {
 
-constexpr int kBoardTag = 54188;
 constexpr int kPopupZOrder = 10000;
-
-std::string localized(std::string_view name) {
-    return GameManager::sharedGameManager()->localizedImage(name);
-}
-
-Vec2 ce(float x, float y) {
-    return GameManager::sharedGameManager()->cePoint(x, y);
-}
 
 void addCaption(Node& button, const char* name, Vec2 at) {
     auto caption = Sprite::create(localized(name));
@@ -66,7 +59,7 @@ bool MenuLayer::init() {
     menu_ = menu.get();
 
     auto running = Director::instance().getRunningScene();
-    pauseVariant_ = running != nullptr && running->getChildByTag(kBoardTag) != nullptr;
+    pauseVariant_ = running != nullptr && running->getChildByTag(tags::kBoard) != nullptr;
 
     auto onButton = [this](Node* sender) { menuBackCallback(sender); };
     auto addButton = [&](const char* normal, const char* pressed, Vec2 at, int tag) {
@@ -154,17 +147,17 @@ void MenuLayer::menuBackCallback(Node* sender) {
     auto* gm = GameManager::sharedGameManager();
     switch (sender->getTag()) {
     case kTagBack:
-        gm->play(1);
+        gm->play(SoundClick);
         gm->popups.pop_back();
         removeFromParent(true);
         break;
     case kTagGiveUp:
-        gm->play(1);
+        gm->play(SoundClick);
         gm->alert(AlertEndGame);
         break;
     case kTagGallery:
     case kTagHelp: {
-        gm->play(1);
+        gm->play(SoundClick);
         engine::Layer::Ptr next;
         if (sender->getTag() == kTagGallery) {
             next = GalleryLayer::create();
@@ -194,7 +187,7 @@ void MenuLayer::menuBackCallback(Node* sender) {
 
 void MenuLayer::reset(Node* /*sender*/) {
     auto* gm = GameManager::sharedGameManager();
-    gm->play(1);
+    gm->play(SoundClick);
     gm->alert(AlertReset);
 }
 

@@ -5,6 +5,7 @@
 #include "GameManager.h"
 #include "HelloWorldScene.h"
 #include "HelpLayer.h"
+#include "Localized.h"
 #include "MenuLayer.h"
 #include "VantorUserDefault_android.h"
 #include "engine/Director.h"
@@ -41,10 +42,6 @@ constexpr StripMotion kMotion[2][ModeSelect::kStripCount] = {
      {0, -192, 768, -1},
      {0, -192, 768, 0}},
 };
-
-std::string localized(std::string_view name) {
-    return GameManager::sharedGameManager()->localizedImage(name);
-}
 
 } // namespace
 
@@ -190,7 +187,7 @@ void ModeSelect::update(float dt) {
 
 void ModeSelect::menuBackCallback(Node* sender) {
     auto* gm = GameManager::sharedGameManager();
-    gm->play(1);
+    gm->play(SoundClick);
     if (sender == nullptr) {
         return;
     }
@@ -224,7 +221,7 @@ void ModeSelect::menuBackCallback(Node* sender) {
 
 void ModeSelect::keyBackClicked() {
     auto* gm = GameManager::sharedGameManager();
-    gm->play(1);
+    gm->play(SoundClick);
     engine::log("Android- KeyBackClicked!");
     if (gm->closeTopPopup()) {
         return;

@@ -212,7 +212,7 @@ bool VantorUserDefault_android::isValidValue(std::string_view value) {
 
 void VantorUserDefault_android::load() {
     services::log("c2d_read_preferences inside VantorUserDefault_android");
-    const auto reply = host_->callString("c2d_read_preferences", host::Charset::Gb2312);
+    const auto reply = host_->readPreferences(host::Charset::Gb2312);
     if (!reply) {
         services::log("c2d_read_preferences 此函数不存在");
     }
@@ -220,7 +220,7 @@ void VantorUserDefault_android::load() {
     if (text == "none") {
         services::log("c2d_read_preferences 不存在，即将创建");
         createXMLFile();
-        text = host_->callString("c2d_read_preferences", host::Charset::Gb2312).value_or(std::string());
+        text = host_->readPreferences(host::Charset::Gb2312).value_or(std::string());
     }
     const std::string plain = codec::rc4_base64_decrypt(getPassword(), text);
     doc_ = parseDocument(plain);
@@ -235,7 +235,7 @@ void VantorUserDefault_android::createXMLFile() {
     xmlDocSetRootElement(doc.get(), xmlNewDocNode(doc.get(), nullptr, xc(kRootName), nullptr));
     const std::string text = codec::rc4_base64_encrypt(getPassword(), cc_xml_to_string(doc.get()));
     services::log("c2d_write_preferences inside VantorUserDefault_android");
-    if (!host_->callVoidString("c2d_write_preferences", text)) {
+    if (!host_->writePreferences(text)) {
         services::log("c2d_write_preferences 此函数不存在");
     }
 }
@@ -243,7 +243,7 @@ void VantorUserDefault_android::createXMLFile() {
 std::string VantorUserDefault_android::getPassword() {
     services::log("c2d_get_only_id inside VantorUserDefault_android");
     std::string password(passwordPrefix());
-    if (auto id = host_->callString("c2d_get_only_id", host::Charset::Gb2312)) {
+    if (auto id = host_->onlyId(host::Charset::Gb2312)) {
         password += *id;
     } else {
         services::log("c2d_get_only_id 此函数不存在");
@@ -257,7 +257,7 @@ void VantorUserDefault_android::flush() {
     }
     const std::string text = codec::rc4_base64_encrypt(getPassword(), cc_xml_to_string(doc_.get()));
     services::log("c2d_write_preferences inside VantorUserDefault_android::flush()");
-    if (!host_->callVoidString("c2d_write_preferences", text)) {
+    if (!host_->writePreferences(text)) {
         services::log("c2d_write_preferences 此函数不存在");
     }
 }

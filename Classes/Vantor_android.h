@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -36,8 +37,8 @@ public:
 
 private:
     std::shared_ptr<host::HostCalls> host() const;
-    void callVoid(const char* logLine, const char* method, const char* missingLine);
-    std::string callString(const char* logLine, const char* method, const char* missingLine);
+    static void logMissing(bool present, const char* missingLine);
+    static std::string orEmpty(std::optional<std::string> reply, const char* missingLine);
 
     std::shared_ptr<host::HostCalls> host_;
 };

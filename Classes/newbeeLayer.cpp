@@ -1,6 +1,7 @@
 #include "newbeeLayer.h"
 
 #include "GameManager.h"
+#include "Localized.h"
 #include "VantorUserDefault_android.h"
 
 #include "engine/Action.h"
@@ -17,14 +18,6 @@ constexpr int kColumns = 6;
 
 GameManager& manager() {
     return *GameManager::sharedGameManager();
-}
-
-std::string localized(std::string_view stem) {
-    return manager().localizedImage(stem);
-}
-
-engine::Vec2 ce(float x, float y) {
-    return manager().cePoint(x, y);
 }
 
 float layoutFactor(bool hdLayout) {

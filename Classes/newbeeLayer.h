@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PopupInfo.h"
+#include "Tags.h"
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
 
@@ -19,7 +20,7 @@ class newbeeLayer : public engine::Layer {
 public:
     using Ptr = std::shared_ptr<newbeeLayer>;
 
-    static constexpr int kTag = 44944;
+    static constexpr int kTag = tags::kTutorial;
     static constexpr int kZOrderOnBoard = 10000;
     // tutorialStep values.
     static constexpr std::int32_t kIntroBox = 0;

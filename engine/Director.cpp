@@ -127,7 +127,7 @@ void Director::enterForeground() {
 
 void Director::reloadGraphics() {
     if (renderer_)
-        Texture::releaseAllFor(renderer_->sdl());
+        renderer_->restoreAfterContextLoss();
 }
 
 void Director::reset() {
@@ -155,18 +155,6 @@ void Director::reset() {
     frames_ = 0;
     interval_ = 1.0 / 60;
     particleSeed_ = 12345;
-}
-
-ViewFit fitView(int widthPx, int heightPx) {
-    float scale = float(double(widthPx) / 640.0);
-    if (scale <= 0)
-        return {1, 960};
-    int h = int(float(heightPx) / scale);
-    if (h > 1136)
-        h = 1136;
-    if (h <= 959)
-        h = 960;
-    return {scale, h};
 }
 
 } // namespace engine

@@ -7,7 +7,6 @@
 #include "engine/Files.h"
 #include "engine/FontCache.h"
 #include "engine/KeypadDispatcher.h"
-#include "engine/LaunchOptions.h"
 #include "engine/Layer.h"
 #include "engine/Notifications.h"
 #include "engine/Scheduler.h"
@@ -101,12 +100,9 @@ public:
     void enterBackground();
     void enterForeground();
 
-    // After the drawing context was lost: forget every GPU-side texture (re-uploaded on demand).
+    // After the drawing context was lost and a new one made current: the renderer makes again what it
+    // kept on the GPU (shaders, textures).
     void reloadGraphics();
-
-    // The process's start-up options (set by main before the application runs).
-    const LaunchOptions& launchOptions() const { return launch_; }
-    void setLaunchOptions(LaunchOptions o) { launch_ = std::move(o); }
 
     // Seeds for particle systems, drawn from the director's own sequence (never the game's generator).
     void setRandomSeed(std::uint32_t seed) { particleSeed_ = seed; }
@@ -132,7 +128,6 @@ private:
     std::unique_ptr<Audio> audio_;
     Renderer* renderer_ = nullptr;
     std::unique_ptr<Application> app_;
-    LaunchOptions launch_;
 
     Scene::Ptr running_;
     Scene::Ptr next_;
@@ -148,12 +143,5 @@ private:
     std::uint64_t frames_ = 0;
     std::uint32_t particleSeed_ = 12345;
 };
-
-// Start-up window rule: 640 points wide, height from the surface's aspect, kept within [960, 1136].
-struct ViewFit {
-    float scale; // device pixels per point
-    int height;  // logical height in points
-};
-ViewFit fitView(int widthPx, int heightPx);
 
 } // namespace engine

@@ -1,7 +1,5 @@
 #include "engine/Files.h"
-#include "engine/Log.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,28 +15,10 @@ std::string withSlash(std::string dir) {
         dir += '/';
     return dir;
 }
-
-std::string defaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return std::string(xdg) + "/slidemerge";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.local/share/slidemerge";
-    return "/tmp/slidemerge";
-}
 } // namespace
-
-const std::string& Files::writablePath() {
-    if (writable_.empty())
-        setWritablePath(defaultDataDir());
-    return writable_;
-}
 
 void Files::setWritablePath(const std::string& dir) {
     writable_ = withSlash(dir);
-    std::error_code ec;
-    fs::create_directories(writable_, ec);
-    if (ec)
-        log("cannot create the data directory %s: %s", writable_.c_str(), ec.message().c_str());
 }
 
 void Files::addSearchPath(const std::string& dir) {
@@ -53,6 +33,12 @@ void Files::addSearchPath(const std::string& dir) {
 
 void Files::clearSearchPaths() {
     searchPaths_.clear();
+}
+
+void Files::setSearchPaths(const std::vector<std::string>& dirs) {
+    clearSearchPaths();
+    for (const auto& dir : dirs)
+        addSearchPath(dir);
 }
 
 std::string Files::fullPathFor(const std::string& name) const {
@@ -81,17 +67,6 @@ std::optional<std::string> Files::readResource(const std::string& name) const {
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
-}
-
-void Files::setupDesktopSearchPath(const std::string& resourcesOption, const std::string& exeDir) {
-    clearSearchPaths();
-    if (!resourcesOption.empty())
-        addSearchPath(resourcesOption);
-#ifdef SLIDEMERGE_RESOURCES_DIR
-    addSearchPath(SLIDEMERGE_RESOURCES_DIR);
-#endif
-    if (!exeDir.empty())
-        addSearchPath(withSlash(exeDir) + "../share/slidemerge/Resources");
 }
 
 } // namespace engine

@@ -9,14 +9,16 @@ namespace engine {
 
 class Files {
 public:
-    // Directory the application may write to, always ending in '/'. On desktop the XDG data directory
-    // ($XDG_DATA_HOME/slidemerge or ~/.local/share/slidemerge) unless set; created on first use.
-    const std::string& writablePath();
+    // Directory the application may write to, always ending in '/'; empty until the application says
+    // which. The application creates it (with the permissions it wants) before writing there.
+    const std::string& writablePath() const { return writable_; }
     void setWritablePath(const std::string& dir);
 
     // Resource directories, searched in the order added.
     void addSearchPath(const std::string& dir);
     void clearSearchPaths();
+    // Replaces the search path with these directories (empty entries are skipped).
+    void setSearchPaths(const std::vector<std::string>& dirs);
     const std::vector<std::string>& searchPaths() const { return searchPaths_; }
 
     // Absolute path of a resource: an absolute or existing path as given, else the first search directory
@@ -24,10 +26,6 @@ public:
     std::string fullPathFor(const std::string& name) const;
     bool exists(const std::string& name) const { return !fullPathFor(name).empty(); }
     std::optional<std::string> readResource(const std::string& name) const;
-
-    // Desktop search path: the given directory (if any), then the compiled-in resource directory, then
-    // <exeDir>/../share/slidemerge/Resources.
-    void setupDesktopSearchPath(const std::string& resourcesOption, const std::string& exeDir);
 
 private:
     std::string writable_;

@@ -40,8 +40,9 @@ RenderTexture::Ptr RenderTexture::create(int width, int height) {
 }
 
 RenderTexture::~RenderTexture() {
-    if (target_)
-        SDL_DestroyTexture(target_);
+    Renderer* r = drawing_ ? Director::instance().renderer() : nullptr;
+    if (r)
+        SDL_FreeSurface(r->endImage());
 }
 
 bool RenderTexture::initWithSize(int width, int height) {
@@ -64,23 +65,7 @@ void RenderTexture::begin() {
     Renderer* r = Director::instance().renderer();
     if (drawing_ || !r)
         return;
-    target_ = SDL_CreateTexture(r->sdl(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width_, height_);
-    if (!target_) {
-        log("render texture: %s", SDL_GetError());
-        return;
-    }
-    drawing_ = true;
-    r->pushTarget(target_, {float(width_), float(height_)});
-    // Start from the current image (stored bottom row first, so draw it flipped back).
-    r->clear({0, 0, 0, 0});
-    SDL_Texture* old = texture_->sdlTexture(r->sdl());
-    if (old) {
-        SDL_SetTextureBlendMode(old, SDL_BLENDMODE_NONE);
-        SDL_SetTextureColorMod(old, 255, 255, 255);
-        SDL_SetTextureAlphaMod(old, 255);
-        SDL_RenderCopyEx(r->sdl(), old, nullptr, nullptr, 0, nullptr, SDL_FLIP_VERTICAL);
-        texture_->releaseSdlTexture();
-    }
+    drawing_ = r->beginImage(*texture_, width_, height_);
 }
 
 void RenderTexture::beginWithClear(Color4B color) {
@@ -102,17 +87,7 @@ void RenderTexture::end() {
     if (!drawing_ || !r)
         return;
     drawing_ = false;
-    SDL_Surface* s = blankSurface(width_, height_);
-    if (s) {
-        SDL_RenderFlush(r->sdl());
-        if (SDL_RenderReadPixels(r->sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0)
-            log("render texture read: %s", SDL_GetError());
-        flipRows(s); // stored bottom row first, like a GL frame buffer
-    }
-    r->popTarget();
-    SDL_DestroyTexture(target_);
-    target_ = nullptr;
-    if (auto t = Texture::fromSurface(s, "render-texture")) {
+    if (auto t = Texture::fromSurface(r->endImage(), "render-texture")) {
         texture_ = std::move(t);
         sprite_->setTexture(texture_);
     }

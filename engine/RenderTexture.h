@@ -39,8 +39,8 @@ public:
 
 private:
     int width_ = 0, height_ = 0;
-    // Only between begin() and end(); the image itself lives in texture_.
-    struct SDL_Texture* target_ = nullptr;
+    // The image lives in texture_ (its pixels kept in memory); the renderer holds the off-screen target
+    // only between begin() and end().
     std::shared_ptr<Texture> texture_;
     Sprite::Ptr sprite_;
     bool drawing_ = false;

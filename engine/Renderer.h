@@ -1,6 +1,8 @@
-// Drawing onto the current target (window, off-screen surface or render texture) through an
-// SDL_Renderer. Engine coordinates are points with the origin at the bottom left; the renderer flips
-// them into SDL's top-left pixel space.
+// The engine's drawing interface: what sprites, labels, colour layers, particles and render textures ask
+// of whatever draws them. Engine coordinates are points with the origin at the bottom left.
+//
+// Implementations: SdlRenderer (an SDL_Renderer: the window and the off-screen surface) and GlesRenderer
+// (OpenGL ES 2.0 into the GL context current on the calling thread).
 #pragma once
 
 #include "engine/Affine.h"
@@ -8,8 +10,7 @@
 
 #include <cstdint>
 
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 
 namespace engine {
 
@@ -17,36 +18,44 @@ class Texture;
 
 class Renderer {
 public:
-    // Does not own the SDL renderer (the backend does). logical = drawing space in points.
-    Renderer(SDL_Renderer* sdl, Size logical);
+    virtual ~Renderer() = default;
 
-    SDL_Renderer* sdl() const { return sdl_; }
     Size logicalSize() const { return logical_; }
-    void setLogicalSize(Size s);
+    // The drawing space in points, scaled and letterboxed into the output.
+    virtual void setLogicalSize(Size s) = 0;
 
-    void clear(Color4B c);
+    virtual void clear(Color4B c) = 0;
     // Draws the part src (texture pixels, origin top left) of the texture as the quad of size
     // (w, h) points mapped by world (quad origin = bottom left). Colour multiplies, opacity 0..255.
-    void drawTexture(Texture& tex, const Rect& src, float w, float h, const Affine& world, Color3B color,
-                     std::uint8_t opacity, BlendFunc blend, bool flipX = false, bool flipY = false);
+    virtual void drawTexture(Texture& tex, const Rect& src, float w, float h, const Affine& world,
+                             Color3B color, std::uint8_t opacity, BlendFunc blend, bool flipX = false,
+                             bool flipY = false) = 0;
     // Fills the quad (0,0)-(w,h) mapped by world.
-    void fillRect(float w, float h, const Affine& world, Color4B color, BlendFunc blend = blend::alpha);
+    virtual void fillRect(float w, float h, const Affine& world, Color4B color,
+                          BlendFunc blend = blend::alpha) = 0;
 
-    // Redirects drawing into a texture of target access (render textures); height = the target's
-    // height in points, used for the y flip. Null restores the default target.
-    void pushTarget(SDL_Texture* target, Size size);
-    void popTarget();
+    // Render textures: drawing goes into an off-screen image of width x height pixels that starts as
+    // the image of start (stored bottom row first), until endImage, which gives the finished image as
+    // RGBA pixels bottom row first (owned by the caller; null when it could not be read). False when
+    // no off-screen image could be made (drawing then stays where it was).
+    virtual bool beginImage(Texture& start, int width, int height) = 0;
+    virtual SDL_Surface* endImage() = 0;
 
-    // Sprites drawn since the last call (statistics).
+    // Frees every GPU-side copy of a texture (made again on the next draw).
+    virtual void releaseTextures() = 0;
+    // The drawing context was lost and a new one is current (a device's surface made again): what the
+    // renderer kept on the GPU is made again. Nothing of the scene is touched.
+    virtual void restoreAfterContextLoss() { releaseTextures(); }
+
+    // Sprites drawn since the start (statistics).
     std::uint64_t drawCalls() const { return drawCalls_; }
 
-private:
-    SDL_Renderer* sdl_;
+protected:
+    Renderer() = default;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
     Size logical_;
-    Size current_;
-    SDL_Texture* savedTarget_ = nullptr;
-    Size savedSize_;
-    int depth_ = 0;
     std::uint64_t drawCalls_ = 0;
 };
 

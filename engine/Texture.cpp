@@ -22,6 +22,24 @@ void Texture::releaseAllFor(SDL_Renderer* renderer) {
             t->releaseSdlTexture();
 }
 
+void Texture::forEachLive(const std::function<void(Texture&)>& fn) {
+    // A copy: fn may make or drop textures.
+    const std::vector<Texture*> all = liveTextures();
+    for (Texture* t : all)
+        if (std::find(liveTextures().begin(), liveTextures().end(), t) != liveTextures().end())
+            fn(*t);
+}
+
+void Texture::setDeviceImage(const void* owner, std::unique_ptr<DeviceImage> image) {
+    device_ = std::move(image);
+    deviceOwner_ = device_ ? owner : nullptr;
+}
+
+void Texture::releaseDeviceImage() {
+    device_.reset();
+    deviceOwner_ = nullptr;
+}
+
 std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* surface, std::string name) {
     if (!surface)
         return nullptr;
@@ -44,6 +62,7 @@ std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* surface, std::string 
 Texture::~Texture() {
     std::erase(liveTextures(), this);
     releaseSdlTexture();
+    releaseDeviceImage();
     if (surface_)
         SDL_FreeSurface(surface_);
 }

@@ -1,9 +1,10 @@
-// An image in memory. Pixels live in an SDL surface (RGBA); the renderer uploads them on first draw
-// and again after the drawing context was lost.
+// An image in memory. Pixels live in an SDL surface (RGBA) for as long as the texture does; the renderer
+// uploads them on first draw and again after the drawing context was lost.
 #pragma once
 
 #include "engine/Types.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,11 +39,26 @@ public:
     // Frees the GPU-side copies of every live texture made for this renderer (before it is destroyed).
     static void releaseAllFor(SDL_Renderer* renderer);
 
+    // The copy a renderer other than SDL's keeps of the pixels (a GL texture), made on demand and
+    // destroyed with the texture or when the renderer drops it. owner tells renderers apart.
+    struct DeviceImage {
+        virtual ~DeviceImage() = default;
+    };
+    DeviceImage* deviceImage(const void* owner) const {
+        return deviceOwner_ == owner ? device_.get() : nullptr;
+    }
+    void setDeviceImage(const void* owner, std::unique_ptr<DeviceImage> image);
+    void releaseDeviceImage();
+    // Every texture alive now, in the order they were made (a renderer uploading them all again).
+    static void forEachLive(const std::function<void(Texture&)>& fn);
+
 private:
     Texture() = default;
     SDL_Surface* surface_ = nullptr;
     SDL_Texture* sdl_ = nullptr;
     SDL_Renderer* owner_ = nullptr;
+    std::unique_ptr<DeviceImage> device_;
+    const void* deviceOwner_ = nullptr;
     int width_ = 0, height_ = 0;
     std::string name_;
 };

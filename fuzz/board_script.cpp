@@ -12,7 +12,7 @@
 #include "AppDelegate.h"
 #include "BoardScriptCommands.h"
 #include "FuzzSupport.h"
-#include "HostCalls.h"
+#include "MemoryHost.h"
 #include "ScriptRunner.h"
 #include "ServicesLog.h"
 #include "engine/Director.h"
@@ -21,37 +21,13 @@
 
 namespace {
 
-class MemoryHost final : public host::HostCalls {
-public:
-    std::optional<std::string> callString(const char* method, host::Charset) override {
-        const std::string m = method;
-        if (m == "c2d_read_preferences") {
-            return stored.value_or("none");
-        }
-        if (m == "c2d_get_only_id") {
-            return std::string("fuzz-device");
-        }
-        return std::string();
-    }
-    bool callVoid(const char*) override { return true; }
-    bool callVoidString(const char* method, const std::string& text) override {
-        if (std::string(method) == "c2d_write_preferences") {
-            stored = text;
-        }
-        return true;
-    }
-    bool callVoidStringString(const char*, const std::string&, const std::string&) override { return true; }
-    std::optional<int> callInt(const char*) override { return 0; }
-    std::optional<std::string> stored;
-};
-
 engine::HeadlessBackend& game() {
     static std::unique_ptr<engine::HeadlessBackend> b = [] {
         engine::Log::setSink([](std::string_view) {});
         fuzz::silenceXmlErrors();
-        host::installHost(std::make_shared<MemoryHost>());
+        host::installHost(std::make_shared<support::MemoryHost>("fuzz-device", ""));
         auto& d = engine::Director::instance();
-        d.files().setupDesktopSearchPath("", "");
+        d.files().setSearchPaths(AppDelegate::resourceSearchPaths("", ""));
         IMG_Init(IMG_INIT_PNG);
         d.setFrameSize({640, 960});
         auto made = engine::HeadlessBackend::create(32, 48);

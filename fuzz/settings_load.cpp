@@ -18,30 +18,30 @@ constexpr const char* kDeviceId = "fuzz-device";
 
 class TextHost final : public host::HostCalls {
 public:
-    std::optional<std::string> stored;
-    int writes = 0;
-
-    std::optional<std::string> callString(const char* method, host::Charset) override {
-        const std::string_view m(method);
-        if (m == "c2d_read_preferences") {
-            return stored.value_or("none");
-        }
-        if (m == "c2d_get_only_id") {
-            return std::string(kDeviceId);
-        }
-        return std::nullopt;
-    }
-    bool callVoid(const char*) override { return false; }
-    bool callVoidString(const char* method, const std::string& text) override {
-        if (std::string_view(method) != "c2d_write_preferences") {
-            return false;
-        }
+    std::optional<std::string> readPreferences(host::Charset) override { return stored.value_or("none"); }
+    std::optional<std::string> onlyId(host::Charset) override { return std::string(kDeviceId); }
+    std::optional<std::string> gameLanguage() override { return std::nullopt; }
+    std::optional<std::string> gameVersion() override { return std::nullopt; }
+    std::optional<std::string> gameCode() override { return std::nullopt; }
+    std::optional<std::string> umengChannel() override { return std::nullopt; }
+    bool writePreferences(const std::string& text) override {
         stored = text;
         ++writes;
         return true;
     }
-    bool callVoidStringString(const char*, const std::string&, const std::string&) override { return false; }
-    std::optional<int> callInt(const char*) override { return std::nullopt; }
+    bool comment(const std::string&) override { return false; }
+    bool messageBox(const std::string&, const std::string&) override { return false; }
+    bool exitGame() override { return false; }
+    bool redeem() override { return false; }
+    bool showPopupAd() override { return false; }
+    bool openAd() override { return false; }
+    bool closeAd() override { return false; }
+    bool openOfferWall() override { return false; }
+    bool moreGames() override { return false; }
+    bool screenshot() override { return false; }
+    std::optional<int> operatorCode() override { return std::nullopt; }
+    std::optional<std::string> stored;
+    int writes = 0;
 };
 
 const char* const kKeys[] = {"versionNumber", "gold",      "shuffleLeft", "soundOn",         "newbee",

@@ -68,7 +68,7 @@ void surfaceCreated(jint reportedW, jint reportedH) {
     if (auto* backend = engine::embed::backend()) {
         backend->syncLogicalSize();
     }
-    director.files().setupDesktopSearchPath(resourcesOption(), libraryDir());
+    director.files().setSearchPaths(AppDelegate::resourceSearchPaths(resourcesOption(), libraryDir()));
     engine::embed::runApplication(std::make_unique<AppDelegate>());
 }
 

@@ -7,6 +7,7 @@
 
 #include "rules/Catalogue.h"
 #include "rules/Grid.h"
+#include "rules/Moves.h"
 #include "rules/Random.h"
 #include "rules/Types.h"
 
@@ -18,10 +19,10 @@ struct Board {
     std::array<ItemId, CELL_COUNT> cells = filledCells(ITEM_PLACEHOLDER);
     GridPoint emptyGrid{-1, -1};
     std::array<int, CELL_COUNT> bubbleMarks = filledMarks(-1); // -1 free, else the facing 0..3
-    std::vector<int> movedCells; // moved by the last slide, or refilled by the last drop pass
-    int slideDirection = 0;      // slides 1 up, 2 down, 3 left, 4 right; rotations 1 column, 2 row
+    std::vector<int> movedCells;     // moved by the last slide, or refilled by the last drop pass
+    int slideDirection = SLIDE_NONE; // a SlideDirection, or a RotationAxis during a rotation
     GridPoint touchedGrid{0, 0};
-    int moveMode = 1; // 1 slides, 4 rotations (special power running)
+    int moveMode = MOVE_SLIDE; // a MoveMode
     int score = 0;
     int stepLeft = 0;
     int stepSpend = 0;

@@ -1,4 +1,5 @@
 #include "rules/Catalogue.h"
+#include "rules/Sounds.h"
 
 namespace rules {
 
@@ -127,15 +128,15 @@ MergeReward mergeReward(ItemId id, int groupSize) {
 
 int mergeSoundFor(ItemId newId) {
     if (newId >= 1 && newId <= 8)
-        return 3;
+        return SoundMergeChain;
     if (newId >= 30)
-        return 12;
+        return SoundMergeCollection;
     if (newId >= 10 && newId <= 14)
-        return 5;
+        return SoundMergeSecondChain;
     if (newId == 21 || newId == 22)
-        return 4;
+        return SoundMergeRobot;
     if (newId == 15)
-        return 6;
+        return SoundMergeBigBall;
     return 0;
 }
 

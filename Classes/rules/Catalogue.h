@@ -78,7 +78,7 @@ struct MergeReward {
 };
 MergeReward mergeReward(ItemId id, int groupSize);
 
-// Sound effect a merge or two that produced `newId` plays; 0 for none.
+// The SoundEffectTypes value a merge or two that produced `newId` plays; 0 for none.
 int mergeSoundFor(ItemId newId);
 
 } // namespace rules

@@ -41,9 +41,7 @@ int faceBubbleDegrees(ItemId state) {
 
 GameRules::GameRules(Settings& settings, ViewEffects& effects, int mode)
     : store(settings), view(effects), gameMode(mode) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "g%i_", mode);
-    keyPrefix = buffer;
+    keyPrefix = gameKey(mode, "");
     kIngame = keyPrefix + "ingame";
     kScore = keyPrefix + "score";
     kStepLeft = keyPrefix + "stepLeft";
@@ -307,7 +305,7 @@ void GameRules::updateBigOpcity() {
         if (!feverShown) {
             feverShown = true;
             view.showFeverOverlay(true);
-            view.playSound(10);
+            view.playSound(SoundPowerFull);
         }
     } else if (feverShown) {
         feverShown = false;
@@ -344,7 +342,7 @@ Continuation GameRules::checkMoved(bool lineMoved) {
         return {};
     }
     spendStep();
-    view.playSound(2);
+    view.playSound(SoundMoveSpent);
     const ViewId emptyView = views[static_cast<size_t>(convertToIDX(empty))];
     model.movedCells.clear();
     const int tc = static_cast<int>(touched.column);
@@ -467,7 +465,8 @@ Continuation GameRules::check() {
         if (movedCount == 1)
             target = smallest;
         else if (movedCount > 1)
-            target = (model.slideDirection == 1 || model.slideDirection == 3) ? smallest : largest;
+            target =
+                (model.slideDirection == SLIDE_UP || model.slideDirection == SLIDE_LEFT) ? smallest : largest;
         const size_t t = static_cast<size_t>(target);
         const GridPoint tg = convertToGridByIDX(target);
         const ItemId old = model.cells[t];
@@ -564,9 +563,9 @@ void GameRules::spendStep() {
     if (model.stepLeft == 100)
         hint("first100", Alert::Hundred);
     if (model.stepLeft < 10 && !model.dazhaoying)
-        view.playSound(14);
+        view.playSound(SoundNotNow);
     updateStepLabel();
-    if (model.stepSpend > 29 && model.moveMode != 4 && model.spawnPool.back() != ROBOT)
+    if (model.stepSpend > 29 && model.moveMode != MOVE_ROTATION && model.spawnPool.back() != ROBOT)
         model.spawnPool.push_back(ROBOT);
     if (!model.dazhaoying) {
         model.dazhaoPercent = std::min(model.dazhaoPercent + 1, 100);
@@ -584,7 +583,7 @@ void GameRules::spendStep() {
 
 void GameRules::endPower() {
     view.showPowerMovesLeft(-1);
-    model.moveMode = 1;
+    model.moveMode = MOVE_SLIDE;
     model.dazhaoying = false;
     view.showPowerOverlay(false);
     view.setBackgroundColour(randomBackColor());
@@ -630,7 +629,7 @@ Continuation GameRules::drop() {
     const int robots = model.robotCount();
     logf("robot count : %i", robots);
     model.robotSpawnBlocked = robots >= 6;
-    model.slideDirection = 2;
+    model.slideDirection = SLIDE_DOWN; // the items fall
     strip.views.clear();
     model.movedCells.clear();
     const bool newbee = store.getBoolForKey("newbee", false);
@@ -697,7 +696,7 @@ Continuation GameRules::prepareForNextMove() {
     }
     view.setTouchEnabled(false);
     view.openResults();
-    view.playSound(15);
+    view.playSound(SoundNextMove);
     logf("ending game %s", keyPrefix.c_str());
     store.setBoolForKey(kIngame, false);
     store.flush();

@@ -22,7 +22,7 @@ float axisOf(bool vertical, Point p) {
 
 void GameRules::beginRotation(GridPoint g) {
     model.touchedGrid = g;
-    model.slideDirection = 0;
+    model.slideDirection = ROTATION_UNDECIDED;
     strip = {};
 }
 
@@ -30,7 +30,7 @@ const RotationStrip& GameRules::buildRotationStrip(bool vertical) {
     strip = {};
     if (convertToIDX(model.touchedGrid) == INDEX_OFF_BOARD)
         return strip;
-    model.slideDirection = vertical ? 1 : 2;
+    model.slideDirection = vertical ? ROTATION_COLUMN : ROTATION_ROW;
     strip.vertical = vertical;
     strip.line = static_cast<int>(vertical ? model.touchedGrid.column : model.touchedGrid.row);
     const int copies = vertical ? 7 : 3;
@@ -122,7 +122,7 @@ Continuation GameRules::removeUseless(float settledOffset) {
     logf("empty Grid = %f,%f", static_cast<double>(model.emptyGrid.column),
          static_cast<double>(model.emptyGrid.row));
     spendStep();
-    view.playSound(2);
+    view.playSound(SoundMoveSpent);
     logf("board=%i", CELL_COUNT);
     return check();
 }
@@ -237,13 +237,13 @@ Continuation GameRules::doShuffle() {
     const ToolPrice& price = toolPrice(Tool::Shuffle);
     const int gold = store.getIntegerForKey("gold", 0);
     if (gold < price.gold) {
-        view.playSound(13);
+        view.playSound(SoundRefused);
         view.showAlert(Alert::NoGold);
         return {};
     }
     store.setIntegerForKey("gold", gold - price.gold);
     view.showGold(gold - price.gold);
-    view.playSound(9);
+    view.playSound(SoundToolShuffle);
     const int left = toolCount(Tool::Shuffle) - 1;
     store.setIntegerForKey(price.countKey, left);
     store.flush();
@@ -268,13 +268,13 @@ Continuation GameRules::doShuffle() {
 Continuation GameRules::doBomb(GridPoint target) {
     view.disarmTool(Tool::Bomb);
     if (!isBombTarget(target)) {
-        view.playSound(13);
+        view.playSound(SoundRefused);
         return {};
     }
     const ToolPrice& price = toolPrice(Tool::Bomb);
     const int gold = store.getIntegerForKey("gold", 0);
     if (gold < price.gold) {
-        view.playSound(13);
+        view.playSound(SoundRefused);
         view.showAlert(Alert::NoGold);
         return {};
     }
@@ -284,7 +284,7 @@ Continuation GameRules::doBomb(GridPoint target) {
     view.showGold(gold - price.gold);
     model.stepLeft -= price.steps;
     updateStepLabel();
-    view.playSound(8);
+    view.playSound(SoundToolBomb);
     const int i = convertToIDX(target);
     const size_t u = static_cast<size_t>(i);
     const Point c = getPositionFromIDX(i);
@@ -314,13 +314,13 @@ Continuation GameRules::doTwo(GridPoint target) {
         }
     }
     if (partner < 0) {
-        view.playSound(13);
+        view.playSound(SoundRefused);
         return {};
     }
     const ToolPrice& price = toolPrice(Tool::Two);
     const int gold = store.getIntegerForKey("gold", 0);
     if (gold < price.gold) {
-        view.playSound(13);
+        view.playSound(SoundRefused);
         view.showAlert(Alert::NoGold);
         return {};
     }
@@ -331,7 +331,7 @@ Continuation GameRules::doTwo(GridPoint target) {
     const size_t u = static_cast<size_t>(i);
     const size_t n = static_cast<size_t>(partner);
     const Point c = getPositionFromIDX(i);
-    view.playSound(7);
+    view.playSound(SoundToolTwo);
     if (views[n] != NO_VIEW)
         view.mergeItemViewInto(views[n], c, 0.2f);
     views[n] = NO_VIEW;
@@ -361,20 +361,20 @@ Continuation GameRules::doTwo(GridPoint target) {
 
 void GameRules::dazhao() {
     if (model.dazhaoying) {
-        view.playSound(14);
+        view.playSound(SoundNotNow);
         return;
     }
     view.disarmTool(Tool::Bomb);
     view.disarmTool(Tool::Two);
     if (model.dazhaoPercent < 100) {
-        view.playSound(14);
+        view.playSound(SoundNotNow);
         view.showAlert(Alert::NoEnergy);
         return;
     }
-    view.playSound(11);
+    view.playSound(SoundPowerUsed);
     model.dazhaoPercent = 0;
     model.dazhaoying = true;
-    model.moveMode = 4;
+    model.moveMode = MOVE_ROTATION;
     model.dazhaoLeft = 3;
     view.showPowerMovesLeft(3);
     updateBigOpcity();
@@ -387,7 +387,7 @@ void GameRules::buyDazhao() {
     logf("buy dazhao");
     const int gold = store.getIntegerForKey("gold", 0);
     if (gold < POWER_PRICE) {
-        view.playSound(13);
+        view.playSound(SoundRefused);
         view.showAlert(Alert::NoGold);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace rules {
 
@@ -14,6 +15,15 @@ public:
     void seed(int64_t seedValue);
     // Seeds from the current time in whole seconds (what a board screen does when it is built).
     void seedFromTime();
+    // A run started with a seed (scripted or reproduced games) deals every board from it instead.
+    void setRunSeed(std::optional<std::uint32_t> runSeed) { runSeed_ = runSeed; }
+    // What a board screen does when it is built: the run's seed if it has one, else the time.
+    void seedForNewBoard() {
+        if (runSeed_)
+            seed(*runSeed_);
+        else
+            seedFromTime();
+    }
 
     // lrand48(): X = (0x5DEECE66D * X + 0xB) mod 2^48, result X >> 17 (0 .. 2^31 - 1).
     int32_t next();
@@ -37,6 +47,7 @@ public:
 private:
     uint64_t x = 0x1234ABCD330EULL; // the C library's state before any srand48
     uint64_t drawCount = 0;
+    std::optional<std::uint32_t> runSeed_;
 };
 
 } // namespace rules

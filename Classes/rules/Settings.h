@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace rules {
 
@@ -21,5 +22,11 @@ public:
     // Hands the whole document to the host.
     virtual void flush() = 0;
 };
+
+// An in-game settings key: the game prefix "g%i_" of the game mode, then `name` (mode 1, "ingame":
+// "g1_ingame"). Every in-game key is built here.
+inline std::string gameKey(int gameMode, std::string_view name) {
+    return "g" + std::to_string(gameMode) + "_" + std::string(name);
+}
 
 } // namespace rules

@@ -25,23 +25,23 @@ SlideHold holdLine(const Board& board, GridPoint g) {
     const int er = static_cast<int>(e.row);
     if (c == ec) {
         if (r > er) {
-            hold.direction = 1;
+            hold.direction = SLIDE_UP;
             hold.neighbourGrid = {g.column, g.row - 1};
             for (int row = r; row >= er + 1; --row)
                 hold.line.push_back(row * BOARD_SIDE + c);
         } else {
-            hold.direction = 2;
+            hold.direction = SLIDE_DOWN;
             hold.neighbourGrid = {g.column, g.row + 1};
             for (int row = r; row <= er - 1; ++row)
                 hold.line.push_back(row * BOARD_SIDE + c);
         }
     } else if (c > ec) {
-        hold.direction = 3;
+        hold.direction = SLIDE_LEFT;
         hold.neighbourGrid = {g.column - 1, g.row};
         for (int col = c; col >= ec + 1; --col)
             hold.line.push_back(r * BOARD_SIDE + col);
     } else {
-        hold.direction = 4;
+        hold.direction = SLIDE_RIGHT;
         hold.neighbourGrid = {g.column + 1, g.row};
         for (int col = c; col <= ec - 1; ++col)
             hold.line.push_back(r * BOARD_SIDE + col);
@@ -89,11 +89,11 @@ DragRange dragRange(int direction, GridPoint touchedGrid, GridPoint neighbourGri
     const Point t = convertToPoint(touchedGrid);
     const Point n = convertToPoint(neighbourGrid);
     switch (direction) {
-    case 1:
+    case SLIDE_UP:
         return {true, t.y, n.y};
-    case 2:
+    case SLIDE_DOWN:
         return {true, n.y, t.y};
-    case 3:
+    case SLIDE_LEFT:
         return {false, n.x, t.x};
     default:
         return {false, t.x, n.x};

@@ -19,7 +19,7 @@ enum class HoldResult {
 
 struct SlideHold {
     HoldResult result = HoldResult::OffBoard;
-    int direction = 0;               // 1..4 (set for Blocked and Held)
+    int direction = SLIDE_NONE;      // a SlideDirection (set for Blocked and Held)
     GridPoint neighbourGrid{-1, -1}; // the cell next to the touched one towards the empty cell
     std::vector<int> line;           // touched cell first, ending next to the empty cell
     int blockedIndex = -1;           // the first covered cell of the line (Blocked)

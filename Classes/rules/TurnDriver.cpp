@@ -24,7 +24,7 @@ void buildScreen(GameRules& rules) {
 }
 
 bool slide(GameRules& rules, GridPoint g) {
-    if (rules.board().moveMode == 4 || rules.gameEnded())
+    if (rules.board().moveMode == MOVE_ROTATION || rules.gameEnded())
         return false;
     const SlideHold hold = rules.beginSlide(g);
     if (hold.result != HoldResult::Held)
@@ -40,7 +40,7 @@ bool slide(GameRules& rules, GridPoint g) {
 }
 
 bool rotate(GameRules& rules, bool vertical, int line, int shift) {
-    if (rules.board().moveMode != 4 || rules.gameEnded() || line < 0 || line >= BOARD_SIDE)
+    if (rules.board().moveMode != MOVE_ROTATION || rules.gameEnded() || line < 0 || line >= BOARD_SIDE)
         return false;
     const GridPoint g =
         vertical ? GridPoint{static_cast<float>(line), 0} : GridPoint{0, static_cast<float>(line)};

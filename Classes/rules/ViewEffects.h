@@ -3,25 +3,12 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/Alerts.h"
 #include "rules/ItemView.h"
+#include "rules/Sounds.h"
 #include "rules/Types.h"
 
 namespace rules {
-
-// The message kinds the rules open; the numbers are the alert kinds of the game manager.
-enum class Alert : int {
-    NoGold = 0,
-    SoldOut = 5,
-    NoEnergy = 7,
-    Robot = 9,        // first time six robots stand on the board
-    FirstDazhao = 10, // first full meter
-    Ball = 11,        // first ball merge
-    Alien = 12,       // first robot merge
-    Large = 13,       // first a4 made
-    Hundred = 14,     // 100 moves left
-    BuyDazhao = 15,   // first end of the special power
-    NoTwo = 16,
-};
 
 enum class Tool { Shuffle, Bomb, Two };
 
@@ -103,7 +90,7 @@ public:
     // The step bookkeeping while "newbee" is set: advance the tutorial by one stage when its layer
     // is on the screen (the screen logs "newbee 2" and the step it takes).
     virtual void advanceTutorial() = 0;
-    virtual void playSound(int effect) = 0;
+    virtual void playSound(int effect) = 0; // a SoundEffectTypes value
     // A refusal message (no gold, sold out, no energy, no two).
     virtual void showAlert(Alert kind) = 0;
     // A one-time hint (robot, first full meter, ball, alien, large, 100 moves, buy the power); the

@@ -29,7 +29,7 @@
 #include "AppDelegate.h"
 #include "DrawList.h"
 #include "HelloWorldScene.h"
-#include "HostCalls.h"
+#include "MemoryHost.h"
 #include "ModeSelect.h"
 #include "ServicesLog.h"
 #include "VantorUserDefault_android.h"
@@ -41,40 +41,13 @@ extern char** environ;
 
 namespace {
 
-class MemoryHost final : public host::HostCalls {
-public:
-    std::optional<std::string> callString(const char* method, host::Charset) override {
-        const std::string m = method;
-        if (m == "c2d_read_preferences") {
-            return stored.value_or("none");
-        }
-        if (m == "c2d_get_only_id") {
-            return std::string("bench-device");
-        }
-        if (m == "c2d_get_game_language") {
-            return std::string("en");
-        }
-        return std::string();
-    }
-    bool callVoid(const char*) override { return true; }
-    bool callVoidString(const char* method, const std::string& text) override {
-        if (std::string(method) == "c2d_write_preferences") {
-            stored = text;
-        }
-        return true;
-    }
-    bool callVoidStringString(const char*, const std::string&, const std::string&) override { return true; }
-    std::optional<int> callInt(const char*) override { return 0; }
-    std::optional<std::string> stored;
-};
-
 // The game as main() starts it headless, once per process, at 640 x 960.
 engine::HeadlessBackend& game() {
     static std::unique_ptr<engine::HeadlessBackend> backend = [] {
         engine::Log::setSink([](std::string_view) {});
-        host::installHost(std::make_shared<MemoryHost>());
+        host::installHost(std::make_shared<support::MemoryHost>("bench-device"));
         auto& d = engine::Director::instance();
-        d.files().setupDesktopSearchPath(SLIDEMERGE_RESOURCES_DIR, SLIDEMERGE_RESOURCES_DIR);
+        d.files().setSearchPaths({SLIDEMERGE_RESOURCES_DIR});
         d.setFrameSize({640, 960});
         auto b = engine::HeadlessBackend::create(640, 960);
         if (!b || !d.runApplication(std::make_unique<AppDelegate>())) {

@@ -16,36 +16,11 @@
 
 #include "Codec.h"
 #include "DesktopHost.h"
-#include "HostCalls.h"
+#include "MemoryHost.h"
 #include "ServicesLog.h"
 #include "VantorUserDefault_android.h"
 
 namespace {
-
-class MemoryHost final : public host::HostCalls {
-public:
-    std::optional<std::string> stored;
-    std::optional<std::string> callString(const char* method, host::Charset) override {
-        const std::string m = method;
-        if (m == "c2d_read_preferences") {
-            return stored.value_or("none");
-        }
-        if (m == "c2d_get_only_id") {
-            return std::string("3f2a9c1e5b7d4a608e1f2c3b4a5d6e7f");
-        }
-        return std::nullopt;
-    }
-    bool callVoid(const char*) override { return false; }
-    bool callVoidString(const char* method, const std::string& text) override {
-        if (std::string(method) != "c2d_write_preferences") {
-            return false;
-        }
-        stored = text;
-        return true;
-    }
-    bool callVoidStringString(const char*, const std::string&, const std::string&) override { return false; }
-    std::optional<int> callInt(const char*) override { return std::nullopt; }
-};
 
 // Every key the game keeps, with a saved game in progress.
 void fillRealistic(VantorUserDefault_android& store) {
@@ -81,7 +56,7 @@ void fillRealistic(VantorUserDefault_android& store) {
 
 void BM_SettingsFlush(benchmark::State& state) {
     services::setLogSink([](std::string_view) {});
-    auto host = std::make_shared<MemoryHost>();
+    auto host = std::make_shared<support::MemoryHost>("3f2a9c1e5b7d4a608e1f2c3b4a5d6e7f");
     VantorUserDefault_android store(host);
     fillRealistic(store);
     int move = 0;

@@ -26,7 +26,7 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::create(int widthPx, int height
         return nullptr;
     }
     auto& d = Director::instance();
-    b->renderer_ = std::make_unique<Renderer>(b->sdl_, d.getWinSize());
+    b->renderer_ = std::make_unique<SdlRenderer>(b->sdl_, d.getWinSize());
     d.setRenderer(b->renderer_.get());
     d.setAudio(std::make_unique<RecordingAudio>());
     return b;

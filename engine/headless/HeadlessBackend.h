@@ -2,7 +2,7 @@
 // virtual clock that moves only when frames are run.
 #pragma once
 
-#include "engine/Renderer.h"
+#include "engine/SdlRenderer.h"
 #include "engine/Types.h"
 
 #include <memory>
@@ -33,7 +33,7 @@ public:
 
     // Re-reads the director's window size (after setFrameSize).
     void syncLogicalSize();
-    Renderer& renderer() { return *renderer_; }
+    SdlRenderer& renderer() { return *renderer_; }
     SDL_Surface* surface() const { return surface_; }
     int widthPx() const { return width_; }
     int heightPx() const { return height_; }
@@ -47,7 +47,7 @@ private:
     HeadlessBackend() = default;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
-    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<SdlRenderer> renderer_;
     int width_ = 0, height_ = 0;
     double clock_ = 0;
     bool drawEveryFrame_ = true;

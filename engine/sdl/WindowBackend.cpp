@@ -34,7 +34,7 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, i
         return nullptr;
     }
     auto& d = Director::instance();
-    b->renderer_ = std::make_unique<Renderer>(b->sdl_, d.getWinSize());
+    b->renderer_ = std::make_unique<SdlRenderer>(b->sdl_, d.getWinSize());
     d.setRenderer(b->renderer_.get());
     std::unique_ptr<Audio> audio = createSdlAudio(d.files());
     if (!audio)

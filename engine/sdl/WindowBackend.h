@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/Audio.h"
-#include "engine/Renderer.h"
+#include "engine/SdlRenderer.h"
 
 #include <functional>
 #include <memory>
@@ -32,7 +32,7 @@ public:
     int run();
     // One iteration: events, one frame, present. False once the loop should end.
     bool step();
-    Renderer& renderer() { return *renderer_; }
+    SdlRenderer& renderer() { return *renderer_; }
     // The SDL window, for the host's own window handling (fullscreen).
     SDL_Window* sdlWindow() const { return window_; }
     // The picture the window system shows for the window (title bar, task switcher). Logs and keeps the
@@ -44,7 +44,7 @@ private:
     void handleEvents();
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
-    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<SdlRenderer> renderer_;
     bool quit_ = false;
     bool mouseDown_ = false;
     bool minimized_ = false;

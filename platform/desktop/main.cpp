@@ -11,16 +11,15 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#ifdef SLIDEMERGE_HAVE_GAME
 #include "AppDelegate.h"
 #include "BoardScriptCommands.h"
 #include "DesktopAudio.h"
 #include "DesktopHost.h"
 #include "DesktopProduct.h"
 #include "LogFile.h"
+#include "LogicalWindow.h"
 #include "SavedFirstOutput.h"
 #include "WindowState.h"
-#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -30,20 +29,12 @@
 
 namespace {
 
-// Whether main runs the game (true) or the engine demo (false). Switching to the game is this one line.
-constexpr bool kRunGame = true;
-
-#ifdef SLIDEMERGE_HAVE_GAME
 using Product = std::unique_ptr<desktop::DesktopProduct>;
-#else
-struct Product {};
-#endif
 
 std::unique_ptr<engine::Application> makeApplication(const DesktopOptions& opts, Product& product) {
-#ifdef SLIDEMERGE_HAVE_GAME
-    if (kRunGame && !opts.demo) {
+    if (!opts.demo) {
         // First: the delegate points the services' log at the engine's before any of them writes a line.
-        auto app = std::make_unique<AppDelegate>();
+        auto app = std::make_unique<AppDelegate>(opts.seed);
         auto host = desktop::DesktopHost::install(opts.dataDir, opts.language);
         if (host)
             host->onExit = [] { engine::Director::instance().end(); };
@@ -51,51 +42,35 @@ std::unique_ptr<engine::Application> makeApplication(const DesktopOptions& opts,
         product = std::make_unique<desktop::DesktopProduct>(host);
         return app;
     }
-#endif
-    (void)opts;
-    (void)product;
     return std::make_unique<DemoApp>();
 }
 
 void productStarted(Product& product) {
-#ifdef SLIDEMERGE_HAVE_GAME
     if (product)
         product->started();
-#endif
-    (void)product;
 }
 
 // Everything the game handed to the desktop host is on disk: before an exit, and before a script's reply.
 void waitForSaves() {
-#ifdef SLIDEMERGE_HAVE_GAME
     if (auto desktopHost = std::dynamic_pointer_cast<desktop::DesktopHost>(host::currentHost()))
         desktopHost->waitForWrites();
-#endif
 }
 
 // Settings flushed and the window size stored while the engine still runs.
 void productShutdown(Product& product) {
-#ifdef SLIDEMERGE_HAVE_GAME
     if (product) {
         product->shutdown();
         waitForSaves();
         engine::log("desktop: settings flushed");
     }
-#endif
-    (void)product;
 }
 
-#ifdef SLIDEMERGE_HAVE_GAME
 using DataDirHold = std::optional<desktop::DataDirLock>;
-#else
-struct DataDirHold {};
-#endif
 
 // One copy of the game per data directory, held until the process ends. False: another copy holds it; this
 // one has said so (standard error, and a message box when windowed) and has touched nothing.
 bool holdDataDir(const DesktopOptions& opts, DataDirHold& hold) {
-#ifdef SLIDEMERGE_HAVE_GAME
-    if (!kRunGame || opts.demo)
+    if (opts.demo)
         return true;
     const std::filesystem::path dir =
         opts.dataDir.empty() ? desktop::DesktopHost::defaultDataDir() : std::filesystem::path(opts.dataDir);
@@ -117,18 +92,12 @@ bool holdDataDir(const DesktopOptions& opts, DataDirHold& hold) {
     if (!opts.headless)
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Slidemerge", sentence.c_str(), nullptr);
     return false;
-#else
-    (void)opts;
-    (void)hold;
-    return true;
-#endif
 }
 
 // A window run's lines are for a bug report, not for the terminal it was started from: they go to the data
 // directory's log.txt (the previous run's kept as log.old.txt), unless --log chose a file.
 void startWindowLog(const DesktopOptions& opts) {
-#ifdef SLIDEMERGE_HAVE_GAME
-    if (!kRunGame || opts.demo)
+    if (opts.demo)
         return;
     const std::filesystem::path dir =
         opts.dataDir.empty() ? desktop::DesktopHost::defaultDataDir() : std::filesystem::path(opts.dataDir);
@@ -139,14 +108,10 @@ void startWindowLog(const DesktopOptions& opts) {
         return;
     }
     engine::Log::setSink([file](std::string_view line) { file->write(line); });
-#else
-    (void)opts;
-#endif
 }
 
 // The window size the player left, shrunk to fit the screen; false when none is remembered.
 bool rememberedWindowSize(const DesktopOptions& opts, int& w, int& h) {
-#ifdef SLIDEMERGE_HAVE_GAME
     if (opts.demo)
         return false;
     auto dir =
@@ -161,12 +126,6 @@ bool rememberedWindowSize(const DesktopOptions& opts, int& w, int& h) {
     w = size->width;
     h = size->height;
     return true;
-#else
-    (void)opts;
-    (void)w;
-    (void)h;
-    return false;
-#endif
 }
 
 std::string exeDir(const char* argv0) {
@@ -191,18 +150,14 @@ void defaultWindowSize(int& w, int& h) {
 
 // The player's volumes and the music's pause while the window has no focus sit around the engine's audio.
 std::unique_ptr<engine::Audio> wrapAudio(std::unique_ptr<engine::Audio> audio) {
-#ifdef SLIDEMERGE_HAVE_GAME
     return std::make_unique<desktop::DesktopAudio>(std::move(audio));
-#else
-    return audio;
-#endif
 }
 
 // The logical window follows the surface's aspect: 640 points wide, 960..1136 high.
 void setView(int w, int h) {
-    auto fit = engine::fitView(w, h);
+    const LogicalWindow fit = computeLogicalWindow(w, h);
     auto& d = engine::Director::instance();
-    d.setFrameSize({640, float(fit.height)});
+    d.setFrameSize({float(LogicalWindow::kWidth), float(fit.height)});
     d.setContentScaleFactor(fit.scale);
 }
 
@@ -275,15 +230,9 @@ int main(int argc, char** argv) {
             engine::log("resources: %s", resources.c_str());
         }
     }
-    d.files().setupDesktopSearchPath(resources, exeDir(argv[0]));
-    if (!opts->dataDir.empty())
-        d.files().setWritablePath(opts->dataDir);
-    engine::LaunchOptions launch;
-    launch.headless = opts->headless;
-    launch.seed = opts->seed;
-    launch.language = opts->language;
-    launch.dataDir = opts->dataDir;
-    d.setLaunchOptions(launch);
+    d.files().setSearchPaths(AppDelegate::resourceSearchPaths(resources, exeDir(argv[0])));
+    d.files().setWritablePath(opts->dataDir.empty() ? desktop::DesktopHost::defaultDataDir().string()
+                                                    : opts->dataDir);
     if (opts->seed)
         d.setRandomSeed(*opts->seed);
 
@@ -303,11 +252,7 @@ int main(int argc, char** argv) {
             if (!d.runApplication(std::move(app)))
                 engine::log("the application did not start");
             productStarted(product);
-#ifdef SLIDEMERGE_HAVE_GAME
             desktop::SavedFirstOutput out(std::cout, waitForSaves);
-#else
-            std::ostream& out = std::cout;
-#endif
             ScriptRunner runner(*backend, out);
             code = runner.runFile(opts->script);
             productShutdown(product);
@@ -328,10 +273,8 @@ int main(int argc, char** argv) {
             auto app = makeApplication(*opts, product);
             if (d.runApplication(std::move(app))) {
                 productStarted(product);
-#ifdef SLIDEMERGE_HAVE_GAME
                 if (product)
                     product->attachWindow({w, h}, backend->sdlWindow(), !opts->width);
-#endif
                 code = backend->run();
             } else {
                 code = 1;

@@ -1,42 +1,30 @@
 #pragma once
 
-// Shared set-up of the board tests: one headless engine for the process, the desktop host on a scratch
-// directory, the runner's board commands, and a fixture that starts a fresh board on a known board.
+// Shared set-up of the board tests: the shared headless game on a half-size surface, the runner's board
+// commands, and a fixture that starts a fresh board on a known board.
 
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "AlertLayer.h"
 #include "BoardScriptCommands.h"
-#include "DesktopHost.h"
-#include "GameManager.h"
+#include "GameFixture.h"
 #include "HelloWorldScene.h"
-#include "VantorUserDefault_android.h"
-#include "engine/Director.h"
 #include "engine/Json.h"
 #include "engine/ScriptHooks.h"
-#include "engine/headless/HeadlessBackend.h"
 
 namespace boardtest {
-
-inline engine::HeadlessBackend*& backend() {
-    static engine::HeadlessBackend* b = nullptr;
-    return b;
-}
 
 // Real touch and key events into the engine, frames on the virtual clock.
 class Context : public engine::ScriptContext {
 public:
-    void advanceFrames(int n) override { backend()->advance(n); }
+    engine::HeadlessBackend* backend = nullptr;
+
+    void advanceFrames(int n) override { backend->advance(n); }
     void touchDown(engine::Vec2 p, int id = 0) override {
         engine::Director::instance().touchDispatcher().touchBegan(id, p);
     }
@@ -49,40 +37,9 @@ public:
     void key(engine::Key k) override { engine::Director::instance().keypadDispatcher().dispatch(k); }
     bool saveScreenshot(const std::string& path) override {
         engine::Director::instance().render();
-        return backend()->savePng(path);
+        return backend->savePng(path);
     }
     int line() const override { return 0; }
-};
-
-class Environment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("board_tests_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        host::installHost(std::make_shared<desktop::DesktopHost>(dir_, "en"));
-        auto& director = engine::Director::instance();
-        director.files().setupDesktopSearchPath("", "");
-        IMG_Init(IMG_INIT_PNG);
-        director.setFrameSize({640, 1136});
-        backend_ = engine::HeadlessBackend::create(320, 568);
-        ASSERT_NE(backend_, nullptr);
-        backend_->syncLogicalSize();
-        backend() = backend_.get();
-        GameManager::sharedGameManager()->detectDevice();
-        BoardScriptCommands::install(director.scriptHooks());
-    }
-    void TearDown() override {
-        engine::Director::instance().reset();
-        backend() = nullptr;
-        backend_.reset();
-        IMG_Quit();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-
-private:
-    std::unique_ptr<engine::HeadlessBackend> backend_;
-    std::filesystem::path dir_;
 };
 
 // Words of a command line.
@@ -109,10 +66,13 @@ inline std::string quietCells(int emptyIndex, const std::vector<std::pair<int, i
     return text;
 }
 
-class BoardTest : public ::testing::Test {
+class BoardTest : public testsupport::GameFixture {
 protected:
     void SetUp() override {
-        auto* store = VantorUserDefault_android::sharedUserDefault();
+        start({.surfaceWidth = 320, .surfaceHeight = 568});
+        ctx.backend = &backend();
+        BoardScriptCommands::install(engine::Director::instance().scriptHooks());
+        auto* store = &GameFixture::store();
         store->setBoolForKey("newbee", false);
         store->setBoolForKey("soundOn", true);
         for (const char* flag : {"firstBall", "firstAlienMerge", "firstLarge", "first100", "firstDazhao",
@@ -138,7 +98,6 @@ protected:
     }
     engine::ScriptReply cmd(const std::string& line) { return BoardScriptCommands::run(words(line), ctx); }
     engine::Json state() { return BoardScriptCommands::stateObject(); }
-    void frames(int n) { ctx.advanceFrames(n); }
     void tap(std::optional<engine::Vec2> p) {
         ASSERT_TRUE(p.has_value());
         ctx.touchDown(*p);

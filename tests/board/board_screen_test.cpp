@@ -11,8 +11,6 @@
 namespace boardtest {
 namespace {
 
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new Environment);
-
 using ScreenTest = BoardTest;
 
 TEST_F(ScreenTest, NewDealBuildsTheWholeScreen) {

@@ -15,9 +15,9 @@
 #include "AppDelegate.h"
 #include "BoardInvariants.h"
 #include "BoardScriptCommands.h"
+#include "FakeHost.h"
 #include "GameManager.h"
 #include "HelloWorldScene.h"
-#include "HostCalls.h"
 #include "ServicesLog.h"
 #include "VantorUserDefault_android.h"
 #include "engine/Director.h"
@@ -30,32 +30,17 @@
 
 namespace {
 
-class MemoryHost final : public host::HostCalls {
-public:
-    std::optional<std::string> callString(const char* method, host::Charset) override {
-        const std::string m = method;
-        if (m == "c2d_read_preferences") {
-            return stored.value_or("none");
-        }
-        if (m == "c2d_get_only_id") {
-            return std::string("soak-device");
-        }
-        if (m == "c2d_get_game_language") {
-            return std::string("en");
-        }
-        return std::string();
-    }
-    bool callVoid(const char*) override { return true; }
-    bool callVoidString(const char* method, const std::string& text) override {
-        if (std::string(method) == "c2d_write_preferences") {
-            stored = text;
-        }
-        return true;
-    }
-    bool callVoidStringString(const char*, const std::string&, const std::string&) override { return true; }
-    std::optional<int> callInt(const char*) override { return 0; }
-    std::optional<std::string> stored;
-};
+// The settings in memory; the game's other questions get the empty text.
+std::shared_ptr<testsupport::FakeHost> memoryHost() {
+    auto host = std::make_shared<testsupport::FakeHost>();
+    host->id = "soak-device";
+    host->records = false;
+    host->strings = {{"c2d_get_game_language", "en"},
+                     {"c2d_get_game_version", ""},
+                     {"c2d_get_game_code", ""},
+                     {"c2d_get_umeng_channel", ""}};
+    return host;
+}
 
 class Context final : public engine::ScriptContext {
 public:
@@ -102,9 +87,9 @@ class ScreenSoak : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         engine::Log::setSink([](std::string_view) {});
-        host::installHost(std::make_shared<MemoryHost>());
+        host::installHost(memoryHost());
         auto& d = engine::Director::instance();
-        d.files().setupDesktopSearchPath("", "");
+        d.files().setSearchPaths(AppDelegate::resourceSearchPaths("", ""));
         IMG_Init(IMG_INIT_PNG);
         d.setFrameSize({640, 960});
         backend = engine::HeadlessBackend::create(64, 96).release();

@@ -69,11 +69,11 @@ TEST_F(BBSpriteTest, ShowsTheBottomPartRightWayUpOnScreen) {
     scene->addChild(sprite);
     run(scene);
     engine::Director::instance().render();
-    const int h = backend_->heightPx();
-    EXPECT_EQ(backend_->pixel(100, h - 170), (engine::Color4B{255, 0, 0, 255}));
-    EXPECT_EQ(backend_->pixel(100, h - 195).r, 255);
-    EXPECT_EQ(backend_->pixel(100, h - 205).r, 0);
-    EXPECT_EQ(backend_->pixel(100, h - 235).r, 0);
+    const int h = backend().heightPx();
+    EXPECT_EQ(backend().pixel(100, h - 170), (engine::Color4B{255, 0, 0, 255}));
+    EXPECT_EQ(backend().pixel(100, h - 195).r, 255);
+    EXPECT_EQ(backend().pixel(100, h - 205).r, 0);
+    EXPECT_EQ(backend().pixel(100, h - 235).r, 0);
 }
 
 TEST_F(BBSpriteTest, MaskScaleSetsTheSizeAndKeepsBothSprites) {

@@ -20,7 +20,7 @@ std::string outDir;
 std::unique_ptr<engine::HeadlessBackend> backend;
 
 void start(int height) {
-    testHost();
+    testsupport::GameFixture::host();
     auto& d = engine::Director::instance();
     d.reset();
     backend.reset();
@@ -82,7 +82,7 @@ ModeSelect* runningTitle() {
 int main(int argc, char** argv) {
     outDir = argc > 1 ? argv[1] : ".";
     std::filesystem::create_directories(outDir);
-    testHost(); // before the store binds to a host
+    testsupport::GameFixture::host(); // before the store binds to a host
     auto* store = VantorUserDefault_android::sharedUserDefault();
     store->setBoolForKey("newbee", false);
     store->setBoolForKey("soundOn", true);

@@ -172,7 +172,7 @@ void shootLanguage(bool english) {
 int main(int argc, char** argv) {
     outDir = argc > 1 ? argv[1] : "screens_b_shots";
     std::filesystem::create_directories(outDir);
-    host::installHost(std::make_shared<MemoryHost>());
+    testsupport::GameFixture::host();
     auto& d = engine::Director::instance();
     d.setFrameSize({640, 1136});
     backend = engine::HeadlessBackend::create(640, 1136);

@@ -4,7 +4,11 @@
 #include <functional>
 
 #include "FakeHost.h"
+#include "LogCapture.h"
 #include "Vantor_android.h"
+
+using testsupport::FakeHost;
+using testsupport::LogCapture;
 
 using ::testing::ElementsAre;
 
@@ -112,6 +116,7 @@ TEST(HostBridge, EveryMethodLogsCallsOnceAndPassesTheAnswerBack) {
                      {"c2d_get_game_language", "zh-cn"},
                      {"c2d_get_umeng_channel", "desktop"}};
     host->stored = "stored";
+    host->operatorReply = 7;
     Vantor_android bridge(host);
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +124,7 @@ TEST(HostBridge, EveryMethodLogsCallsOnceAndPassesTheAnswerBack) {
         LogCapture log;
         const std::string result = c.call(bridge);
         EXPECT_THAT(log.lines, ElementsAre(c.logLine));
-        EXPECT_THAT(host->calls, ElementsAre(c.hostMethod));
+        EXPECT_THAT(host->texts(), ElementsAre(c.hostMethod));
         if (std::string(c.name) == "version") {
             EXPECT_EQ(result, "1.0.0");
         } else if (std::string(c.name) == "operator") {

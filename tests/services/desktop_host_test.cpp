@@ -11,10 +11,13 @@
 #include "DesktopHost.h"
 #include "FakeHost.h"
 #include "HostInbox.h"
+#include "LogCapture.h"
 #include "VantorUserDefault_android.h"
 
 namespace fs = std::filesystem;
 using desktop::DesktopHost;
+using testsupport::FakeHost;
+using testsupport::LogCapture;
 
 namespace {
 
@@ -41,14 +44,14 @@ using DesktopHostTest = TempDir;
 
 TEST_F(DesktopHostTest, SettingsTextComesBackUnchangedAndNoneBeforeTheFirstWrite) {
     DesktopHost host(dir / "data");
-    EXPECT_EQ(host.callString("c2d_read_preferences", host::Charset::Gb2312), "none");
+    EXPECT_EQ(host.readPreferences(host::Charset::Gb2312), "none");
     const std::string text = "line one\nline two\n\n  spaced\n";
-    EXPECT_TRUE(host.callVoidString("c2d_write_preferences", text));
-    EXPECT_EQ(host.callString("c2d_read_preferences", host::Charset::Gb2312), text);
+    EXPECT_TRUE(host.writePreferences(text));
+    EXPECT_EQ(host.readPreferences(host::Charset::Gb2312), text);
     // The write happens on the host's writer thread; another reader of the file sees it once it is done.
     host.waitForWrites();
     DesktopHost again(dir / "data");
-    EXPECT_EQ(again.callString("c2d_read_preferences", host::Charset::Gb2312), text);
+    EXPECT_EQ(again.readPreferences(host::Charset::Gb2312), text);
     EXPECT_FALSE(fs::exists(dir / "data" / "settings.txt.tmp"));
 }
 
@@ -75,7 +78,7 @@ TEST_F(DesktopHostTest, CrashBetweenWriteAndRenameKeepsThePreviousText) {
 TEST_F(DesktopHostTest, AnUnreadableSettingsFileIsNotMistakenForAFirstRun) {
     fs::create_directories(dir / "settings.txt");
     DesktopHost host(dir);
-    EXPECT_EQ(host.callString("c2d_read_preferences", host::Charset::Gb2312), "");
+    EXPECT_EQ(host.readPreferences(host::Charset::Gb2312), "");
 }
 
 TEST_F(DesktopHostTest, DeviceIdentityIsMadeOnceAndStable) {
@@ -83,9 +86,9 @@ TEST_F(DesktopHostTest, DeviceIdentityIsMadeOnceAndStable) {
     {
         DesktopHost host(dir / "data");
         EXPECT_FALSE(host.storedDeviceId().has_value());
-        first = *host.callString("c2d_get_only_id", host::Charset::Gb2312);
+        first = *host.onlyId(host::Charset::Gb2312);
         EXPECT_EQ(first.size(), 32u);
-        EXPECT_EQ(*host.callString("c2d_get_only_id", host::Charset::Gb2312), first);
+        EXPECT_EQ(*host.onlyId(host::Charset::Gb2312), first);
     }
     DesktopHost later(dir / "data");
     EXPECT_EQ(later.deviceId(), first);
@@ -147,24 +150,24 @@ TEST(DesktopLanguage, EnvironmentIsAskedInOrder) {
 
 TEST(DesktopHostCalls, BuildIdentityAndTheHostScreens) {
     DesktopHost host("/nonexistent-never-written", "zh-cn");
-    EXPECT_EQ(host.callString("c2d_get_game_language", host::Charset::Utf8), "zh-cn");
-    EXPECT_TRUE(host.callString("c2d_get_game_version", host::Charset::Utf8).has_value());
-    EXPECT_TRUE(host.callString("c2d_get_game_code", host::Charset::Utf8).has_value());
-    EXPECT_TRUE(host.callString("c2d_get_umeng_channel", host::Charset::Utf8).has_value());
-    EXPECT_FALSE(host.callString("c2d_no_such_method", host::Charset::Utf8).has_value());
+    EXPECT_EQ(host.gameLanguage(), "zh-cn");
+    EXPECT_TRUE(host.gameVersion().has_value());
+    EXPECT_TRUE(host.gameCode().has_value());
+    EXPECT_TRUE(host.umengChannel().has_value());
 
     bool exited = false;
     std::string prompt;
     host.onExit = [&] { exited = true; };
     host.onRatingPrompt = [&](const std::string& text) { prompt = text; };
-    EXPECT_TRUE(host.callVoid("c2d_exit"));
-    EXPECT_TRUE(host.callVoidString("c2d_android_comment", "rate"));
+    EXPECT_TRUE(host.exitGame());
+    EXPECT_TRUE(host.comment("rate"));
     EXPECT_TRUE(exited);
     EXPECT_EQ(prompt, "rate");
     {
         LogCapture log;
-        for (const char* ad : {"c2d_show_popupad", "c2d_open_ad", "c2d_close_ad", "c2d_open_ow"}) {
-            EXPECT_TRUE(host.callVoid(ad));
+        for (auto ad : {&DesktopHost::showPopupAd, &DesktopHost::openAd, &DesktopHost::closeAd,
+                        &DesktopHost::openOfferWall}) {
+            EXPECT_TRUE((host.*ad)());
         }
         EXPECT_EQ(log.lines.size(), 4u);
     }

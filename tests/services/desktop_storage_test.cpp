@@ -22,10 +22,12 @@
 #include <vector>
 
 #include "DesktopHost.h"
-#include "FakeHost.h"
+#include "LogCapture.h"
 #include "VantorUserDefault_android.h"
 #include "WindowState.h"
 #include "dialogs/RedeemCodes.h"
+
+using testsupport::LogCapture;
 
 namespace fs = std::filesystem;
 using desktop::DataDirLock;
@@ -295,7 +297,7 @@ TEST_F(DesktopStorageFault, TheNewestFlushIsTheOneStored) {
     int seen = -1;
     int backwards = 0;
     for (int i = 0; i < 300; ++i) {
-        host.callVoidString("c2d_write_preferences", "text " + std::to_string(i));
+        host.writePreferences("text " + std::to_string(i));
         EXPECT_EQ(host.readSettings(), "text " + std::to_string(i)) << "the host answers what it was given";
         const std::string now = slurp(root / "data" / "settings.txt");
         if (now.rfind("text ", 0) == 0) {

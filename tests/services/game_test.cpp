@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "AppDelegate.h"
-#include "FakeHost.h"
+#include "GameFixture.h"
 #include "GameManager.h"
 #include "HostInbox.h"
 #include "VantorUserDefault_android.h"
@@ -16,37 +16,16 @@ using ::testing::Contains;
 
 namespace {
 
-std::shared_ptr<FakeHost>& sharedHost() {
-    static auto host = [] {
-        auto h = std::make_shared<FakeHost>();
-        h->strings["c2d_get_game_language"] = "zh-CN";
-        return h;
-    }();
-    return host;
-}
-
-class GameTest : public ::testing::Test {
+class GameTest : public testsupport::GameFixture {
 protected:
-    static void SetUpTestSuite() { host::installHost(sharedHost()); }
+    // Before the game manager exists: it asks the language once, when it is made.
+    static void SetUpTestSuite() { host().strings["c2d_get_game_language"] = "zh-CN"; }
 
     void SetUp() override {
-        engine::Director::instance().reset();
-        audio = std::make_unique<engine::RecordingAudio>();
-        recording = audio.get();
-        engine::Director::instance().setAudio(std::move(audio));
-        engine::Director::instance().files().addSearchPath(SLIDEMERGE_RESOURCES_DIR);
-        gm = GameManager::sharedGameManager();
-        gm->popups.clear();
+        GameFixture::SetUp();
+        recording = &audio();
+        gm = &GameFixture::gm();
     }
-    void TearDown() override {
-        gm->popups.clear();
-        gm->setAlertPresenter({});
-        gm->setPlayObserver({});
-        gm->setAlertObserver({});
-        engine::Director::instance().reset();
-    }
-
-    static VantorUserDefault_android& store() { return *VantorUserDefault_android::sharedUserDefault(); }
     std::vector<std::string> played() const { return recording->effectsPlayed(); }
     bool called(const std::string& call) const {
         const auto& calls = recording->calls();
@@ -55,7 +34,6 @@ protected:
     // Removes a key by rewriting nothing: the store has no erase, so tests use fresh key states instead.
     void soundOn(bool on) { store().setBoolForKey("soundOn", on); }
 
-    std::unique_ptr<engine::RecordingAudio> audio;
     engine::RecordingAudio* recording = nullptr;
     GameManager* gm = nullptr;
 };
@@ -96,7 +74,7 @@ TEST_F(GameTest, PlayFollowsTheSoundSwitchAndTheEffectTable) {
 TEST_F(GameTest, SwitchesToggleStoreAndFlush) {
     soundOn(false);
     store().setBoolForKey("musicOn", false);
-    const auto writes = sharedHost()->written.size();
+    const auto writes = host().written.size();
 
     gm->soundSwitch();
     EXPECT_TRUE(store().getBoolForKey("soundOn", false));
@@ -114,7 +92,7 @@ TEST_F(GameTest, SwitchesToggleStoreAndFlush) {
     EXPECT_FALSE(store().getBoolForKey("musicOn", true));
     EXPECT_FALSE(recording->isBackgroundMusicPlaying());
 
-    EXPECT_EQ(sharedHost()->written.size(), writes + 4) << "every switch flushes";
+    EXPECT_EQ(host().written.size(), writes + 4) << "every switch flushes";
 }
 
 TEST_F(GameTest, HalfSizePointsAreDoubled) {
@@ -194,11 +172,11 @@ TEST_F(GameTest, LaunchWritesDefaultsOnceAndKeepsThemAfter) {
     // A second launch keeps what the player has.
     store().setIntegerForKey("gold", 17);
     store().setBoolForKey("musicOn", false);
-    const auto writes = sharedHost()->written.size();
+    const auto writes = host().written.size();
     AppDelegate::initProfile();
     EXPECT_EQ(store().getIntegerForKey("gold", 0), 17);
     EXPECT_FALSE(store().getBoolForKey("musicOn", true));
-    EXPECT_EQ(sharedHost()->written.size(), writes) << "nothing to write";
+    EXPECT_EQ(host().written.size(), writes) << "nothing to write";
 }
 
 TEST_F(GameTest, LaunchRunsTheTitleAndDeliversHostCallsEachFrame) {

@@ -8,6 +8,8 @@
 #include "HostInbox.h"
 #include "VantorUserDefault_android.h"
 
+using testsupport::FakeHost;
+
 namespace {
 
 struct InboxFixture : ::testing::Test {

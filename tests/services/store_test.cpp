@@ -10,7 +10,11 @@
 
 #include "Codec.h"
 #include "FakeHost.h"
+#include "LogCapture.h"
 #include "VantorUserDefault_android.h"
+
+using testsupport::FakeHost;
+using testsupport::LogCapture;
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -63,7 +67,7 @@ TEST(SettingsStore, FirstRunWritesOneEmptyDocumentThenReadsItBack) {
                                        "c2d_get_only_id inside VantorUserDefault_android"));
     // Read, identity, write, read again, identity.
     EXPECT_EQ(host->calls.size(), 5u);
-    EXPECT_EQ(host->calls[3], "c2d_read_preferences");
+    EXPECT_EQ(host->calls[3].method, "c2d_read_preferences");
 
     store.setIntegerForKey("gold", 200);
     store.flush();

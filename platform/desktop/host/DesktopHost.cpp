@@ -549,86 +549,70 @@ void DesktopHost::answerRedeem(int amount) {
     HostInbox::shared().postRedeemCoin(amount);
 }
 
-std::optional<std::string> DesktopHost::callString(const char* method, host::Charset) {
-    const std::string_view m(method);
-    if (m == "c2d_read_preferences") {
-        return readSettings().value_or("none");
-    }
-    if (m == "c2d_get_only_id") {
-        return deviceId();
-    }
-    if (m == "c2d_get_game_language") {
-        return language_;
-    }
-    if (m == "c2d_get_game_version") {
-        return SLIDEMERGE_VERSION_NAME;
-    }
-    if (m == "c2d_get_game_code") {
-        return SLIDEMERGE_VERSION_CODE;
-    }
-    if (m == "c2d_get_umeng_channel") {
-        return SLIDEMERGE_CHANNEL;
-    }
-    return std::nullopt;
+std::optional<std::string> DesktopHost::readPreferences(host::Charset) {
+    return readSettings().value_or("none");
 }
 
-bool DesktopHost::callVoid(const char* method) {
-    const std::string_view m(method);
-    if (m == "c2d_exit") {
-        if (onExit) {
-            onExit();
-        } else {
-            services::log("desktop host: exit requested");
-        }
-        return true;
-    }
-    if (m == "c2d_redeem") {
-        if (onRedeemScreen) {
-            onRedeemScreen();
-        } else {
-            services::log("desktop host: redeem screen requested");
-        }
-        return true;
-    }
-    if (m == "c2d_show_popupad" || m == "c2d_open_ad" || m == "c2d_close_ad" || m == "c2d_open_ow" ||
-        m == "c2d_moregames" || m == "c2d_screenshot") {
-        services::log("desktop host: %s does nothing here", method);
-        return true;
-    }
-    return false;
+std::optional<std::string> DesktopHost::onlyId(host::Charset) {
+    return deviceId();
 }
 
-bool DesktopHost::callVoidString(const char* method, const std::string& argument) {
-    const std::string_view m(method);
-    if (m == "c2d_write_preferences") {
-        saveSettings(argument);
-        return true;
-    }
-    if (m == "c2d_android_comment") {
-        if (onRatingPrompt) {
-            onRatingPrompt(argument);
-        } else {
-            services::log("desktop host: rating prompt \"%s\"", argument.c_str());
-        }
-        return true;
-    }
-    return false;
+std::optional<std::string> DesktopHost::gameLanguage() {
+    return language_;
 }
 
-bool DesktopHost::callVoidStringString(const char* method, const std::string& first,
-                                       const std::string& second) {
-    if (std::string_view(method) == "c2d_msgbox") {
-        services::log("desktop host: message \"%s\" \"%s\"", first.c_str(), second.c_str());
-        return true;
-    }
-    return false;
+std::optional<std::string> DesktopHost::gameVersion() {
+    return SLIDEMERGE_VERSION_NAME;
 }
 
-std::optional<int> DesktopHost::callInt(const char* method) {
-    if (std::string_view(method) == "c2d_operator") {
-        return 0;
+std::optional<std::string> DesktopHost::gameCode() {
+    return SLIDEMERGE_VERSION_CODE;
+}
+
+std::optional<std::string> DesktopHost::umengChannel() {
+    return SLIDEMERGE_CHANNEL;
+}
+
+bool DesktopHost::writePreferences(const std::string& text) {
+    saveSettings(text);
+    return true;
+}
+
+bool DesktopHost::comment(const std::string& prompt) {
+    if (onRatingPrompt) {
+        onRatingPrompt(prompt);
+    } else {
+        services::log("desktop host: rating prompt \"%s\"", prompt.c_str());
     }
-    return std::nullopt;
+    return true;
+}
+
+bool DesktopHost::messageBox(const std::string& first, const std::string& second) {
+    services::log("desktop host: message \"%s\" \"%s\"", first.c_str(), second.c_str());
+    return true;
+}
+
+bool DesktopHost::exitGame() {
+    if (onExit) {
+        onExit();
+    } else {
+        services::log("desktop host: exit requested");
+    }
+    return true;
+}
+
+bool DesktopHost::redeem() {
+    if (onRedeemScreen) {
+        onRedeemScreen();
+    } else {
+        services::log("desktop host: redeem screen requested");
+    }
+    return true;
+}
+
+bool DesktopHost::doesNothing(const char* method) {
+    services::log("desktop host: %s does nothing here", method);
+    return true;
 }
 
 } // namespace desktop

@@ -125,14 +125,29 @@ public:
     static void answerRating();
     static void answerRedeem(int amount);
 
-    std::optional<std::string> callString(const char* method, host::Charset charset) override;
-    bool callVoid(const char* method) override;
-    bool callVoidString(const char* method, const std::string& argument) override;
-    bool callVoidStringString(const char* method, const std::string& first,
-                              const std::string& second) override;
-    std::optional<int> callInt(const char* method) override;
+    // The host methods. The texts are bytes already: the charset changes nothing here.
+    std::optional<std::string> readPreferences(host::Charset) override; // "none" when nothing was stored
+    std::optional<std::string> onlyId(host::Charset) override;          // deviceId()
+    std::optional<std::string> gameLanguage() override;
+    std::optional<std::string> gameVersion() override;
+    std::optional<std::string> gameCode() override;
+    std::optional<std::string> umengChannel() override;
+    bool writePreferences(const std::string& text) override; // saveSettings
+    bool comment(const std::string& prompt) override;        // onRatingPrompt
+    bool messageBox(const std::string& first, const std::string& second) override;
+    bool exitGame() override; // onExit
+    bool redeem() override;   // onRedeemScreen
+    // The advertising and the rest: nothing to show on the desktop, so they only log.
+    bool showPopupAd() override { return doesNothing("c2d_show_popupad"); }
+    bool openAd() override { return doesNothing("c2d_open_ad"); }
+    bool closeAd() override { return doesNothing("c2d_close_ad"); }
+    bool openOfferWall() override { return doesNothing("c2d_open_ow"); }
+    bool moreGames() override { return doesNothing("c2d_moregames"); }
+    bool screenshot() override { return doesNothing("c2d_screenshot"); }
+    std::optional<int> operatorCode() override { return 0; }
 
 private:
+    static bool doesNothing(const char* method);
     void writerLoop();
     void reportWriteFailure();
     std::string sessionOnly(const std::string& why);

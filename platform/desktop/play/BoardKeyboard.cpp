@@ -48,7 +48,8 @@ bool BoardKeyboard::slide(HelloWorld& board) {
 }
 
 bool BoardKeyboard::rotate(HelloWorld& board, int dColumn, int dRow) {
-    if (!shown_ || board_ != &board || !board.inspect().isTouchOn() || board.inspect().board().moveMode != 4)
+    if (!shown_ || board_ != &board || !board.inspect().isTouchOn() ||
+        board.inspect().board().moveMode != rules::MOVE_ROTATION)
         return false;
     if (dColumn != 0)
         drag(board.inspect().cellCentreInWindow(2, row_), {kPitch * static_cast<float>(dColumn), 0});

@@ -177,7 +177,7 @@ void DesktopDialog::backspace() {
 }
 
 void DesktopDialog::confirm() {
-    GameManager::sharedGameManager()->play(1);
+    GameManager::sharedGameManager()->play(SoundClick);
     if (redeem_) {
         if (code_.empty())
             return;
@@ -203,7 +203,7 @@ void DesktopDialog::confirm() {
 }
 
 void DesktopDialog::dismiss() {
-    GameManager::sharedGameManager()->play(1);
+    GameManager::sharedGameManager()->play(SoundClick);
     close();
 }
 

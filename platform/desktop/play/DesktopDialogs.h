@@ -9,6 +9,7 @@
 #include <string>
 
 #include "PopupInfo.h"
+#include "Tags.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
@@ -17,7 +18,7 @@ class DesktopDialog : public engine::Layer, public PopupInfo {
 public:
     using Ptr = std::shared_ptr<DesktopDialog>;
     static constexpr int kZOrder = 20000;
-    static constexpr int kTag = 1010;
+    static constexpr int kTag = tags::kDialog;
     static constexpr std::size_t kMaxCodeLength = 24;
     enum ButtonTag { kTagConfirm = 1, kTagDismiss = 2 };
 

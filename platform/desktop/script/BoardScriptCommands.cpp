@@ -191,7 +191,7 @@ ScriptReply rotateCommand(const ScriptArgs& args, ScriptContext& ctx) {
         return ScriptReply::fail("rotate: I must be 0..5");
     if (!shift || *shift < -6 || *shift > 6)
         return ScriptReply::fail("rotate: S must be -6..6");
-    if (board->inspect().board().moveMode != 4)
+    if (board->inspect().board().moveMode != rules::MOVE_ROTATION)
         return ScriptReply::fail("rotate: the special power is not running");
     const bool row = args[0] == "row";
     const Vec2 p =
@@ -400,7 +400,7 @@ ScriptReply setFieldCommand(const ScriptArgs& args, ScriptContext& ctx) {
             return ScriptReply::fail("set-field: dazhaoying is 0 or 1");
         change = [on = *v == 1](rules::Board& b) { b.dazhaoying = on; };
     } else if (name == "moveMode") {
-        if (*v != 1 && *v != 4)
+        if (*v != rules::MOVE_SLIDE && *v != rules::MOVE_ROTATION)
             return ScriptReply::fail("set-field: moveMode is 1 or 4");
         change = [mode = *v](rules::Board& b) { b.moveMode = mode; };
     } else {

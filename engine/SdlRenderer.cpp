@@ -1,9 +1,12 @@
-#include "engine/Renderer.h"
+#include "engine/SdlRenderer.h"
+#include "engine/Log.h"
 #include "engine/Texture.h"
 
 #include <SDL.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace engine {
 
@@ -17,13 +20,38 @@ SDL_BlendMode sdlBlend(BlendFunc b) {
         return SDL_BLENDMODE_ADD;
     return SDL_BLENDMODE_BLEND;
 }
+
+SDL_Surface* blankSurface(int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (s)
+        SDL_FillRect(s, nullptr, 0);
+    return s;
+}
+
+void flipRows(SDL_Surface* s) {
+    std::vector<std::uint8_t> tmp(std::size_t(s->pitch));
+    auto* px = static_cast<std::uint8_t*>(s->pixels);
+    for (int y = 0; y < s->h / 2; ++y) {
+        std::uint8_t* a = px + y * s->pitch;
+        std::uint8_t* b = px + (s->h - 1 - y) * s->pitch;
+        std::memcpy(tmp.data(), a, tmp.size());
+        std::memcpy(a, b, tmp.size());
+        std::memcpy(b, tmp.data(), tmp.size());
+    }
+}
 } // namespace
 
-Renderer::Renderer(SDL_Renderer* sdl, Size logical) : sdl_(sdl), logical_(logical), current_(logical) {
+SdlRenderer::SdlRenderer(SDL_Renderer* sdl, Size logical) : sdl_(sdl), current_(logical) {
+    logical_ = logical;
     setLogicalSize(logical);
 }
 
-void Renderer::setLogicalSize(Size s) {
+SdlRenderer::~SdlRenderer() {
+    if (image_)
+        SDL_DestroyTexture(image_);
+}
+
+void SdlRenderer::setLogicalSize(Size s) {
     logical_ = s;
     if (depth_ == 0)
         current_ = s;
@@ -32,14 +60,14 @@ void Renderer::setLogicalSize(Size s) {
         SDL_RenderSetLogicalSize(sdl_, int(s.width), int(s.height));
 }
 
-void Renderer::clear(Color4B c) {
+void SdlRenderer::clear(Color4B c) {
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
     SDL_RenderClear(sdl_);
 }
 
-void Renderer::drawTexture(Texture& tex, const Rect& src, float w, float h, const Affine& m, Color3B color,
-                           std::uint8_t opacity, BlendFunc blend, bool flipX, bool flipY) {
+void SdlRenderer::drawTexture(Texture& tex, const Rect& src, float w, float h, const Affine& m, Color3B color,
+                              std::uint8_t opacity, BlendFunc blend, bool flipX, bool flipY) {
     if (blend == blend::erase) {
         fillRect(w, h, m, {0, 0, 0, 0}, blend::erase);
         return;
@@ -96,7 +124,7 @@ void Renderer::drawTexture(Texture& tex, const Rect& src, float w, float h, cons
     SDL_RenderGeometry(sdl_, t, verts, 4, idx, 6);
 }
 
-void Renderer::fillRect(float w, float h, const Affine& m, Color4B color, BlendFunc blend) {
+void SdlRenderer::fillRect(float w, float h, const Affine& m, Color4B color, BlendFunc blend) {
     const float H = current_.height;
     SDL_BlendMode mode =
         (blend == blend::erase || blend == blend::copy) ? SDL_BLENDMODE_NONE : sdlBlend(blend);
@@ -123,7 +151,7 @@ void Renderer::fillRect(float w, float h, const Affine& m, Color4B color, BlendF
     SDL_RenderGeometry(sdl_, nullptr, verts, 4, idx, 6);
 }
 
-void Renderer::pushTarget(SDL_Texture* target, Size size) {
+void SdlRenderer::pushTarget(SDL_Texture* target, Size size) {
     if (depth_ == 0)
         savedTarget_ = SDL_GetRenderTarget(sdl_);
     ++depth_;
@@ -131,12 +159,56 @@ void Renderer::pushTarget(SDL_Texture* target, Size size) {
     current_ = size;
 }
 
-void Renderer::popTarget() {
+void SdlRenderer::popTarget() {
     if (depth_ == 0)
         return;
     --depth_;
     SDL_SetRenderTarget(sdl_, savedTarget_);
     current_ = logical_;
+}
+
+bool SdlRenderer::beginImage(Texture& start, int width, int height) {
+    if (image_)
+        return false;
+    image_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!image_) {
+        log("render texture: %s", SDL_GetError());
+        return false;
+    }
+    imageWidth_ = width;
+    imageHeight_ = height;
+    pushTarget(image_, {float(width), float(height)});
+    // Start from the current image (stored bottom row first, so draw it flipped back).
+    clear({0, 0, 0, 0});
+    SDL_Texture* old = start.sdlTexture(sdl_);
+    if (old) {
+        SDL_SetTextureBlendMode(old, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(old, 255, 255, 255);
+        SDL_SetTextureAlphaMod(old, 255);
+        SDL_RenderCopyEx(sdl_, old, nullptr, nullptr, 0, nullptr, SDL_FLIP_VERTICAL);
+        start.releaseSdlTexture();
+    }
+    return true;
+}
+
+SDL_Surface* SdlRenderer::endImage() {
+    if (!image_)
+        return nullptr;
+    SDL_Surface* s = blankSurface(imageWidth_, imageHeight_);
+    if (s) {
+        SDL_RenderFlush(sdl_);
+        if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0)
+            log("render texture read: %s", SDL_GetError());
+        flipRows(s); // stored bottom row first, like a GL frame buffer
+    }
+    popTarget();
+    SDL_DestroyTexture(image_);
+    image_ = nullptr;
+    return s;
+}
+
+void SdlRenderer::releaseTextures() {
+    Texture::releaseAllFor(sdl_);
 }
 
 } // namespace engine

@@ -1,0 +1,43 @@
+// The drawing interface on an SDL_Renderer (window, off-screen surface); flips engine coordinates into
+// SDL's top-left pixel space.
+#pragma once
+
+#include "engine/Renderer.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class SdlRenderer final : public Renderer {
+public:
+    // Does not own the SDL renderer (the backend does). logical = drawing space in points.
+    SdlRenderer(SDL_Renderer* sdl, Size logical);
+    ~SdlRenderer() override;
+
+    SDL_Renderer* sdl() const { return sdl_; }
+
+    void setLogicalSize(Size s) override;
+    void clear(Color4B c) override;
+    void drawTexture(Texture& tex, const Rect& src, float w, float h, const Affine& world, Color3B color,
+                     std::uint8_t opacity, BlendFunc blend, bool flipX, bool flipY) override;
+    void fillRect(float w, float h, const Affine& world, Color4B color, BlendFunc blend) override;
+    bool beginImage(Texture& start, int width, int height) override;
+    SDL_Surface* endImage() override;
+    void releaseTextures() override;
+
+private:
+    // Redirects drawing into a texture of target access; height = the target's height in points, used
+    // for the y flip.
+    void pushTarget(SDL_Texture* target, Size size);
+    void popTarget();
+
+    SDL_Renderer* sdl_;
+    Size current_;
+    SDL_Texture* savedTarget_ = nullptr;
+    SDL_Texture* image_ = nullptr;
+    int imageWidth_ = 0, imageHeight_ = 0;
+    int depth_ = 0;
+};
+
+} // namespace engine

@@ -10,7 +10,6 @@ import subprocess
 import sys
 import tempfile
 
-SKIP = 77
 
 # Collection items never group, so slides on this board merge nothing: the score stays known.
 def quiet_cells(empty, overrides):
@@ -198,8 +197,8 @@ def main():
             return 1
         lines = [l for l in done.stdout.splitlines() if l.strip()]
         if "unknown command: tap-item" in done.stdout:
-            print("the binary does not run the game's commands yet")
-            return SKIP
+            print("the binary does not run the game's commands")
+            return 1
         failures = []
         for (command, check, label), line in zip(steps, lines):
             out = json.loads(line)

@@ -278,6 +278,5 @@ if __name__ == "__main__":
         out = subprocess.run([BINARY, "--headless", "--script", probe, "--data-dir", probe_dir],
                              capture_output=True, text=True, timeout=60).stdout
     if "unknown command" in out:
-        print("skipped: the binary has no keyboard play")
-        sys.exit(77)
+        sys.exit("the binary has no keyboard play: " + out.strip())
     unittest.main(verbosity=2)

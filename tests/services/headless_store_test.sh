@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A first headless launch of the desktop game stores the first-start defaults, readable with slidemerge-store;
-# a second launch keeps them. Skipped (77) while the desktop binary does not run the game yet.
+# a second launch keeps them.
 set -euo pipefail
 game="$1"; tool="$2"
 work="$(mktemp -d)"
@@ -9,8 +9,8 @@ printf 'wait 2\n' > "$work/script"
 "$game" --headless --data-dir "$work/data" --log "$work/log" --script "$work/script" > "$work/out" \
   || { echo "FAIL: headless run"; cat "$work/out" "$work/log"; exit 1; }
 if ! grep -qxF "c2d_read_preferences inside VantorUserDefault_android" "$work/log"; then
-  echo "skipped: the desktop binary does not launch the game yet"
-  exit 77
+  echo "FAIL: the desktop binary does not launch the game"; cat "$work/log"
+  exit 1
 fi
 grep -qxF "c2d_read_preferences 不存在，即将创建" "$work/log" || { echo "FAIL: no first-run line"; cat "$work/log"; exit 1; }
 "$tool" dump --data-dir "$work/data" > "$work/dump.xml" || { echo "FAIL: dump"; exit 1; }

@@ -1,11 +1,11 @@
+#include "DrawnScreenFixture.h"
 #include "HelpLayer.h"
-#include "ScreensFixture.h"
 
 using engine::Vec2;
 
 namespace {
 
-class HelpTest : public ScreenTest {
+class HelpTest : public DrawnScreenTest {
 protected:
     HelpLayer* open() {
         auto scene = engine::Scene::create();

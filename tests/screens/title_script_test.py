@@ -66,8 +66,7 @@ def main():
     replies, log = run(binary, shot_dir, lines)
     states = [r for r in replies if "screen" in r]
     if not states or any(s.get("screen") == "demo" for s in states):
-        print("the binary does not run the game")
-        sys.exit(77)
+        sys.exit(f"the binary does not run the game: {states[:1]}")
     errors = [r for r in replies if "error" in r]
     if errors:
         sys.exit(f"runner refused a command: {errors}")

@@ -1,6 +1,6 @@
 // The tutorial, the results and the after-game collection on the real board, driven through the runner's
 // board commands.
-#include "ScreenFixture.h"
+#include "StandInScreenFixture.h"
 
 #include "BoardScriptCommands.h"
 #include "GalleryLayer.h"
@@ -39,10 +39,10 @@ public:
     int line() const override { return 0; }
 };
 
-class FlowTest : public ScreenTest {
+class FlowTest : public StandInScreenTest {
 protected:
     void SetUp() override {
-        ScreenTest::SetUp();
+        StandInScreenTest::SetUp();
         BoardScriptCommands::install(engine::Director::instance().scriptHooks());
         auto& s = settings();
         for (const char* flag : {"firstBall", "firstAlienMerge", "firstLarge", "first100", "firstDazhao",

@@ -4,7 +4,7 @@ glyph strips have the width of their glyph count, particle descriptions parse an
 file is there that the manifest does not list, and every asset name written as a literal in the C++ sources
 exists.
 
-usage: test_manifest.py --resources DIR --sources REPO_ROOT
+usage: manifest_test.py --resources DIR --sources REPO_ROOT
 """
 import argparse
 import os
@@ -172,8 +172,7 @@ class ManifestTest(unittest.TestCase):
                         if lit in names or ("en_" + lit in names and "cn_" + lit in names):
                             continue
                         bad.append(f"{os.path.relpath(path, ARGS.sources)}:{line}: {lit}")
-        if scanned == 0:
-            self.skipTest("no C++ sources yet")
+        self.assertGreater(scanned, 0, "no C++ sources found under " + ARGS.sources)
         self.assertEqual(bad, [])
 
 

@@ -1,6 +1,6 @@
 // Writes PNGs of the results panel, the collection in its forms, the detail pop-up and each tutorial step, in
-// both languages, on the real board, for looking at: screens_b_shots <output directory>.
-#include "ScreenFixture.h"
+// both languages, on the real board, for looking at: screens_results_shots <output directory>.
+#include "StandInScreenFixture.h"
 
 #include "BoardScriptCommands.h"
 #include "GalleryLayer.h"
@@ -170,7 +170,7 @@ void shootLanguage(bool english) {
 } // namespace
 
 int main(int argc, char** argv) {
-    outDir = argc > 1 ? argv[1] : "screens_b_shots";
+    outDir = argc > 1 ? argv[1] : "screens_results_shots";
     std::filesystem::create_directories(outDir);
     testsupport::GameFixture::host();
     auto& d = engine::Director::instance();

@@ -155,8 +155,8 @@ def main():
     os.makedirs(SHOTS, exist_ok=True)
     probe = run("start board\ndump-state\n")
     if not probe or probe[-1].get("screen") != "board":
-        print("slidemerge does not run the game's board yet: skipped", file=sys.stderr)
-        return 77
+        print(f"slidemerge does not run the game's board: {probe[-1:] or 'no reply'}", file=sys.stderr)
+        return 1
     result = unittest.main(argv=[sys.argv[0], "-v"], exit=False).result
     return 0 if result.wasSuccessful() else 1
 

@@ -1,4 +1,4 @@
-#include "ScreenFixture.h"
+#include "StandInScreenFixture.h"
 
 std::shared_ptr<TouchProbe> TouchProbe::create() {
     return engine::makeNode<TouchProbe>();
@@ -15,7 +15,7 @@ void TouchProbe::onTouchesBegan(const engine::TouchSet& touches) {
     began += static_cast<int>(touches.size());
 }
 
-void ScreenTest::SetUp() {
+void StandInScreenTest::SetUp() {
     start({.drawEveryFrame = false});
     gm().gameMode = 1;
     setEnglish(true);
@@ -35,7 +35,7 @@ void ScreenTest::SetUp() {
     clearSounds();
 }
 
-TouchProbe& ScreenTest::runBoardScene() {
+TouchProbe& StandInScreenTest::runBoardScene() {
     auto scene = engine::Scene::create();
     auto probe = TouchProbe::create();
     scene->addChild(probe);
@@ -43,12 +43,12 @@ TouchProbe& ScreenTest::runBoardScene() {
     return *probe;
 }
 
-void ScreenTest::tap(engine::Vec2 p) {
+void StandInScreenTest::tap(engine::Vec2 p) {
     touch(p);
     frames(1);
 }
 
-void ScreenTest::tap(engine::Node* node) {
+void StandInScreenTest::tap(engine::Node* node) {
     ASSERT_NE(node, nullptr);
     tap(centreOf(node));
 }

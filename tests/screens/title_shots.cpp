@@ -1,12 +1,12 @@
 // Not a test: writes PNGs of the title, every alert, both menus and the help pages for looking at.
-//   screens_a_shots <output directory>
+//   screens_title_shots <output directory>
 #include "AlertLayer.h"
+#include "DrawnScreenFixture.h"
 #include "GameManager.h"
 #include "HelloWorldScene.h"
 #include "HelpLayer.h"
 #include "MenuLayer.h"
 #include "ModeSelect.h"
-#include "ScreensFixture.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

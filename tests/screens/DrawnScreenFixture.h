@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <string>
 
-// The title, menu, help and alert tests: the shared headless game with sound and music on and English
-// texts, in the pointer style these tests use.
-class ScreenTest : public testsupport::GameFixture {
+// The title, menu, help and alert tests: the shared headless game, every frame drawn so a screenshot shows
+// the state, sound and music on and English texts, in the pointer style these tests use. A tap does not
+// step a frame (StandInScreenFixture.h's does).
+class DrawnScreenTest : public testsupport::GameFixture {
 protected:
     void SetUp() override { startEngine(1136); }
 

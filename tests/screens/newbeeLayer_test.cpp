@@ -1,4 +1,4 @@
-#include "ScreenFixture.h"
+#include "StandInScreenFixture.h"
 
 #include "GameManager.h"
 #include "newbeeLayer.h"
@@ -20,7 +20,7 @@ engine::Vec2 cellCentre(int column, int row) {
     return {kLeft + 104.0f * column + 52, kBottom + 572 - 104.0f * row};
 }
 
-class TutorialTest : public ScreenTest {
+class TutorialTest : public StandInScreenTest {
 protected:
     // As the board's screen build adds it.
     newbeeLayer* openTutorial(TouchProbe& board) {

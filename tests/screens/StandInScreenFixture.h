@@ -17,8 +17,9 @@ public:
 };
 
 // The results, collection and tutorial tests: the shared headless game (frames only update, nothing is
-// drawn), sound on and the keys these screens read set to known values; the host's calls start empty.
-class ScreenTest : public testsupport::GameFixture {
+// drawn), sound on and the keys these screens read set to known values; the host's calls start empty. Adds
+// the board stand-in above, and a tap that steps one frame.
+class StandInScreenTest : public testsupport::GameFixture {
 protected:
     void SetUp() override;
 

@@ -1,5 +1,5 @@
 #include "BBSprite.h"
-#include "ScreensFixture.h"
+#include "DrawnScreenFixture.h"
 #include "engine/RenderTexture.h"
 
 #include <SDL.h>
@@ -13,7 +13,7 @@ std::shared_ptr<engine::Texture> solid(int w, int h) {
     return engine::Texture::fromSurface(s, "solid");
 }
 
-class BBSpriteTest : public ScreenTest {
+class BBSpriteTest : public DrawnScreenTest {
 protected:
     BBSprite::Ptr make(float fraction, float maskScale = 1) {
         auto image = solid(40, 80);

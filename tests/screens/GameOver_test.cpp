@@ -1,4 +1,4 @@
-#include "ScreenFixture.h"
+#include "StandInScreenFixture.h"
 
 #include "AppDelegate.h"
 #include "GalleryLayer.h"
@@ -30,7 +30,7 @@ GameOver* openResults(TouchProbe& board, std::array<int, 6> counts) {
     return r;
 }
 
-class ResultsTest : public ScreenTest {};
+class ResultsTest : public StandInScreenTest {};
 
 TEST_F(ResultsTest, TimelineRowsEveryThirdOfASecondThenGoldThenRecord) {
     auto& board = runBoardScene();

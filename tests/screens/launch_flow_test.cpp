@@ -1,13 +1,13 @@
 #include "AlertLayer.h"
 #include "AppDelegate.h"
+#include "DrawnScreenFixture.h"
 #include "HelloWorldScene.h"
 #include "MenuLayer.h"
 #include "ModeSelect.h"
-#include "ScreensFixture.h"
 
 namespace {
 
-class LaunchFlowTest : public ScreenTest {
+class LaunchFlowTest : public DrawnScreenTest {
 protected:
     ModeSelect* title() {
         auto scene = runningScene();

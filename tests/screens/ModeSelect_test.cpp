@@ -1,10 +1,10 @@
 #include "AlertLayer.h"
+#include "DrawnScreenFixture.h"
 #include "GalleryLayer.h"
 #include "HelloWorldScene.h"
 #include "HelpLayer.h"
 #include "MenuLayer.h"
 #include "ModeSelect.h"
-#include "ScreensFixture.h"
 #include "engine/Log.h"
 
 #include <cmath>
@@ -13,7 +13,7 @@ using engine::Vec2;
 
 namespace {
 
-class TitleTest : public ScreenTest {
+class TitleTest : public DrawnScreenTest {
 protected:
     ModeSelect* openTitle() {
         run(ModeSelect::scene());

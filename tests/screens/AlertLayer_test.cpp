@@ -1,7 +1,7 @@
 #include "AlertLayer.h"
+#include "DrawnScreenFixture.h"
 #include "HelloWorldScene.h"
 #include "ModeSelect.h"
-#include "ScreensFixture.h"
 #include "engine/Log.h"
 
 #include <gmock/gmock.h>
@@ -37,10 +37,10 @@ const KindCase kKinds[] = {
 const int kCloseOnOk[] = {AlertNoGold,      AlertSoldOut, AlertRobot, AlertBall,      AlertAlien,
                           AlertFirstDazhao, AlertLarge,   Alert100,   AlertBuyDazhao, AlertNoTwo};
 
-class AlertTest : public ScreenTest {
+class AlertTest : public DrawnScreenTest {
 protected:
     void SetUp() override {
-        ScreenTest::SetUp();
+        DrawnScreenTest::SetUp();
         run(plainScene());
     }
 

@@ -1,4 +1,4 @@
-#include "ScreenFixture.h"
+#include "StandInScreenFixture.h"
 
 #include "GalleryLayer.h"
 #include "GameManager.h"
@@ -8,7 +8,7 @@
 
 namespace {
 
-class GalleryTest : public ScreenTest {
+class GalleryTest : public StandInScreenTest {
 protected:
     PopupStack& popups() { return GameManager::sharedGameManager()->popups; }
 

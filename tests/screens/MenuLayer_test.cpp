@@ -1,15 +1,15 @@
 #include "AlertLayer.h"
+#include "DrawnScreenFixture.h"
 #include "GalleryLayer.h"
 #include "HelpLayer.h"
 #include "MenuLayer.h"
-#include "ScreensFixture.h"
 #include "engine/Label.h"
 
 using engine::Vec2;
 
 namespace {
 
-class MenuTest : public ScreenTest {
+class MenuTest : public DrawnScreenTest {
 protected:
     // Opens the menu over a scene that holds a stand-in board (tag 54188) or nothing.
     MenuLayer* open(bool onBoard) {

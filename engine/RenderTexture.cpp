@@ -2,6 +2,7 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
+#include "engine/Surfaces.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -10,27 +11,6 @@
 #include <vector>
 
 namespace engine {
-
-namespace {
-SDL_Surface* blankSurface(int w, int h) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (s)
-        SDL_FillRect(s, nullptr, 0);
-    return s;
-}
-
-void flipRows(SDL_Surface* s) {
-    std::vector<std::uint8_t> tmp(std::size_t(s->pitch));
-    auto* px = static_cast<std::uint8_t*>(s->pixels);
-    for (int y = 0; y < s->h / 2; ++y) {
-        std::uint8_t* a = px + y * s->pitch;
-        std::uint8_t* b = px + (s->h - 1 - y) * s->pitch;
-        std::memcpy(tmp.data(), a, tmp.size());
-        std::memcpy(a, b, tmp.size());
-        std::memcpy(b, tmp.data(), tmp.size());
-    }
-}
-} // namespace
 
 RenderTexture::Ptr RenderTexture::create(int width, int height) {
     auto rt = makeNode<RenderTexture>();

@@ -1,0 +1,13 @@
+// Small pixel-surface helpers the SDL renderer and render textures share.
+#pragma once
+
+struct SDL_Surface;
+
+namespace engine {
+
+// A transparent RGBA surface of w x h pixels, or null.
+SDL_Surface* blankSurface(int w, int h);
+// Turns the surface upside down in place (GL frame buffers store the bottom row first).
+void flipRows(SDL_Surface* s);
+
+} // namespace engine

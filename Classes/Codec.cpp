@@ -27,6 +27,63 @@ struct DecodeTable {
 
 constexpr DecodeTable kDecode;
 
+// Two alphabet characters for every 12-bit value: a 3-byte group is two look-ups.
+struct PairTable {
+    std::array<std::uint16_t, 4096> chars{};
+    constexpr PairTable() {
+        for (int v = 0; v < 4096; ++v) {
+            const auto hi = static_cast<std::uint8_t>(kAlphabet[v >> 6]);
+            const auto lo = static_cast<std::uint8_t>(kAlphabet[v & 0x3f]);
+            // In memory order: the first character at the lower address.
+            chars[v] = std::endian::native == std::endian::little
+                           ? static_cast<std::uint16_t>(hi | (lo << 8))
+                           : static_cast<std::uint16_t>((hi << 8) | lo);
+        }
+    }
+};
+
+constexpr PairTable kPairs;
+
+// The six bits of a character already in place for its position in the group; anything that is not a plain
+// alphabet character ('=' included) sets the top byte, which sends the group to the careful path.
+constexpr std::uint32_t kNotPlain = 0xff000000u;
+struct ShiftedTables {
+    std::array<std::array<std::uint32_t, 256>, 4> at{};
+    constexpr ShiftedTables() {
+        for (int pos = 0; pos < 4; ++pos) {
+            for (int c = 0; c < 256; ++c) {
+                const std::uint8_t v = kDecode.value[c];
+                at[pos][c] = (v & (kInvalid | kPad)) != 0 ? kNotPlain : std::uint32_t{v} << (18 - 6 * pos);
+            }
+        }
+    }
+};
+
+constexpr ShiftedTables kShifted;
+
+inline std::uint32_t load3(const std::uint8_t* in) {
+    return (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
+}
+
+// Four characters of the 24-bit group v.
+inline void put4(char* o, std::uint32_t v) {
+    const std::uint32_t chars = std::endian::native == std::endian::little
+                                    ? kPairs.chars[v >> 12] | (std::uint32_t{kPairs.chars[v & 0xfff]} << 16)
+                                    : (std::uint32_t{kPairs.chars[v >> 12]} << 16) | kPairs.chars[v & 0xfff];
+    std::memcpy(o, &chars, 4);
+}
+
+// The three bytes of the 24-bit group v; writes a fourth byte that the next group or the final size drops.
+inline void put3(std::uint8_t* o, std::uint32_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint32_t be = __builtin_bswap32(v << 8);
+        std::memcpy(o, &be, 4);
+    } else {
+        const std::uint32_t be = v << 8;
+        std::memcpy(o, &be, 4);
+    }
+}
+
 std::string_view untilNul(std::string_view s) {
     const auto nul = s.find('\0');
     return nul == std::string_view::npos ? s : s.substr(0, nul);
@@ -40,6 +97,7 @@ std::span<const std::uint8_t> bytesOf(std::string_view s) {
 
 std::string base64_encode(std::span<const std::uint8_t> source) {
     constexpr std::size_t kGroupsPerLine = kLineLength / 4;
+    constexpr std::size_t kBytesPerLine = kGroupsPerLine * 3;
     const std::size_t groups = source.size() / 3;
     const std::size_t rest = source.size() % 3;
     const bool lastLineOpen = groups % kGroupsPerLine != 0 || rest != 0;
@@ -48,26 +106,23 @@ std::string base64_encode(std::span<const std::uint8_t> source) {
 
     const std::uint8_t* in = source.data();
     char* o = out.data();
-    for (std::size_t g = 1; g <= groups; ++g, in += 3) {
-        o[0] = kAlphabet[in[0] >> 2];
-        o[1] = kAlphabet[((in[0] & 0x03) << 4) | (in[1] >> 4)];
-        o[2] = kAlphabet[((in[1] & 0x0f) << 2) | (in[2] >> 6)];
-        o[3] = kAlphabet[in[2] & 0x3f];
-        o += 4;
-        if (g % kGroupsPerLine == 0) {
-            *o++ = '\n';
+    // Whole lines first: 18 groups and a line feed, no per-group line check.
+    for (std::size_t lines = source.size() / kBytesPerLine; lines > 0; --lines) {
+        for (std::size_t g = 0; g < kGroupsPerLine; ++g, in += 3, o += 4) {
+            put4(o, load3(in));
         }
+        *o++ = '\n';
+    }
+    for (std::size_t g = groups % kGroupsPerLine; g > 0; --g, in += 3, o += 4) {
+        put4(o, load3(in));
     }
     if (rest != 0) {
-        o[0] = kAlphabet[in[0] >> 2];
-        if (rest == 1) {
-            o[1] = kAlphabet[(in[0] & 0x03) << 4];
-            o[2] = '=';
-        } else {
-            o[1] = kAlphabet[((in[0] & 0x03) << 4) | (in[1] >> 4)];
-            o[2] = kAlphabet[(in[1] & 0x0f) << 2];
-        }
+        const std::uint32_t v = (std::uint32_t{in[0]} << 16) | (rest == 2 ? std::uint32_t{in[1]} << 8 : 0);
+        put4(o, v);
         o[3] = '=';
+        if (rest == 1) {
+            o[2] = '=';
+        }
         o += 4;
     }
     if (lastLineOpen) {
@@ -94,18 +149,20 @@ std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
     bool fourthIsPad = false;
     bool pendingThirdPad = false;
     while (in < end) {
-        // Fast path: four alphabet characters in a row at a group boundary.
+        // Fast path: runs of four plain alphabet characters at a group boundary.
         if (filled == 0 && end - in >= 4) {
-            const std::uint8_t a = kDecode.value[in[0]], b = kDecode.value[in[1]], c = kDecode.value[in[2]],
-                               d = kDecode.value[in[3]];
-            if (((a | b | c | d) & (kInvalid | kPad)) == 0) {
-                const std::uint32_t v =
-                    (std::uint32_t{a} << 18) | (std::uint32_t{b} << 12) | (std::uint32_t{c} << 6) | d;
-                o[0] = static_cast<std::uint8_t>(v >> 16);
-                o[1] = static_cast<std::uint8_t>(v >> 8);
-                o[2] = static_cast<std::uint8_t>(v);
+            const std::uint8_t* const runStart = o;
+            while (end - in >= 4) {
+                const std::uint32_t v = kShifted.at[0][in[0]] | kShifted.at[1][in[1]] |
+                                        kShifted.at[2][in[2]] | kShifted.at[3][in[3]];
+                if ((v & kNotPlain) != 0) {
+                    break;
+                }
+                put3(o, v);
                 o += 3;
                 in += 4;
+            }
+            if (o != runStart) {
                 wroteGroup = true;
                 thirdIsPad = false;
                 fourthIsPad = false;

@@ -225,27 +225,30 @@ void prepare_key(std::span<const std::uint8_t> key, rc4_key& state) {
 }
 
 void rc4(std::span<std::uint8_t> buffer, rc4_key& state) {
-    // Word-sized cells and local indices (a byte-typed index in memory would alias the table and be
-    // reloaded after every swap); the keystream is XORed eight bytes at a time. The state keeps its byte
-    // layout between calls.
+    // Word-sized cells and local byte indices: a byte-typed index in memory would alias the table and be
+    // reloaded after every swap, and an 8-bit add wraps without a mask on the critical path. The keystream
+    // is XORed eight bytes at a time; the state keeps its byte layout between calls.
     std::array<std::uint32_t, 256> table;
     std::copy(state.state.begin(), state.state.end(), table.begin());
     std::uint32_t* s = table.data();
-    std::uint32_t x = state.x;
-    std::uint32_t y = state.y;
+    std::uint8_t x = state.x;
+    std::uint8_t y = state.y;
+    const auto step = [&] {
+        x = static_cast<std::uint8_t>(x + 1);
+        const std::uint32_t sx = s[x];
+        y = static_cast<std::uint8_t>(y + sx);
+        const std::uint32_t sy = s[y];
+        s[x] = sy;
+        s[y] = sx;
+        return static_cast<std::uint8_t>(s[static_cast<std::uint8_t>(sx + sy)]);
+    };
     std::uint8_t* p = buffer.data();
     std::size_t n = buffer.size();
     for (; n >= 8; n -= 8, p += 8) {
         std::uint64_t stream = 0;
 #pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) {
-            x = (x + 1) & 0xff;
-            const std::uint32_t sx = s[x];
-            y = (y + sx) & 0xff;
-            const std::uint32_t sy = s[y];
-            s[x] = sy;
-            s[y] = sx;
-            stream |= std::uint64_t{s[(sx + sy) & 0xff]} << (8 * i);
+            stream |= std::uint64_t{step()} << (8 * i);
         }
         if constexpr (std::endian::native == std::endian::little) {
             std::uint64_t block;
@@ -259,17 +262,11 @@ void rc4(std::span<std::uint8_t> buffer, rc4_key& state) {
         }
     }
     for (; n > 0; --n, ++p) {
-        x = (x + 1) & 0xff;
-        const std::uint32_t sx = s[x];
-        y = (y + sx) & 0xff;
-        const std::uint32_t sy = s[y];
-        s[x] = sy;
-        s[y] = sx;
-        *p ^= static_cast<std::uint8_t>(s[(sx + sy) & 0xff]);
+        *p ^= step();
     }
     std::copy(table.begin(), table.end(), state.state.begin());
-    state.x = static_cast<std::uint8_t>(x);
-    state.y = static_cast<std::uint8_t>(y);
+    state.x = x;
+    state.y = y;
 }
 
 std::string rc4_base64_encrypt(std::string_view password, std::string_view text) {

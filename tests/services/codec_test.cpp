@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <random>
 #include <string>
@@ -34,7 +35,40 @@ std::string randomText(std::size_t n, unsigned seed) {
     return s;
 }
 
+// OpenSSL's one-shot encoding broken the way the stored format breaks it: a line feed after every 72
+// characters and after a last line that is not empty.
+std::string referenceEncode(const std::string& in) {
+    std::string flat((in.size() + 2) / 3 * 4 + 1, '\0');
+    flat.resize(static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(flat.data()),
+                                                         reinterpret_cast<const unsigned char*>(in.data()),
+                                                         static_cast<int>(in.size()))));
+    std::string out;
+    for (std::size_t at = 0; at < flat.size(); at += 72) {
+        out += flat.substr(at, 72) + "\n";
+    }
+    return out;
+}
+
 } // namespace
+
+TEST(Base64, MatchesOpenSslWithTheLineRuleForEveryShortLength) {
+    // Every length through 200 crosses each tail (0, 1, 2 bytes over a group) at and around the line
+    // ends (54 bytes a line); bytes cover the whole range, NUL included.
+    std::mt19937 gen(11);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (std::size_t n = 0; n <= 200; ++n) {
+        SCOPED_TRACE(n);
+        std::string plain(n, '\0');
+        for (auto& c : plain) {
+            c = static_cast<char>(byte(gen));
+        }
+        const std::string encoded = base64_encode(std::string_view(plain));
+        ASSERT_EQ(encoded, referenceEncode(plain));
+        const auto decoded = base64_decode(encoded);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(std::string(decoded->begin(), decoded->end()), plain);
+    }
+}
 
 TEST(Base64, Rfc4648VectorsEncodeAndDecode) {
     const std::pair<const char*, const char*> vectors[] = {

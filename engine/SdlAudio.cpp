@@ -11,7 +11,6 @@
 #include <atomic>
 #include <deque>
 #include <map>
-#include <thread>
 #include <utility>
 
 namespace engine {
@@ -20,17 +19,23 @@ namespace {
 
 class SdlAudio : public Audio {
 public:
-    SdlAudio(Files& files, std::function<void()> beforeOpen) : files_(files) {
-        opener_ = std::thread([this, beforeOpen = std::move(beforeOpen)] {
-            if (beforeOpen)
-                beforeOpen();
-            openResult_.store(openDevice() ? kOpened : kFailed, std::memory_order_release);
-        });
+    SdlAudio(Files& files, std::function<void()> beforeOpen)
+        : files_(files), beforeOpen_(std::move(beforeOpen)) {
+        // An SDL thread: SDL frees the thread's error text and other thread-local data when it ends.
+        opener_ = SDL_CreateThread(
+            [](void* self) {
+                static_cast<SdlAudio*>(self)->openOnThisThread();
+                return 0;
+            },
+            "audio-open", this);
+        if (!opener_) {
+            openError_ = std::string("no audio thread: ") + SDL_GetError();
+            openResult_.store(kFailed, std::memory_order_release);
+        }
     }
 
     ~SdlAudio() override {
-        if (opener_.joinable())
-            opener_.join();
+        joinOpener();
         if (openResult_.load(std::memory_order_acquire) != kOpened)
             return;
         Mix_HaltChannel(-1);
@@ -49,7 +54,7 @@ public:
             const int result = openResult_.load(std::memory_order_acquire);
             if (result == kPending)
                 return;
-            opener_.join();
+            joinOpener();
             if (result == kOpened) {
                 device_ = Device::Ready;
                 takeOver();
@@ -170,6 +175,18 @@ private:
         State state = Stopped;
     };
 
+    void openOnThisThread() {
+        if (beforeOpen_)
+            beforeOpen_();
+        openResult_.store(openDevice() ? kOpened : kFailed, std::memory_order_release);
+    }
+
+    void joinOpener() {
+        if (opener_)
+            SDL_WaitThread(opener_, nullptr);
+        opener_ = nullptr;
+    }
+
     // On the opening thread; nothing else touches SDL audio or the mixer until poll() sees the result.
     bool openDevice() {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -231,7 +248,8 @@ private:
     }
 
     Files& files_;
-    std::thread opener_;
+    std::function<void()> beforeOpen_;
+    SDL_Thread* opener_ = nullptr; // joined by poll() or the destructor
     std::atomic<int> openResult_{kPending};
     std::string openError_; // written by the opening thread before openResult_
     Device device_ = Device::Opening;

@@ -74,9 +74,9 @@ private:
 };
 
 // Opens the default audio device on a background thread, so start-up does not wait for its detection.
-// Until poll() sees it open, music asked for is remembered and starts then, effects are dropped and
-// preloads wait; a device that never opens (a log line) leaves it so. beforeOpen, when given, runs on the
-// opening thread first (tests hold the device back with it).
+// Until poll() sees it open, music asked for is remembered and starts then and effects are dropped; a device
+// that never opens (a log line) leaves it so. Preloads are loaded one a frame by poll(). beforeOpen, when
+// given, runs on the opening thread first (tests hold the device back with it).
 std::unique_ptr<Audio> createSdlAudio(Files& files, std::function<void()> beforeOpen = {});
 
 } // namespace engine

@@ -49,40 +49,27 @@ public:
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
+    // Once a frame: takes the device over once it is open, then loads one queued preload.
     void poll() override {
-        if (device_ == Device::Opening) {
-            const int result = openResult_.load(std::memory_order_acquire);
-            if (result == kPending)
-                return;
-            joinOpener();
-            if (result == kOpened) {
-                device_ = Device::Ready;
-                takeOver();
-            } else {
-                device_ = Device::Absent;
-                log("%s", openError_.c_str());
-                pendingPreloads_.clear();
-            }
-            return;
-        }
-        // Preloads asked for while the device opened: one a frame, so no frame waits for all of them.
-        if (device_ == Device::Ready && !pendingPreloads_.empty()) {
+        if (adopt() && device_ == Device::Ready && !pendingPreloads_.empty()) {
             chunk(pendingPreloads_.front());
             pendingPreloads_.pop_front();
         }
     }
     Device device() const override { return device_; }
 
+    // Decoding an effect takes milliseconds: preloads are queued and loaded one a frame by poll(), so a
+    // screen that preloads many (the title at start-up) does not wait for them; playing one not yet loaded
+    // loads it then.
     void preloadEffect(const std::string& file) override {
-        poll();
-        if (device_ == Device::Ready)
-            chunk(file);
-        else if (device_ == Device::Opening &&
-                 std::find(pendingPreloads_.begin(), pendingPreloads_.end(), file) == pendingPreloads_.end())
+        adopt();
+        if (device_ == Device::Absent || effects_.count(file) != 0)
+            return;
+        if (std::find(pendingPreloads_.begin(), pendingPreloads_.end(), file) == pendingPreloads_.end())
             pendingPreloads_.push_back(file);
     }
     void unloadEffect(const std::string& file) override {
-        poll();
+        adopt();
         std::erase(pendingPreloads_, file);
         if (auto it = effects_.find(file); it != effects_.end()) {
             Mix_HaltChannel(-1);
@@ -93,7 +80,7 @@ public:
     // An effect is only worth hearing when it is asked for: one asked for before the device is ready is
     // dropped, not played late.
     unsigned playEffect(const std::string& file) override {
-        poll();
+        adopt();
         if (device_ != Device::Ready)
             return 0;
         Mix_Chunk* c = chunk(file);
@@ -104,7 +91,7 @@ public:
         return ch < 0 ? 0 : unsigned(ch + 1);
     }
     void stopAllEffects() override {
-        poll();
+        adopt();
         if (device_ == Device::Ready)
             Mix_HaltChannel(-1);
     }
@@ -112,14 +99,14 @@ public:
     float getEffectsVolume() const override { return effectsVolume_; }
 
     void preloadBackgroundMusic(const std::string& file) override {
-        poll();
+        adopt();
         if (device_ == Device::Ready)
             loadMusic(file);
         else
             wish_.file = file;
     }
     void playBackgroundMusic(const std::string& file, bool loop) override {
-        poll();
+        adopt();
         if (device_ != Device::Ready) {
             wish_ = {file, loop, Wish::Playing};
             return;
@@ -130,21 +117,21 @@ public:
         }
     }
     void stopBackgroundMusic() override {
-        poll();
+        adopt();
         if (device_ == Device::Ready)
             Mix_HaltMusic();
         else
             wish_.state = Wish::Stopped;
     }
     void pauseBackgroundMusic() override {
-        poll();
+        adopt();
         if (device_ == Device::Ready)
             Mix_PauseMusic();
         else if (wish_.state == Wish::Playing)
             wish_.state = Wish::Paused;
     }
     void resumeBackgroundMusic() override {
-        poll();
+        adopt();
         if (device_ == Device::Ready)
             Mix_ResumeMusic();
         else if (wish_.state == Wish::Paused)
@@ -157,7 +144,7 @@ public:
         return Mix_PlayingMusic() && !Mix_PausedMusic();
     }
     void setBackgroundMusicVolume(float v) override {
-        poll();
+        adopt();
         musicVolume_ = std::clamp(v, 0.0f, 1.0f);
         if (device_ == Device::Ready)
             Mix_VolumeMusic(int(musicVolume_ * MIX_MAX_VOLUME));
@@ -174,6 +161,25 @@ private:
         bool loop = false;
         State state = Stopped;
     };
+
+    // True once the device's open has finished, either way; the first call after that takes it over.
+    bool adopt() {
+        if (device_ != Device::Opening)
+            return true;
+        const int result = openResult_.load(std::memory_order_acquire);
+        if (result == kPending)
+            return false;
+        joinOpener();
+        if (result == kOpened) {
+            device_ = Device::Ready;
+            takeOver();
+        } else {
+            device_ = Device::Absent;
+            log("%s", openError_.c_str());
+            pendingPreloads_.clear();
+        }
+        return true;
+    }
 
     void openOnThisThread() {
         if (beforeOpen_)

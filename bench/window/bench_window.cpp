@@ -2,6 +2,9 @@
 // per run, from its spawn to the return of its first present (reported by the preloaded first_present
 // library). Once with the machine's own audio set-up, once with SDL's dummy audio driver: the device's
 // detection must not delay the first frame, so the two agree. Goal: median <= 120 ms.
+//
+// With SLIDEMERGE_BASELINE naming another build's binary, that binary runs too, interleaved run by run with
+// this build's under the same load.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -90,7 +93,7 @@ Xvfb& server() {
 std::map<std::string, std::vector<double>> medians;
 
 // Milliseconds from the spawn to the first present; negative when the game did not present one.
-double firstPresentMs(const fs::path& dataDir, const std::string& audioDriver) {
+double firstPresentMs(const std::string& binary, const fs::path& dataDir, const std::string& audioDriver) {
     int fds[2];
     if (::pipe(fds) != 0) {
         return -1;
@@ -135,7 +138,7 @@ double firstPresentMs(const fs::path& dataDir, const std::string& audioDriver) {
     const std::int64_t t0 = monotonicNs();
     pid_t pid = 0;
     const bool started =
-        ::posix_spawn(&pid, SLIDEMERGE_BIN, &actions, nullptr, argv.data(), envp.data()) == 0;
+        ::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     std::int64_t presented = 0;
@@ -151,6 +154,11 @@ double firstPresentMs(const fs::path& dataDir, const std::string& audioDriver) {
     return got ? double(presented - t0) / 1e6 : -1;
 }
 
+const char* baseline() {
+    const char* b = std::getenv("SLIDEMERGE_BASELINE");
+    return b && *b ? b : nullptr;
+}
+
 void firstWindowFrame(benchmark::State& state, const std::string& name, const std::string& audioDriver) {
     if (server().display().empty()) {
         state.SkipWithError("Xvfb did not start");
@@ -162,22 +170,36 @@ void firstWindowFrame(benchmark::State& state, const std::string& name, const st
         return;
     }
     const fs::path dir = pattern;
-    firstPresentMs(dir / "data", audioDriver); // the first run writes the first-start settings
+    // The first run of each writes the first-start settings.
+    firstPresentMs(SLIDEMERGE_BIN, dir / "data", audioDriver);
+    if (baseline()) {
+        firstPresentMs(baseline(), dir / "baseline-data", audioDriver);
+    }
     std::vector<double>& runs = medians[name];
+    std::vector<double>& before = medians[name + ", baseline build"];
     for (auto _ : state) {
-        const double ms = firstPresentMs(dir / "data", audioDriver);
+        const double ms = firstPresentMs(SLIDEMERGE_BIN, dir / "data", audioDriver);
         if (ms < 0) {
             state.SkipWithError("the game presented no frame");
             break;
         }
         runs.push_back(ms);
         state.SetIterationTime(ms / 1000);
+        if (baseline()) {
+            const double b = firstPresentMs(baseline(), dir / "baseline-data", audioDriver);
+            if (b >= 0) {
+                before.push_back(b);
+            }
+        }
     }
     fs::remove_all(dir);
-    if (!runs.empty()) {
-        std::vector<double> sorted = runs;
-        std::sort(sorted.begin(), sorted.end());
-        state.counters["median_ms"] = sorted[sorted.size() / 2];
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["median_ms"] = median(runs);
+    if (!before.empty()) {
+        state.counters["baseline_median_ms"] = median(before);
     }
 }
 

@@ -148,7 +148,32 @@ std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
     bool thirdIsPad = false;
     bool fourthIsPad = false;
     bool pendingThirdPad = false;
+    const unsigned char* noLinesBefore = in;
     while (in < end) {
+        // Fastest path: whole lines as the encoder writes them, 72 characters and a line feed, checked once
+        // a line. A line with anything else in it goes to the paths below, which take it from its start.
+        if (filled == 0 && in >= noLinesBefore) {
+            while (end - in > kLineLength && in[kLineLength] == '\n') {
+                std::uint8_t* const lineOut = o;
+                std::uint32_t seen = 0;
+                for (int g = 0; g < kLineLength / 4; ++g, in += 4, o += 3) {
+                    const std::uint32_t v = kShifted.at[0][in[0]] | kShifted.at[1][in[1]] |
+                                            kShifted.at[2][in[2]] | kShifted.at[3][in[3]];
+                    seen |= v;
+                    put3(o, v);
+                }
+                if ((seen & kNotPlain) != 0) {
+                    in -= kLineLength;
+                    o = lineOut;
+                    noLinesBefore = in + kLineLength + 1;
+                    break;
+                }
+                ++in;
+                wroteGroup = true;
+                thirdIsPad = false;
+                fourthIsPad = false;
+            }
+        }
         // Fast path: runs of four plain alphabet characters at a group boundary.
         if (filled == 0 && end - in >= 4) {
             const std::uint8_t* const runStart = o;

@@ -133,6 +133,41 @@ TEST(Base64, DecodeSkipsBlanksAndFailsOnIncompleteGroups) {
     EXPECT_EQ((*inner)[3], 'f');
 }
 
+TEST(Base64, LongTextsDecodeWhateverTheirLinesHold) {
+    // Lines of the stored format decode a line at a time; a line holding anything else must still decode
+    // as the single characters say, from its first character on.
+    const std::string plain = randomText(54 * 5 + 20, 21);
+    const std::string encoded = base64_encode(std::string_view(plain));
+    std::string crlf;
+    for (char c : encoded) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    std::string unbroken = encoded;
+    std::erase(unbroken, '\n');
+    const std::pair<const char*, std::string> cases[] = {
+        {"as written", encoded},
+        {"a blank inside the second line", encoded.substr(0, 73 + 30) + " " + encoded.substr(73 + 30)},
+        {"a carriage return at a line end", encoded.substr(0, 72) + "\r" + encoded.substr(72)},
+        {"every line ends in CR LF", crlf},
+        {"no line feeds at all", unbroken},
+        {"a line feed missing after the first line", encoded.substr(0, 72) + encoded.substr(73)},
+    };
+    for (const auto& [what, text] : cases) {
+        SCOPED_TRACE(what);
+        const auto decoded = base64_decode(text);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(std::string(decoded->begin(), decoded->end()), plain);
+    }
+    // An inner '=' in a full line decodes as zero bits there, in the same place as on a short line.
+    std::string padded = encoded;
+    padded[73 + 4] = '=';
+    const auto zeroed = base64_decode(padded);
+    ASSERT_TRUE(zeroed.has_value());
+    ASSERT_EQ(zeroed->size(), plain.size());
+    EXPECT_EQ((*zeroed)[54 + 3] & 0xfc, 0);
+    EXPECT_EQ(std::string(zeroed->begin(), zeroed->begin() + 54), plain.substr(0, 54));
+}
+
 TEST(Rc4, KnownVectors) {
     const struct {
         const char* key;

@@ -27,6 +27,63 @@ struct DecodeTable {
 
 constexpr DecodeTable kDecode;
 
+// Two alphabet characters for every 12-bit value: a 3-byte group is two look-ups.
+struct PairTable {
+    std::array<std::uint16_t, 4096> chars{};
+    constexpr PairTable() {
+        for (int v = 0; v < 4096; ++v) {
+            const auto hi = static_cast<std::uint8_t>(kAlphabet[v >> 6]);
+            const auto lo = static_cast<std::uint8_t>(kAlphabet[v & 0x3f]);
+            // In memory order: the first character at the lower address.
+            chars[v] = std::endian::native == std::endian::little
+                           ? static_cast<std::uint16_t>(hi | (lo << 8))
+                           : static_cast<std::uint16_t>((hi << 8) | lo);
+        }
+    }
+};
+
+constexpr PairTable kPairs;
+
+// The six bits of a character already in place for its position in the group; anything that is not a plain
+// alphabet character ('=' included) sets the top byte, which sends the group to the careful path.
+constexpr std::uint32_t kNotPlain = 0xff000000u;
+struct ShiftedTables {
+    std::array<std::array<std::uint32_t, 256>, 4> at{};
+    constexpr ShiftedTables() {
+        for (int pos = 0; pos < 4; ++pos) {
+            for (int c = 0; c < 256; ++c) {
+                const std::uint8_t v = kDecode.value[c];
+                at[pos][c] = (v & (kInvalid | kPad)) != 0 ? kNotPlain : std::uint32_t{v} << (18 - 6 * pos);
+            }
+        }
+    }
+};
+
+constexpr ShiftedTables kShifted;
+
+inline std::uint32_t load3(const std::uint8_t* in) {
+    return (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
+}
+
+// Four characters of the 24-bit group v.
+inline void put4(char* o, std::uint32_t v) {
+    const std::uint32_t chars = std::endian::native == std::endian::little
+                                    ? kPairs.chars[v >> 12] | (std::uint32_t{kPairs.chars[v & 0xfff]} << 16)
+                                    : (std::uint32_t{kPairs.chars[v >> 12]} << 16) | kPairs.chars[v & 0xfff];
+    std::memcpy(o, &chars, 4);
+}
+
+// The three bytes of the 24-bit group v; writes a fourth byte that the next group or the final size drops.
+inline void put3(std::uint8_t* o, std::uint32_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint32_t be = __builtin_bswap32(v << 8);
+        std::memcpy(o, &be, 4);
+    } else {
+        const std::uint32_t be = v << 8;
+        std::memcpy(o, &be, 4);
+    }
+}
+
 std::string_view untilNul(std::string_view s) {
     const auto nul = s.find('\0');
     return nul == std::string_view::npos ? s : s.substr(0, nul);
@@ -40,6 +97,7 @@ std::span<const std::uint8_t> bytesOf(std::string_view s) {
 
 std::string base64_encode(std::span<const std::uint8_t> source) {
     constexpr std::size_t kGroupsPerLine = kLineLength / 4;
+    constexpr std::size_t kBytesPerLine = kGroupsPerLine * 3;
     const std::size_t groups = source.size() / 3;
     const std::size_t rest = source.size() % 3;
     const bool lastLineOpen = groups % kGroupsPerLine != 0 || rest != 0;
@@ -48,26 +106,23 @@ std::string base64_encode(std::span<const std::uint8_t> source) {
 
     const std::uint8_t* in = source.data();
     char* o = out.data();
-    for (std::size_t g = 1; g <= groups; ++g, in += 3) {
-        o[0] = kAlphabet[in[0] >> 2];
-        o[1] = kAlphabet[((in[0] & 0x03) << 4) | (in[1] >> 4)];
-        o[2] = kAlphabet[((in[1] & 0x0f) << 2) | (in[2] >> 6)];
-        o[3] = kAlphabet[in[2] & 0x3f];
-        o += 4;
-        if (g % kGroupsPerLine == 0) {
-            *o++ = '\n';
+    // Whole lines first: 18 groups and a line feed, no per-group line check.
+    for (std::size_t lines = source.size() / kBytesPerLine; lines > 0; --lines) {
+        for (std::size_t g = 0; g < kGroupsPerLine; ++g, in += 3, o += 4) {
+            put4(o, load3(in));
         }
+        *o++ = '\n';
+    }
+    for (std::size_t g = groups % kGroupsPerLine; g > 0; --g, in += 3, o += 4) {
+        put4(o, load3(in));
     }
     if (rest != 0) {
-        o[0] = kAlphabet[in[0] >> 2];
-        if (rest == 1) {
-            o[1] = kAlphabet[(in[0] & 0x03) << 4];
-            o[2] = '=';
-        } else {
-            o[1] = kAlphabet[((in[0] & 0x03) << 4) | (in[1] >> 4)];
-            o[2] = kAlphabet[(in[1] & 0x0f) << 2];
-        }
+        const std::uint32_t v = (std::uint32_t{in[0]} << 16) | (rest == 2 ? std::uint32_t{in[1]} << 8 : 0);
+        put4(o, v);
         o[3] = '=';
+        if (rest == 1) {
+            o[2] = '=';
+        }
         o += 4;
     }
     if (lastLineOpen) {
@@ -93,19 +148,46 @@ std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
     bool thirdIsPad = false;
     bool fourthIsPad = false;
     bool pendingThirdPad = false;
+    const unsigned char* noLinesBefore = in;
     while (in < end) {
-        // Fast path: four alphabet characters in a row at a group boundary.
+        // Fastest path: whole lines as the encoder writes them, 72 characters and a line feed, checked once
+        // a line. A line with anything else in it goes to the paths below, which take it from its start.
+        if (filled == 0 && in >= noLinesBefore) {
+            while (end - in > kLineLength && in[kLineLength] == '\n') {
+                std::uint8_t* const lineOut = o;
+                std::uint32_t seen = 0;
+                for (int g = 0; g < kLineLength / 4; ++g, in += 4, o += 3) {
+                    const std::uint32_t v = kShifted.at[0][in[0]] | kShifted.at[1][in[1]] |
+                                            kShifted.at[2][in[2]] | kShifted.at[3][in[3]];
+                    seen |= v;
+                    put3(o, v);
+                }
+                if ((seen & kNotPlain) != 0) {
+                    in -= kLineLength;
+                    o = lineOut;
+                    noLinesBefore = in + kLineLength + 1;
+                    break;
+                }
+                ++in;
+                wroteGroup = true;
+                thirdIsPad = false;
+                fourthIsPad = false;
+            }
+        }
+        // Fast path: runs of four plain alphabet characters at a group boundary.
         if (filled == 0 && end - in >= 4) {
-            const std::uint8_t a = kDecode.value[in[0]], b = kDecode.value[in[1]], c = kDecode.value[in[2]],
-                               d = kDecode.value[in[3]];
-            if (((a | b | c | d) & (kInvalid | kPad)) == 0) {
-                const std::uint32_t v =
-                    (std::uint32_t{a} << 18) | (std::uint32_t{b} << 12) | (std::uint32_t{c} << 6) | d;
-                o[0] = static_cast<std::uint8_t>(v >> 16);
-                o[1] = static_cast<std::uint8_t>(v >> 8);
-                o[2] = static_cast<std::uint8_t>(v);
+            const std::uint8_t* const runStart = o;
+            while (end - in >= 4) {
+                const std::uint32_t v = kShifted.at[0][in[0]] | kShifted.at[1][in[1]] |
+                                        kShifted.at[2][in[2]] | kShifted.at[3][in[3]];
+                if ((v & kNotPlain) != 0) {
+                    break;
+                }
+                put3(o, v);
                 o += 3;
                 in += 4;
+            }
+            if (o != runStart) {
                 wroteGroup = true;
                 thirdIsPad = false;
                 fourthIsPad = false;
@@ -168,27 +250,30 @@ void prepare_key(std::span<const std::uint8_t> key, rc4_key& state) {
 }
 
 void rc4(std::span<std::uint8_t> buffer, rc4_key& state) {
-    // Word-sized cells and local indices (a byte-typed index in memory would alias the table and be
-    // reloaded after every swap); the keystream is XORed eight bytes at a time. The state keeps its byte
-    // layout between calls.
+    // Word-sized cells and local byte indices: a byte-typed index in memory would alias the table and be
+    // reloaded after every swap, and an 8-bit add wraps without a mask on the critical path. The keystream
+    // is XORed eight bytes at a time; the state keeps its byte layout between calls.
     std::array<std::uint32_t, 256> table;
     std::copy(state.state.begin(), state.state.end(), table.begin());
     std::uint32_t* s = table.data();
-    std::uint32_t x = state.x;
-    std::uint32_t y = state.y;
+    std::uint8_t x = state.x;
+    std::uint8_t y = state.y;
+    const auto step = [&] {
+        x = static_cast<std::uint8_t>(x + 1);
+        const std::uint32_t sx = s[x];
+        y = static_cast<std::uint8_t>(y + sx);
+        const std::uint32_t sy = s[y];
+        s[x] = sy;
+        s[y] = sx;
+        return static_cast<std::uint8_t>(s[static_cast<std::uint8_t>(sx + sy)]);
+    };
     std::uint8_t* p = buffer.data();
     std::size_t n = buffer.size();
     for (; n >= 8; n -= 8, p += 8) {
         std::uint64_t stream = 0;
 #pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) {
-            x = (x + 1) & 0xff;
-            const std::uint32_t sx = s[x];
-            y = (y + sx) & 0xff;
-            const std::uint32_t sy = s[y];
-            s[x] = sy;
-            s[y] = sx;
-            stream |= std::uint64_t{s[(sx + sy) & 0xff]} << (8 * i);
+            stream |= std::uint64_t{step()} << (8 * i);
         }
         if constexpr (std::endian::native == std::endian::little) {
             std::uint64_t block;
@@ -202,17 +287,11 @@ void rc4(std::span<std::uint8_t> buffer, rc4_key& state) {
         }
     }
     for (; n > 0; --n, ++p) {
-        x = (x + 1) & 0xff;
-        const std::uint32_t sx = s[x];
-        y = (y + sx) & 0xff;
-        const std::uint32_t sy = s[y];
-        s[x] = sy;
-        s[y] = sx;
-        *p ^= static_cast<std::uint8_t>(s[(sx + sy) & 0xff]);
+        *p ^= step();
     }
     std::copy(table.begin(), table.end(), state.state.begin());
-    state.x = static_cast<std::uint8_t>(x);
-    state.y = static_cast<std::uint8_t>(y);
+    state.x = x;
+    state.y = y;
 }
 
 std::string rc4_base64_encrypt(std::string_view password, std::string_view text) {

@@ -2,6 +2,7 @@
 // runs and tests) only remembers the calls and the music state.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,11 @@ public:
     virtual bool isBackgroundMusicPlaying() const = 0;
     virtual void setBackgroundMusicVolume(float volume) = 0; // 0..1
     virtual float getBackgroundMusicVolume() const = 0;
+
+    // Once a frame, on the game thread: a backend whose device opens in the background takes it over here.
+    virtual void poll() {}
+    enum class Device { Opening, Ready, Absent };
+    virtual Device device() const { return Device::Ready; }
 };
 
 // Records every call as one text line, e.g. "playEffect 1_sound.mp3", "playBackgroundMusic bgm.mp3 loop".
@@ -67,7 +73,10 @@ private:
     unsigned nextHandle_ = 1;
 };
 
-// Opens the default audio device; null (and a log line) when there is none.
-std::unique_ptr<Audio> createSdlAudio(Files& files);
+// Opens the default audio device on a background thread, so start-up does not wait for its detection.
+// Until poll() sees it open, music asked for is remembered and starts then and effects are dropped; a device
+// that never opens (a log line) leaves it so. Preloads are loaded one a frame by poll(). beforeOpen, when
+// given, runs on the opening thread first (tests hold the device back with it).
+std::unique_ptr<Audio> createSdlAudio(Files& files, std::function<void()> beforeOpen = {});
 
 } // namespace engine

@@ -96,6 +96,7 @@ void Director::advanceFrame(float dt) {
     if (!animating_)
         return;
     swapScene();
+    audio_->poll();
     if (!paused_)
         scheduler_.tick(std::max(0.0f, dt));
     ++frames_;

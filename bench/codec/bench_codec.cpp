@@ -1,11 +1,12 @@
-// The settings codec against OpenSSL's RC4 and Base64 on 32 KB (the largest text one RC4 call of the
-// store may take). Goal: each at most 1.5x OpenSSL's time.
+// The settings codec against OpenSSL's RC4 and its one-shot Base64 calls on 32 KB (the largest text one
+// RC4 call of the store may take). Goal: each at most OpenSSL's time.
 #define OPENSSL_SUPPRESS_DEPRECATED // the low-level RC4 calls are the fair comparison
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/rc4.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,36 +37,29 @@ std::span<const std::uint8_t> bytes(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-// OpenSSL's Base64 with its own line feeds (every 64 characters), the closest match to ours.
+// OpenSSL's one-shot Base64 calls, the fastest it has. They write no line feeds, so the reference
+// encodes and decodes one unbroken text; ours does the same work plus the line feeds of the format.
 std::string opensslEncode(const std::string& in) {
-    std::string out(in.size() / 48 * 65 + 70, '\0');
-    EVP_ENCODE_CTX* ctx = EVP_ENCODE_CTX_new();
-    EVP_EncodeInit(ctx);
-    int n = 0;
-    int total = 0;
-    EVP_EncodeUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &n,
-                     reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size()));
-    total += n;
-    EVP_EncodeFinal(ctx, reinterpret_cast<unsigned char*>(out.data()) + total, &n);
-    total += n;
-    EVP_ENCODE_CTX_free(ctx);
-    out.resize(static_cast<std::size_t>(total));
+    std::string out((in.size() + 2) / 3 * 4 + 1, '\0');
+    const int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size()));
+    out.resize(static_cast<std::size_t>(n));
     return out;
 }
 
 std::vector<std::uint8_t> opensslDecode(const std::string& in) {
     std::vector<std::uint8_t> out(in.size() / 4 * 3 + 3);
-    EVP_ENCODE_CTX* ctx = EVP_ENCODE_CTX_new();
-    EVP_DecodeInit(ctx);
-    int n = 0;
-    int total = 0;
-    EVP_DecodeUpdate(ctx, out.data(), &n, reinterpret_cast<const unsigned char*>(in.data()),
-                     static_cast<int>(in.size()));
-    total += n;
-    EVP_DecodeFinal(ctx, out.data() + total, &n);
-    total += n;
-    EVP_ENCODE_CTX_free(ctx);
-    out.resize(static_cast<std::size_t>(total));
+    int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(in.data()),
+                            static_cast<int>(in.size()));
+    if (n < 0) {
+        return {};
+    }
+    // The one-shot call counts the padding as zero bytes.
+    if (in.size() >= 2 && in[in.size() - 1] == '=') {
+        n -= in[in.size() - 2] == '=' ? 2 : 1;
+    }
+    out.resize(static_cast<std::size_t>(n));
     return out;
 }
 
@@ -180,13 +174,26 @@ void BM_Decrypt_openssl(benchmark::State& state) {
 }
 BENCHMARK(BM_Decrypt_openssl)->Name("rc4_base64_decrypt_32KB/openssl");
 
+// Both sides must produce the same text and bytes, or the times compare different work.
+bool sameOutput() {
+    std::string ours = codec::base64_encode(bytes(plainText()));
+    std::erase(ours, '\n');
+    const std::vector<std::uint8_t> plain(plainText().begin(), plainText().end());
+    return ours == opensslEncode(plainText()) && opensslDecode(ours) == plain &&
+           codec::base64_decode(ours) == plain;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!sameOutput()) {
+        std::fprintf(stderr, "bench_codec: the codec and OpenSSL disagree\n");
+        return 1;
+    }
     std::vector<benchratio::Pair> pairs;
     for (const char* name : {"rc4_32KB", "base64_encode_32KB", "base64_decode_32KB",
                              "rc4_base64_encrypt_32KB", "rc4_base64_decrypt_32KB"}) {
-        pairs.push_back({name, "codec", "openssl", 1.5});
+        pairs.push_back({name, "codec", "openssl", 1.0});
     }
     return benchratio::runWithRatios(argc, argv, std::move(pairs));
 }

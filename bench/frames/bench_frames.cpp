@@ -2,8 +2,11 @@
 // during a cascade with particles, against the raw-SDL baseline: the same frame's SDL calls, recorded
 // as the engine made them and made again without the engine. Goal: engine <= 1.15x the baseline.
 //
-// Also the start-up of a fresh headless process to its first drawn title frame, and its peak memory.
-// Goals: <= 150 ms, <= 80 MB.
+// The cascade figures cover many cascades from slide to rest, so particle and plain frames come in the
+// proportion a player sees.
+//
+// Also the start-up of a fresh headless process to its first drawn title frame (the runner's draw
+// command: the surface holds the frame, no file written), and its peak memory. Goals: <= 150 ms, <= 80 MB.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -137,7 +140,7 @@ void BM_Startup(benchmark::State& state) {
         return;
     }
     const fs::path dir = pattern;
-    std::ofstream(dir / "script.txt") << "wait 0.0167\n";
+    std::ofstream(dir / "script.txt") << "wait 0.0167\ndraw\n";
     std::vector<std::string> args = {SLIDEMERGE_BIN, "--headless",
                                      "--data-dir",   (dir / "data").string(),
                                      "--script",     (dir / "script.txt").string(),
@@ -251,26 +254,59 @@ HelloWorld& warmBoard(double* firstFrameMs) {
     return board;
 }
 
+// Each iteration is one whole cascade, from the slide to the board at rest; the figures are per frame.
+constexpr int kCascades = 40;
+
 void BM_BoardCascade(benchmark::State& state) {
+    using clock = std::chrono::steady_clock;
     double first = 0;
     HelloWorld& board = warmBoard(&first);
-    int cascades = 0;
-    int frames = 0;
-    int withParticles = 0;
-    framesAgainstBaseline(state, "board during a cascade", [&] {
-        if (board.inspect().isIdle()) {
-            startCascade(board); // not timed: only the frames are
-            ++cascades;
+    std::vector<drawlist::Op> ops;
+    double engineTotal = 0;
+    double sdlTotal = 0;
+    double draws = 0;
+    long frames = 0;
+    long withParticles = 0;
+    for (auto _ : state) {
+        startCascade(board); // not timed: only the frames are
+        double engineCascade = 0;
+        for (int i = 0; i < 3600; ++i) {
+            ops.clear();
+            drawlist::startRecording(&ops);
+            const auto t0 = clock::now();
+            game().frame();
+            const auto t1 = clock::now();
+            drawlist::stopRecording();
+            draws += drawlist::replay(sdl(), ops);
+            const auto t2 = clock::now();
+            engineCascade += std::chrono::duration<double>(t1 - t0).count();
+            sdlTotal += std::chrono::duration<double>(t2 - t1).count();
+            ++frames;
+            withParticles +=
+                countNodes(*engine::Director::instance().getRunningScene(), "ParticleSystem") > 0 ? 1 : 0;
+            if (board.inspect().isIdle()) {
+                break;
+            }
         }
-        ++frames;
-        withParticles +=
-            countNodes(*engine::Director::instance().getRunningScene(), "ParticleSystem") > 0 ? 1 : 0;
-    });
-    state.counters["cascades"] = cascades;
-    state.counters["frames_with_particles"] = frames > 0 ? double(withParticles) / frames : 0;
+        engineTotal += engineCascade;
+        state.SetIterationTime(engineCascade);
+    }
+    const double n = static_cast<double>(std::max(1L, frames));
+    state.counters["engine_us_per_frame"] = engineTotal / n * 1e6;
+    state.counters["sdl_baseline_us"] = sdlTotal / n * 1e6;
+    state.counters["ratio"] = sdlTotal > 0 ? engineTotal / sdlTotal : 0;
+    state.counters["draws_per_frame"] = draws / n;
+    state.counters["frames_per_cascade"] =
+        n / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["frames_with_particles"] = double(withParticles) / n;
     state.counters["first_cascade_frame_ms"] = first;
+    figures["board during a cascade"] = {engineTotal / n, sdlTotal / n};
 }
-BENCHMARK(BM_BoardCascade)->Name("frame_board_cascade")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoardCascade)
+    ->Name("frame_board_cascade")
+    ->UseManualTime()
+    ->Iterations(kCascades)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

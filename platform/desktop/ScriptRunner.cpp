@@ -275,6 +275,13 @@ ScriptReply ScriptRunner::builtin(const ScriptArgs& w, bool& handled) {
         key(w[1] == "back" ? engine::Key::Back : engine::Key::Menu);
         return ScriptReply::ok(okReply());
     }
+    if (c == "draw") {
+        // The frame drawn as a window would show it, with no file written (start-up benchmarks end here).
+        if (w.size() != 1)
+            return ScriptReply::fail("draw takes no arguments");
+        (void)backend_.pixel(0, 0);
+        return ScriptReply::ok(okReply());
+    }
     if (c == "screenshot") {
         if (w.size() != 2)
             return ScriptReply::fail("screenshot needs a file name");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <random>
 #include <string>
@@ -34,7 +35,40 @@ std::string randomText(std::size_t n, unsigned seed) {
     return s;
 }
 
+// OpenSSL's one-shot encoding broken the way the stored format breaks it: a line feed after every 72
+// characters and after a last line that is not empty.
+std::string referenceEncode(const std::string& in) {
+    std::string flat((in.size() + 2) / 3 * 4 + 1, '\0');
+    flat.resize(static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(flat.data()),
+                                                         reinterpret_cast<const unsigned char*>(in.data()),
+                                                         static_cast<int>(in.size()))));
+    std::string out;
+    for (std::size_t at = 0; at < flat.size(); at += 72) {
+        out += flat.substr(at, 72) + "\n";
+    }
+    return out;
+}
+
 } // namespace
+
+TEST(Base64, MatchesOpenSslWithTheLineRuleForEveryShortLength) {
+    // Every length through 200 crosses each tail (0, 1, 2 bytes over a group) at and around the line
+    // ends (54 bytes a line); bytes cover the whole range, NUL included.
+    std::mt19937 gen(11);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (std::size_t n = 0; n <= 200; ++n) {
+        SCOPED_TRACE(n);
+        std::string plain(n, '\0');
+        for (auto& c : plain) {
+            c = static_cast<char>(byte(gen));
+        }
+        const std::string encoded = base64_encode(std::string_view(plain));
+        ASSERT_EQ(encoded, referenceEncode(plain));
+        const auto decoded = base64_decode(encoded);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(std::string(decoded->begin(), decoded->end()), plain);
+    }
+}
 
 TEST(Base64, Rfc4648VectorsEncodeAndDecode) {
     const std::pair<const char*, const char*> vectors[] = {
@@ -97,6 +131,41 @@ TEST(Base64, DecodeSkipsBlanksAndFailsOnIncompleteGroups) {
     EXPECT_EQ(inner->size(), 6u);
     EXPECT_EQ((*inner)[0], 'f');
     EXPECT_EQ((*inner)[3], 'f');
+}
+
+TEST(Base64, LongTextsDecodeWhateverTheirLinesHold) {
+    // Lines of the stored format decode a line at a time; a line holding anything else must still decode
+    // as the single characters say, from its first character on.
+    const std::string plain = randomText(54 * 5 + 20, 21);
+    const std::string encoded = base64_encode(std::string_view(plain));
+    std::string crlf;
+    for (char c : encoded) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    std::string unbroken = encoded;
+    std::erase(unbroken, '\n');
+    const std::pair<const char*, std::string> cases[] = {
+        {"as written", encoded},
+        {"a blank inside the second line", encoded.substr(0, 73 + 30) + " " + encoded.substr(73 + 30)},
+        {"a carriage return at a line end", encoded.substr(0, 72) + "\r" + encoded.substr(72)},
+        {"every line ends in CR LF", crlf},
+        {"no line feeds at all", unbroken},
+        {"a line feed missing after the first line", encoded.substr(0, 72) + encoded.substr(73)},
+    };
+    for (const auto& [what, text] : cases) {
+        SCOPED_TRACE(what);
+        const auto decoded = base64_decode(text);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(std::string(decoded->begin(), decoded->end()), plain);
+    }
+    // An inner '=' in a full line decodes as zero bits there, in the same place as on a short line.
+    std::string padded = encoded;
+    padded[73 + 4] = '=';
+    const auto zeroed = base64_decode(padded);
+    ASSERT_TRUE(zeroed.has_value());
+    ASSERT_EQ(zeroed->size(), plain.size());
+    EXPECT_EQ((*zeroed)[54 + 3] & 0xfc, 0);
+    EXPECT_EQ(std::string(zeroed->begin(), zeroed->begin() + 54), plain.substr(0, 54));
 }
 
 TEST(Rc4, KnownVectors) {

@@ -1,0 +1,128 @@
+// The time a whole game costs: the corpus's 150-move game (seeded, 640 x 1136) replayed by the headless
+// runner from the deal through the results and the collection back to the title, one fresh process per
+// run. Its screenshots are left out: they time the PNG encoder, not the game. Goal: <= 0.12 s a game.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr double kGoalSeconds = 0.12;
+
+struct Figures {
+    std::vector<double> wall;
+    double cpu = 0;
+    int runs = 0;
+} figures;
+
+// The corpus script without its screenshot and dump commands.
+bool writeGameScript(const fs::path& to) {
+    std::ifstream in(GAME_SCRIPT);
+    std::ofstream out(to);
+    std::string line;
+    int slides = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("screenshot", 0) == 0 || line.rfind("dump-scene", 0) == 0) {
+            continue;
+        }
+        slides += line.rfind("slide", 0) == 0 ? 1 : 0;
+        out << line << '\n';
+    }
+    return slides > 0 && static_cast<bool>(out);
+}
+
+void BM_WholeGame(benchmark::State& state) {
+    char pattern[] = "/tmp/slidemerge-game-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    const fs::path dir = pattern;
+    if (!writeGameScript(dir / "game.txt")) {
+        state.SkipWithError("cannot read the corpus game");
+        return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    for (auto _ : state) {
+        // Each game starts from no settings, as the corpus runs it.
+        fs::remove_all(dir / "data");
+        std::vector<std::string> args = {SLIDEMERGE_BIN, "--headless",
+                                         "--script",     (dir / "game.txt").string(),
+                                         "--data-dir",   (dir / "data").string(),
+                                         "--log",        (dir / "log.txt").string(),
+                                         "--seed",       "109",
+                                         "--lang",       "en",
+                                         "--size",       "640x1136"};
+        std::vector<char*> argv;
+        for (auto& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        const auto t0 = std::chrono::steady_clock::now();
+        pid_t pid = 0;
+        if (::posix_spawn(&pid, SLIDEMERGE_BIN, &actions, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("cannot start the game");
+            break;
+        }
+        int status = 0;
+        rusage usage{};
+        ::wait4(pid, &status, 0, &usage);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the game did not run to its end");
+            break;
+        }
+        const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+        figures.wall.push_back(wall);
+        figures.cpu += seconds(usage.ru_utime) + seconds(usage.ru_stime);
+        ++figures.runs;
+        state.SetIterationTime(wall);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    fs::remove_all(dir);
+    if (figures.runs > 0) {
+        state.counters["cpu_s"] = figures.cpu / figures.runs;
+    }
+}
+BENCHMARK(BM_WholeGame)
+    ->Name("whole_game_150_moves")
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (figures.runs > 0) {
+        std::sort(figures.wall.begin(), figures.wall.end());
+        const double median = figures.wall[figures.wall.size() / 2];
+        std::printf("goal  whole 150-move game (headless): median %.3f s, CPU %.3f s (goal <= %.2f s) %s\n",
+                    median, figures.cpu / figures.runs, kGoalSeconds, median <= kGoalSeconds ? "ok" : "OVER");
+    }
+    return 0;
+}

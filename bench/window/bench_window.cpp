@@ -1,0 +1,244 @@
+// Start-up to the first frame presented in the real window, under Xvfb (640 x 960): a fresh game process
+// per run, from its spawn to the return of its first present (reported by the preloaded first_present
+// library). Once with the machine's own audio set-up, once with SDL's dummy audio driver: the device's
+// detection must not delay the first frame, so the two agree. Goal: median <= 120 ms.
+//
+// With SLIDEMERGE_BASELINE naming another build's binary, that binary runs too, interleaved run by run with
+// this build's under the same load.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr double kGoalMs = 120;
+constexpr int kRuns = 15;
+
+std::int64_t monotonicNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+// Waits for a descriptor to become readable; false after timeoutMs.
+bool readable(int fd, int timeoutMs) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, timeoutMs) == 1;
+}
+
+// An Xvfb of its own on a free display, for the length of the process.
+class Xvfb {
+public:
+    Xvfb() {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            return;
+        }
+        std::vector<std::string> args = {
+            "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x1000x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (auto& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const bool started = ::posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        char buf[32] = {};
+        if (started && readable(fds[0], 10000) && ::read(fds[0], buf, sizeof buf - 1) > 0) {
+            display_ = ":" + std::string(buf, std::strcspn(buf, "\n"));
+        }
+        ::close(fds[0]);
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string display_;
+};
+
+Xvfb& server() {
+    static Xvfb x;
+    return x;
+}
+
+std::map<std::string, std::vector<double>> medians;
+
+// Milliseconds from the spawn to the first present; negative when the game did not present one.
+double firstPresentMs(const std::string& binary, const fs::path& dataDir, const std::string& audioDriver) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        return -1;
+    }
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (v.rfind("DISPLAY=", 0) != 0 && v.rfind("SDL_VIDEODRIVER=", 0) != 0 &&
+            v.rfind("SDL_AUDIODRIVER=", 0) != 0 && v.rfind("LD_PRELOAD=", 0) != 0) {
+            env.push_back(v);
+        }
+    }
+    env.push_back("DISPLAY=" + server().display());
+    env.push_back("SDL_VIDEODRIVER=x11");
+    env.push_back(std::string("LD_PRELOAD=") + FIRST_PRESENT_LIB);
+    env.push_back("SLIDEMERGE_FIRST_PRESENT_FD=" + std::to_string(fds[1]));
+    if (!audioDriver.empty()) {
+        env.push_back("SDL_AUDIODRIVER=" + audioDriver);
+    }
+    std::vector<std::string> args = {SLIDEMERGE_BIN,
+                                     "--size",
+                                     "640x960",
+                                     "--data-dir",
+                                     dataDir.string(),
+                                     "--log",
+                                     (dataDir.parent_path() / "log.txt").string()};
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+    for (auto& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    for (auto& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const std::int64_t t0 = monotonicNs();
+    pid_t pid = 0;
+    const bool started =
+        ::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::int64_t presented = 0;
+    const bool got = started && readable(fds[0], 20000) &&
+                     ::read(fds[0], &presented, sizeof presented) == sizeof presented;
+    ::close(fds[0]);
+    if (started) {
+        if (!got) {
+            ::kill(pid, SIGKILL);
+        }
+        ::waitpid(pid, nullptr, 0);
+    }
+    return got ? double(presented - t0) / 1e6 : -1;
+}
+
+const char* baseline() {
+    const char* b = std::getenv("SLIDEMERGE_BASELINE");
+    return b && *b ? b : nullptr;
+}
+
+void firstWindowFrame(benchmark::State& state, const std::string& name, const std::string& audioDriver) {
+    if (server().display().empty()) {
+        state.SkipWithError("Xvfb did not start");
+        return;
+    }
+    char pattern[] = "/tmp/slidemerge-window-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    const fs::path dir = pattern;
+    // The first run of each writes the first-start settings.
+    firstPresentMs(SLIDEMERGE_BIN, dir / "data", audioDriver);
+    if (baseline()) {
+        firstPresentMs(baseline(), dir / "baseline-data", audioDriver);
+    }
+    std::vector<double>& runs = medians[name];
+    std::vector<double>& before = medians[name + ", baseline build"];
+    for (auto _ : state) {
+        const double ms = firstPresentMs(SLIDEMERGE_BIN, dir / "data", audioDriver);
+        if (ms < 0) {
+            state.SkipWithError("the game presented no frame");
+            break;
+        }
+        runs.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+        if (baseline()) {
+            const double b = firstPresentMs(baseline(), dir / "baseline-data", audioDriver);
+            if (b >= 0) {
+                before.push_back(b);
+            }
+        }
+    }
+    fs::remove_all(dir);
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["median_ms"] = median(runs);
+    if (!before.empty()) {
+        state.counters["baseline_median_ms"] = median(before);
+    }
+}
+
+void BM_FirstFrame(benchmark::State& state) {
+    firstWindowFrame(state, "machine audio", "");
+}
+BENCHMARK(BM_FirstFrame)
+    ->Name("first_window_frame")
+    ->UseManualTime()
+    ->Iterations(kRuns)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_FirstFrameDummyAudio(benchmark::State& state) {
+    firstWindowFrame(state, "dummy audio", "dummy");
+}
+BENCHMARK(BM_FirstFrameDummyAudio)
+    ->Name("first_window_frame_dummy_audio")
+    ->UseManualTime()
+    ->Iterations(kRuns)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (auto& [name, runs] : medians) {
+        if (runs.empty()) {
+            continue;
+        }
+        std::sort(runs.begin(), runs.end());
+        const double median = runs[runs.size() / 2];
+        std::printf(
+            "goal  first window frame (Xvfb 640x960, %s): median %.1f ms of %zu (goal <= %.0f ms) %s\n",
+            name.c_str(), median, runs.size(), kGoalMs, median <= kGoalMs ? "ok" : "OVER");
+    }
+    return 0;
+}

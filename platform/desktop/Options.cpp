@@ -115,7 +115,7 @@ std::string optionsHelp() {
            "origin bottom left. Cells: column C and row R, 0..5, row 0 at the top.\n"
            "  wait S | sleep S | tap X Y [ID]\n"
            "  touch-down X Y [ID] | touch-move X Y [ID] | touch-up X Y [ID]\n"
-           "  key back|menu | screenshot FILE.png | dump-scene FILE.json | dump-state | dump-audio\n"
+           "  key back|menu | screenshot FILE.png | draw | dump-scene FILE.json | dump-state | dump-audio\n"
            "  slide C R | rotate row|col I S | cell C R | button shuffle|two|bomb|power|pause\n"
            "  close-popup | cancel-popup | start board|title | reseed N\n"
            "  set-setting KEY bool|int|string VALUE\n"

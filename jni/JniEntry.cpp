@@ -1,6 +1,7 @@
 // The library's native entry points: the load entry, the renderer's natives that drive the engine, and the
 // host's two incoming calls.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
@@ -10,15 +11,20 @@
 
 #include "AppDelegate.h"
 #include "GameManager.h"
+#include "HelloWorldScene.h"
+#include "HelloWorldScene_inspect.h"
 #include "HostInbox.h"
 #include "JniHost.h"
 #include "LogicalWindow.h"
+#include "ModeSelect.h"
+#include "PlatformLog.h"
 #include "ServicesLog.h"
 #include "VantorUserDefault_android.h"
 #include "engine/Director.h"
 #include "engine/Embed.h"
 #include "engine/Log.h"
-#include "engine/headless/HeadlessBackend.h"
+#include "engine/Menu.h"
+#include "engine/gles/GlesRenderer.h"
 
 namespace {
 
@@ -42,8 +48,8 @@ std::string libraryDir() {
     return std::filesystem::path(info.dli_fname).parent_path().string();
 }
 
-// The same bounds as the desktop's --size. The surface's pixels are allocated and drawn every frame: a host
-// reporting 1 by 2147483647 would ask for gigabytes and seconds a frame.
+// The same bounds as the desktop's --size: the view's size must stay within what a GL surface and the
+// layout can take (a host reporting 1 by 2147483647 is not one).
 constexpr jint kMinSurfacePx = 64;
 constexpr jint kMaxSurfacePx = 8192;
 
@@ -55,8 +61,15 @@ void surfaceCreated(jint reportedW, jint reportedH) {
                     static_cast<int>(reportedH), static_cast<int>(w), static_cast<int>(h));
     }
     const LogicalWindow window = computeLogicalWindow(w, h);
+    auto* renderer = engine::embed::renderer();
+    const std::uint64_t uploadsBefore = renderer != nullptr ? renderer->uploads() : 0;
     if (!engine::embed::surfaceCreated(w, h)) {
-        // The drawing context was rebuilt: the engine has forgotten its textures; the game stays as it is.
+        // The context was lost and a new one is current: the renderer made its shaders and textures again
+        // in it; the game stays as it is and hears of it.
+        renderer = engine::embed::renderer();
+        const std::uint64_t uploaded = renderer != nullptr ? renderer->uploads() - uploadsBefore : 0;
+        engine::log("surface created again (%dx%d): %llu textures uploaded; event_come_to_foreground posted",
+                    static_cast<int>(w), static_cast<int>(h), static_cast<unsigned long long>(uploaded));
         engine::Director::instance().notifications().post("event_come_to_foreground");
         return;
     }
@@ -65,15 +78,57 @@ void surfaceCreated(jint reportedW, jint reportedH) {
     auto& director = engine::Director::instance();
     director.setFrameSize({static_cast<float>(LogicalWindow::kWidth), static_cast<float>(window.height)});
     director.setContentScaleFactor(window.scale);
-    if (auto* backend = engine::embed::backend()) {
-        backend->syncLogicalSize();
-    }
+    engine::embed::syncLogicalSize();
     director.files().setSearchPaths(AppDelegate::resourceSearchPaths(resourcesOption(), libraryDir()));
     engine::embed::runApplication(std::make_unique<AppDelegate>());
 }
 
 std::string jsonBool(bool b) {
     return b ? "true" : "false";
+}
+
+std::string jsonText(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+ModeSelect* runningTitle() {
+    auto scene = engine::Director::instance().getRunningScene();
+    if (!scene) {
+        return nullptr;
+    }
+    for (const auto& child : scene->getChildren()) {
+        if (auto* title = dynamic_cast<ModeSelect*>(child.get())) {
+            return title;
+        }
+    }
+    return nullptr;
+}
+
+// What is on the screen: the board's numbers and cells, or where the title's play button is (surface
+// pixels, so a host or a test can touch it).
+std::string screenJson() {
+    if (const HelloWorld* board = HelloWorld::running()) {
+        const rules::Board& b = board->inspect().board();
+        std::string cells;
+        for (const auto cell : b.cells) {
+            cells += (cells.empty() ? "" : ",") + std::to_string(static_cast<int>(cell));
+        }
+        return ",\"screen\":\"board\",\"score\":" + std::to_string(b.score) +
+               ",\"stepLeft\":" + std::to_string(b.stepLeft) + ",\"cells\":" + jsonText(cells);
+    }
+    if (const ModeSelect* title = runningTitle()) {
+        std::string json = ",\"screen\":\"title\"";
+        auto* play = dynamic_cast<engine::MenuItem*>(title->button(ModeSelect::kTagPlay));
+        if (play != nullptr && play->getParent() != nullptr) {
+            const engine::Rect r = play->rect();
+            const engine::Vec2 centre = engine::embed::pointToPixel(play->getParent()->convertToWorldSpace(
+                {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2}));
+            json += ",\"playButtonPx\":" + jsonText(std::to_string(static_cast<int>(centre.x)) + "," +
+                                                    std::to_string(static_cast<int>(centre.y)));
+        }
+        return json;
+    }
+    return ",\"screen\":\"other\"";
 }
 
 } // namespace
@@ -85,6 +140,7 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_4) != JNI_OK) {
         return JNI_ERR;
     }
+    engine::Log::setSink(platformlog::write);
     services::setLogSink([](std::string_view line) { engine::Log::write(line); });
     host::installHost(JniHost::create(vm, env));
     return JNI_VERSION_1_4;
@@ -149,13 +205,17 @@ JNIEXPORT jboolean JNICALL Java_org_slidemerge_engine_GameRenderer_nativeIsEndRe
     return engine::Director::instance().isEndRequested() ? JNI_TRUE : JNI_FALSE;
 }
 
-// A one-line JSON picture of the running game for the host's diagnostics and tests.
+// A one-line JSON picture of the running game for the host's diagnostics and tests. Before the first
+// surface (or after the shutdown) there is no game to describe, and asking creates none.
 JNIEXPORT jstring JNICALL Java_org_slidemerge_engine_GameRenderer_nativeState(JNIEnv* env, jclass) {
+    if (!engine::embed::started()) {
+        return env->NewStringUTF("{\"started\":false}");
+    }
     auto& director = engine::Director::instance();
     auto* gm = GameManager::sharedGameManager();
     auto* settings = VantorUserDefault_android::sharedUserDefault();
     const engine::Size win = director.getWinSize();
-    std::string json = "{\"frames\":" + std::to_string(director.frameCount());
+    std::string json = "{\"started\":true,\"frames\":" + std::to_string(director.frameCount());
     json += ",\"winWidth\":" + std::to_string(static_cast<int>(win.width));
     json += ",\"winHeight\":" + std::to_string(static_cast<int>(win.height));
     json += ",\"animating\":" + jsonBool(director.isAnimating());
@@ -168,8 +228,10 @@ JNIEXPORT jstring JNICALL Java_org_slidemerge_engine_GameRenderer_nativeState(JN
     json += ",\"alreadyComment\":" + jsonBool(settings->getBoolForKey("alreadyComment", false));
     json += ",\"musicPlaying\":" + jsonBool(director.audio().isBackgroundMusicPlaying());
     json += ",\"pendingHostCalls\":" + std::to_string(HostInbox::shared().pending());
+    json += ",\"drawing\":" + jsonBool(engine::embed::renderer() != nullptr);
+    json += screenJson();
     json += "}";
-    return env->NewStringUTF(json.c_str());
+    return JniHost::newString(env, json);
 }
 
 JNIEXPORT void JNICALL Java_org_slidemerge_engine_GameRenderer_nativeShutdown(JNIEnv*, jclass) {

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "JniAttach.h"
+#include "ModifiedUtf8.h"
 #include "ServicesLog.h"
 
 namespace {
@@ -53,6 +55,10 @@ const char* charsetName(host::Charset charset) {
 }
 
 } // namespace
+
+jstring JniHost::newString(JNIEnv* env, std::string_view utf8) {
+    return env->NewStringUTF(jnitext::toModifiedUtf8(utf8).c_str());
+}
 
 std::shared_ptr<JniHost> JniHost::create(JavaVM* vm, JNIEnv* env) {
     jobject loader = nullptr;
@@ -119,7 +125,7 @@ JNIEnv* JniHost::env() const {
     if (got != JNI_EDETACHED) {
         return nullptr;
     }
-    if (vm_->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&e), nullptr) != JNI_OK) {
+    if (jniattach::attachCurrentThreadAsDaemon(vm_, &e) != JNI_OK) {
         return nullptr;
     }
     thread_local ThreadDetacher detacher;
@@ -176,7 +182,7 @@ std::string JniHost::stringBytes(JNIEnv* e, jstring text, const char* charset) {
         e->ExceptionClear();
         const char* chars = e->GetStringUTFChars(text, nullptr);
         if (chars != nullptr) {
-            out = chars;
+            out = jnitext::fromModifiedUtf8(chars);
             e->ReleaseStringUTFChars(text, chars);
         }
         return out;
@@ -248,7 +254,7 @@ bool JniHost::callVoidString(const char* method, const std::string& argument) {
     if (!call.ok()) {
         return false;
     }
-    jstring text = call.env->NewStringUTF(argument.c_str());
+    jstring text = newString(call.env, argument);
     if (text == nullptr) {
         call.env->ExceptionClear();
         services::log("%s: the text could not be handed over", method);
@@ -264,8 +270,8 @@ bool JniHost::callVoidStringString(const char* method, const std::string& first,
     if (!call.ok()) {
         return false;
     }
-    jstring a = call.env->NewStringUTF(first.c_str());
-    jstring b = call.env->NewStringUTF(second.c_str());
+    jstring a = newString(call.env, first);
+    jstring b = newString(call.env, second);
     if (a == nullptr || b == nullptr) {
         call.env->ExceptionClear();
         services::log("%s: the texts could not be handed over", method);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "HostCalls.h"
 
@@ -59,6 +60,10 @@ public:
     bool moreGames() override { return callVoid("c2d_moregames"); }
     bool screenshot() override { return callVoid("c2d_screenshot"); }
     std::optional<int> operatorCode() override { return callInt("c2d_operator"); }
+
+    // A Java string of the game's UTF-8 text (handed to the VM as modified UTF-8); null with an exception
+    // pending when the VM has no memory for it.
+    static jstring newString(JNIEnv* env, std::string_view utf8);
 
     // The host string's bytes in the charset ("utf-8" or "GB2312"); "" for a null string.
     static std::string stringBytes(JNIEnv* env, jstring text, const char* charset);

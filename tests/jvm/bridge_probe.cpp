@@ -20,13 +20,14 @@ std::string runAll() {
     };
     bridge.c2d_exit_game();
     bridge.c2d_moregames();
-    bridge.c2d_alert("first", "中文");
+    // A character outside the BMP: the VM must get it as a surrogate pair.
+    bridge.c2d_alert("first", "中文 \U0001F600");
     bridge.c2d_open_ad();
     bridge.c2d_close_ad();
     bridge.c2d_open_ow();
     result("c2d_operator", std::to_string(bridge.c2d_operator()));
     bridge.c2d_screenshot();
-    bridge.c2d_comment("rate 中文");
+    bridge.c2d_comment("rate 中文 \U0001F600");
     result("c2d_get_game_version", bridge.c2d_get_game_version());
     result("c2d_get_game_code", bridge.c2d_get_game_code());
     result("c2d_get_game_language", bridge.c2d_get_game_language());
@@ -58,13 +59,13 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
 }
 
 JNIEXPORT jstring JNICALL Java_BridgeProbe_runHere(JNIEnv* env, jclass) {
-    return env->NewStringUTF(runAll().c_str());
+    return JniHost::newString(env, runAll());
 }
 
 JNIEXPORT jstring JNICALL Java_BridgeProbe_runOnNativeThread(JNIEnv* env, jclass) {
     std::string out;
     std::thread([&out] { out = runAll(); }).join();
-    return env->NewStringUTF(out.c_str());
+    return JniHost::newString(env, out);
 }
 
 } // extern "C"

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The JNI library holds the game and nothing of the desktop: none of the desktop's classes may appear in its
-symbol table (all symbols, not only the exported ones). Usage: jni_symbols_test.py NM LIBRARY"""
+symbol table (all symbols, not only the exported ones). And it exports its entry points only: the load entry
+and the Java natives are its whole dynamic interface. Usage: jni_symbols_test.py NM LIBRARY"""
 
 import re
 import subprocess
@@ -12,6 +13,45 @@ DESKTOP = ["KeyboardPlay", "BoardKeyboard", "FocusRing", "FrameOutline", "Deskto
            "BoardScriptCommands", "ScriptRunner", "DesktopHost", "DesktopProduct", "RedeemCodes"]
 # Present in every good build: an unreadable or stripped table must not pass for a clean one.
 EXPECTED = ["JNI_OnLoad", "Java_com_vantor_Layer_comment", "GameManager::sharedGameManager()"]
+# What a JVM looks up in the library by name.
+ENTRY_POINT = re.compile(r"^(JNI_OnLoad|JNI_OnUnload|Java_[A-Za-z0-9_]+)$")
+# Every native of the host's Java classes: each must stay exported.
+EXPORTED = ["JNI_OnLoad", "Java_com_vantor_Layer_redeemcoin", "Java_com_vantor_Layer_comment"] + [
+    "Java_org_slidemerge_engine_GameRenderer_" + name
+    for name in ["nativeInit", "nativeRender", "nativeStep", "nativeTouchesBegin", "nativeTouchesMove",
+                 "nativeTouchesEnd", "nativeTouchesCancel", "nativeKeyDown", "nativeOnPause", "nativeOnResume",
+                 "nativeIsEndRequested", "nativeState", "nativeShutdown"]]
+
+
+def exported_symbols(nm, library):
+    """The defined dynamic symbols' names, or None (after saying why) when nm cannot read them."""
+    done = subprocess.run([nm, "-D", "--defined-only", library], capture_output=True, text=True)
+    if done.returncode != 0:
+        print("%s -D failed (%d): %s" % (nm, done.returncode, done.stderr.strip()))
+        return None
+    names = []
+    for line in done.stdout.splitlines():
+        fields = line.split()
+        if len(fields) >= 3:
+            names.append(fields[2])
+    return names
+
+
+def check_exports(nm, library):
+    names = exported_symbols(nm, library)
+    if names is None:
+        return False
+    missing = [name for name in EXPORTED if name not in names]
+    if missing:
+        print("%s does not export %s" % (library, missing))
+        return False
+    others = [name for name in names if not ENTRY_POINT.match(name)]
+    if others:
+        print("%s exports %d symbols besides its entry points, e.g.:" % (library, len(others)))
+        print("\n".join(others[:20]))
+        return False
+    print("%d exported symbols, all entry points" % len(names))
+    return True
 
 
 def main():
@@ -35,7 +75,7 @@ def main():
         print("\n".join(found[:20]))
         return 1
     print("%d symbols, none of the desktop's" % len(symbols))
-    return 0
+    return 0 if check_exports(nm, library) else 1
 
 
 if __name__ == "__main__":

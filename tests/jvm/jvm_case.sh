@@ -16,11 +16,14 @@ launch() {
   local opts=()
   while [ "$1" != "--" ]; do opts+=("$1"); shift; done
   shift
-  "$JAVA" -Xcheck:jni -Djava.library.path="$LIB_DIR" -Dslidemerge.dataDir="$data" "${opts[@]}" \
+  "$JAVA" -Xcheck:jni -Djava.library.path="$LIB_DIR:$EGL_DIR" -Dslidemerge.dataDir="$data" \
+    -Dslidemerge.shotsDir="$SHOTS_DIR" "${opts[@]}" \
     -cp "$JVM_DIR/test:$JVM_DIR/$hostdir" LaunchTest "$@" > "$work/out" 2> "$log" \
     || { cat "$work/out"; fail "LaunchTest $*"; }
   cat "$work/out"
   ! grep -q "WARNING in native method" "$log" || fail "JNI check warnings"
+  # Every launch draws with GL ES into the context the test made.
+  ! grep -q "nothing is drawn" "$log" || fail "no GL ES renderer"
 }
 has_line() { grep -qxF -- "$1" "$log" || fail "log lacks the line: $1"; }
 lacks_line() { ! grep -qxF -- "$1" "$log" || fail "log has the line: $1"; }
@@ -93,6 +96,12 @@ incoming)
 background)
   launch host -- background
   ;;
+context_loss)
+  # Mid-game the context is destroyed and a new one made; the library hears "surface created" again.
+  launch host -- context_loss
+  grep -qE "^surface created again \(640x960\): [1-9][0-9]* textures uploaded; event_come_to_foreground posted\$" "$log" \
+    || fail "no line of the textures uploaded again and the notification"
+  ;;
 tall_surface)
   launch host -- launch size=720x1280 winHeight=1136 winWidth=640
   has_line "720,1280,1.125000,1136"
@@ -142,8 +151,9 @@ bridge_full|bridge_partial|bridge_none)
     || { cat "$work/out"; fail "BridgeProbe $variant"; }
   cat "$work/out"
   ! grep -q "WARNING in native method" "$log" || fail "JNI check warnings"
-  # Texts to the host arrive whole, Chinese included.
-  if [ "$variant" = full ]; then has_line "Vantor: first: 中文"; fi
+  # Texts to the host arrive whole, Chinese included (and, checked as Java strings by BridgeProbe, a
+  # character outside the BMP).
+  if [ "$variant" = full ]; then grep -qF "Vantor: first: 中文" "$log" || fail "no whole text at the host"; fi
   ;;
 *)
   fail "unknown case $case_name"

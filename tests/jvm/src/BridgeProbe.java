@@ -1,3 +1,6 @@
+import java.io.ByteArrayOutputStream;
+import java.io.PrintStream;
+import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
@@ -36,7 +39,14 @@ public final class BridgeProbe {
 
     public static void main(String[] args) throws Exception {
         String host = args[0];
+        // What the host prints, as Java strings (not through the console's encoding).
+        PrintStream console = System.err;
+        ByteArrayOutputStream printed = new ByteArrayOutputStream();
+        System.setErr(new PrintStream(printed, true, StandardCharsets.UTF_8));
         String[][] runs = {{"java thread", runHere()}, {"native thread", runOnNativeThread()}};
+        System.setErr(console);
+        String hostText = printed.toString(StandardCharsets.UTF_8);
+        console.print(hostText);
         for (String[] run : runs) {
             List<String> lines = new ArrayList<>(Arrays.asList(run[1].split("\n")));
             String where = host + " / " + run[0];
@@ -84,6 +94,15 @@ public final class BridgeProbe {
             }
         }
         if (host.equals("full")) {
+            // Texts with a character outside the BMP arrive whole, from both threads.
+            String emoji = "\uD83D\uDE00";
+            for (String text : new String[] {"Vantor: first: 中文 " + emoji, "\"rate 中文 " + emoji + " [y/N]\""}) {
+                int seen = hostText.split(java.util.regex.Pattern.quote(text), -1).length - 1;
+                System.out.println((seen == 2 ? "ok   " : "FAIL ") + "the host got " + text + " twice (" + seen + ")");
+                if (seen != 2) {
+                    failures++;
+                }
+            }
             // Calls from the native thread reached the host class (found through the captured loader).
             Class<?> vantor = Class.forName("com.vantor.Vantor");
             @SuppressWarnings("unchecked")

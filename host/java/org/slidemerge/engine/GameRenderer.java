@@ -2,8 +2,12 @@ package org.slidemerge.engine;
 
 /**
  * The engine's renderer: the host's rendering thread calls these, and that thread is the game's thread.
- * Call nativeInit every time the drawing surface is created, then one frame per vsync; touches in surface
- * pixels (origin top left), Android key codes (4 back, 82 menu).
+ * The game draws with OpenGL ES 2.0 into the context current on that thread (a GLSurfaceView's, or any
+ * EGL context the host made). Call nativeInit every time the drawing surface is created, with its context
+ * current: the first time starts the game, a later time (a new context: the old one and everything in it
+ * is gone) makes the game's shaders and textures again in the new one. Then one frame per vsync, which
+ * the host's buffer swap shows; touches in surface pixels (origin top left), Android key codes (4 back,
+ * 82 menu). nativeState may be asked at any time; before the first surface it describes no game.
  */
 public final class GameRenderer {
     static {
@@ -43,7 +47,11 @@ public final class GameRenderer {
 
     public static native void nativeShutdown();
 
-    /** Runs the game on the calling thread at 60 frames per second until it or the host (stop) asks to end. */
+    /**
+     * Runs the game on the calling thread at 60 frames per second until it or the host (stop) asks to end.
+     * The caller has made a GL ES 2 context current on this thread and swaps nothing: for hosts without a
+     * display (the frames are drawn and left in the context).
+     */
     public static void runLoop(int widthPx, int heightPx, java.util.function.BooleanSupplier stop) {
         nativeInit(widthPx, heightPx);
         while (!nativeIsEndRequested() && !stop.getAsBoolean()) {

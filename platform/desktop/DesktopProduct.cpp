@@ -38,8 +38,17 @@ DesktopProduct::DesktopProduct(std::shared_ptr<DesktopHost> host)
     auto& hooks = engine::Director::instance().scriptHooks();
     keys_->install(hooks);
     if (host_) {
-        host_->onRatingPrompt = [](const std::string& prompt) {
-            DesktopDialog::showRating(prompt, [] { DesktopHost::answerRating(); });
+        // The game's prompt names a phone's store; the desktop has none, so it asks in its own words and
+        // says what the rating paid.
+        host_->onRatingPrompt = [](const std::string&) {
+            const bool english = GameManager::sharedGameManager()->isEnglish;
+            DesktopDialog::showRating(english ? "Do you like this game? Rate it and get 100 coins!"
+                                              : "喜欢这个游戏吗？给它评分，即可获得100金币！",
+                                      [english] {
+                                          DesktopHost::answerRating();
+                                          showToast(english ? "Thanks for rating! +100 coins"
+                                                            : "感谢评分！金币 +100");
+                                      });
         };
         const std::filesystem::path dir = host_->dataDir();
         host_->onRedeemScreen = [dir] {

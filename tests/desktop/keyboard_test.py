@@ -5,6 +5,7 @@ presses pop-up buttons, the rating prompt and the redeem screen answer the game.
 BINARY"""
 
 import json
+import re
 import os
 import subprocess
 import sys
@@ -226,6 +227,17 @@ class HostScreens(unittest.TestCase):
         self.assertEqual(rated["popups"], [])
         self.assertEqual(rated["settings"]["alreadyComment"], "true")
         self.assertEqual(int(rated["settings"]["gold"]), int(asked["settings"]["gold"]) + 100)
+
+    def test_rating_prompt_names_no_store_and_says_what_rating_paid(self):
+        with tempfile.TemporaryDirectory() as out:
+            asked, rated = os.path.join(out, "asked.json"), os.path.join(out, "rated.json")
+            run("set-setting gameCount int 1\n" + END + "wait 0.1\ndump-scene %s\nclose-popup\nwait 0.1\n"
+                "dump-scene %s\n" % (asked, rated))
+            texts = lambda path: re.findall(r'"text":"([^"]*)"', open(path).read())
+            prompt = [t for t in texts(asked) if "100" in t]
+            self.assertTrue(prompt, texts(asked))
+            self.assertFalse([t for t in texts(asked) if "Google" in t or "Play" in t], prompt)
+            self.assertIn("Thanks for rating! +100 coins", texts(rated))
 
     def test_rating_prompt_not_now_changes_nothing_and_first_game_never_asks(self):
         lines, _ = run("set-setting gameCount int 1\n" + END + "cancel-popup\nwait 0.1\ndump-state\n")

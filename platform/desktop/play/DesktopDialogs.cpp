@@ -14,6 +14,7 @@ namespace {
 
 constexpr engine::Color3B kInk{60, 50, 90};
 constexpr float kFontSize = 30;
+constexpr float kCaptionSize = 32;
 
 std::optional<PopupInfo::WindowPoint> centreInWindow(engine::Node* item) {
     if (!item || !item->getParent())
@@ -29,10 +30,21 @@ engine::MenuItem::Ptr button(const char* normal, const char* pressed, const std:
     auto item = engine::MenuItemImage::create(normal, pressed, std::move(callback));
     if (!item)
         return nullptr;
-    if (auto label = engine::LabelTTF::create(caption, "Helvetica", kFontSize)) {
-        const engine::Size s = item->getContentSize();
-        label->setPosition(s.width / 2, s.height / 2 + 3);
-        item->addChild(label, 1);
+    // Bold white on a dark rim, as the game's own button captions are drawn.
+    const engine::Size s = item->getContentSize();
+    const Vec2 centre{s.width / 2, s.height / 2 + 3};
+    constexpr float kRim = 2;
+    for (const Vec2 offset : {Vec2{-kRim, 0}, Vec2{kRim, 0}, Vec2{0, -kRim}, Vec2{0, kRim},
+                              Vec2{-kRim, -kRim}, Vec2{kRim, kRim}, Vec2{-kRim, kRim}, Vec2{kRim, -kRim}}) {
+        if (auto rim = engine::LabelTTF::create(caption, "Helvetica-Bold", kCaptionSize)) {
+            rim->setColor(kInk);
+            rim->setPosition(centre.x + offset.x, centre.y + offset.y);
+            item->addChild(rim, 1);
+        }
+    }
+    if (auto label = engine::LabelTTF::create(caption, "Helvetica-Bold", kCaptionSize)) {
+        label->setPosition(centre.x, centre.y);
+        item->addChild(label, 2);
     }
     return item;
 }

@@ -23,6 +23,7 @@ public:
     MenuItem();
 
     void setCallback(Callback cb) { callback_ = std::move(cb); }
+    bool hasCallback() const { return static_cast<bool>(callback_); }
     // Runs the call-back (when enabled and set).
     virtual void activate();
     virtual void selected();

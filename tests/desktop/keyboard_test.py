@@ -79,6 +79,19 @@ class BoardCursor(unittest.TestCase):
         self.assertEqual(cursors[-2], [4, 0], "the cursor stays on the board")
         self.assertIsNone(cursors[-1], "using the mouse hides the cursor")
 
+    def test_tab_marks_one_thing_and_never_the_gold_display(self):
+        # Twelve tabs go round the board's buttons more than once.
+        lines, _ = run(self.start() + "press down\n" + "press tab\n" * 12)
+        marked = [l["keyboard"] for l in lines if "keyboard" in l]
+        self.assertIsNotNone(marked[0]["cursor"])
+        for keys in marked[1:]:
+            self.assertIsNone(keys["cursor"], "the ring and the cursor never show at once: %s" % keys)
+            self.assertIsNotNone(keys["focus"])
+        # The gold display sits in the top row between the score and the gear, and does nothing when pressed.
+        top = max(k["focus"]["y"] for k in marked[1:])
+        ringed_top = sorted({k["focus"]["x"] for k in marked[1:] if k["focus"]["y"] == top})
+        self.assertEqual(len(ringed_top), 1, "only the gear is ringed in the top row: %s" % ringed_top)
+
     def test_enter_makes_the_same_move_as_a_finger(self):
         # (column, row) of the cursor: in the empty cell's column below it, in its row, off both lines.
         for keys, cell, spent in [("down down", (2, 3), 1), ("down down down", (2, 4), 1), ("left left", (1, 2), 1),

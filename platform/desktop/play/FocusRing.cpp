@@ -98,7 +98,8 @@ void collect(Node& node, Node& root, std::vector<FocusTarget>& out) {
         return;
     if (auto* item = dynamic_cast<engine::MenuItem*>(&node)) {
         auto* menu = dynamic_cast<engine::Menu*>(item->getParent());
-        if (menu && menu->isEnabled() && menu->isRunning() && item->isEnabled()) {
+        // An item without a call-back (the board's gold display) does nothing when pressed: never ringed.
+        if (menu && menu->isEnabled() && menu->isRunning() && item->isEnabled() && item->hasCallback()) {
             const engine::Rect r = windowRect(*item);
             if (r.size.width > 1 && r.size.height > 1)
                 out.push_back({item, r});

@@ -111,6 +111,9 @@ bool KeyboardPlay::key(PlayKey key, bool shift) {
     case PlayKey::Tab:
         focus_.step(shift ? -1 : 1);
         done = focus_.isShown();
+        // One thing marked at a time: the ring's button, not also the cursor's cell.
+        if (done)
+            cursor_.hide();
         break;
     case PlayKey::Enter:
         if (DesktopDialog* dialog = DesktopDialog::shown(); dialog && dialog->isRedeem()) {

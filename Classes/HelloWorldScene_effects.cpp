@@ -87,9 +87,9 @@ void BoardView::buildItemView(rules::ViewId view, const rules::ItemViewRecipe& r
     node->setPosition(toVec(at));
     setItemOpcity(node.get(), static_cast<float>(opacity));
     if (tag != 0)
-        boardImage_->addChild(node, 0, tag);
+        itemLayer_->addChild(node, 0, tag);
     else
-        boardImage_->addChild(node);
+        itemLayer_->addChild(node);
     views_[view] = node;
 }
 
@@ -98,7 +98,7 @@ void BoardView::buildMergedItemView(rules::ViewId view, const rules::ItemViewRec
     auto node = makeItemNode(recipe);
     node->setPosition(toVec(at));
     setItemOpcity(node.get(), 0);
-    boardImage_->addChild(node);
+    itemLayer_->addChild(node);
     views_[view] = node;
     // showAfter
     node->runAction(Sequence::create(

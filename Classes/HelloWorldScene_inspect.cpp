@@ -69,6 +69,10 @@ Node* BoardInspector::boardImage() const {
     return board_.view_->boardImage();
 }
 
+Node* BoardInspector::itemLayer() const {
+    return board_.view_->itemLayer();
+}
+
 Node* BoardInspector::bubbleLayer() const {
     return board_.view_->bubbleLayer();
 }

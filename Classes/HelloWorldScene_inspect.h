@@ -44,6 +44,7 @@ public:
     // The results layer once the game has ended.
     engine::Node* resultsPanel() const;
     engine::Node* boardImage() const;
+    engine::Node* itemLayer() const;
     engine::Node* bubbleLayer() const;
     engine::Node* markerLayer() const;
     engine::LabelAtlas* movesLabel() const;

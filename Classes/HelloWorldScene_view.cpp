@@ -9,6 +9,7 @@
 #include "HelloWorldScene.h"
 #include "HelloWorldScene_input.h"
 #include "engine/Action.h"
+#include "engine/ClippingNode.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Particles.h"
@@ -25,7 +26,7 @@ rules::GameRules& BoardView::rules() const {
 void BoardView::reset() {
     views_.clear();
     backColorLayer_ = nullptr;
-    boardImage_ = emptyMarker_ = bubbleLayer_ = markerLayer_ = bottleView_ = nullptr;
+    boardImage_ = itemLayer_ = emptyMarker_ = bubbleLayer_ = markerLayer_ = bottleView_ = nullptr;
     scoreLabel_ = movesLabel_ = goldLabel_ = dazhaoLabel_ = nullptr;
     shuffleCountLabel_ = bombCountLabel_ = twoCountLabel_ = nullptr;
     hudMenu_ = toolMenu_ = nullptr;
@@ -66,6 +67,11 @@ void BoardView::build() {
     auto marker = Sprite::create("cell_empty.png");
     emptyMarker_ = marker.get();
     boardImage_->addChild(marker);
+
+    // Items falling in from above and the copies wrapping round in a rotation show only on the board.
+    auto items = ClippingNode::create(board->getContentSize());
+    itemLayer_ = items.get();
+    boardImage_->addChild(items);
 
     auto scoreTitle = Sprite::create("text_score.png");
     scoreTitle->setPosition(hd ? Vec2{w / 2 - 260, h - 26} : Vec2{w / 2 - 130, h - 13});

@@ -49,6 +49,8 @@ public:
 
     engine::Vec2 boardPosition() const { return boardPosition_; }
     engine::Node* boardImage() const { return boardImage_; }
+    // The item views' parent: the board's rectangle, drawn clipped to it.
+    engine::Node* itemLayer() const { return itemLayer_; }
     engine::Node* bubbleLayer() const { return bubbleLayer_; }
     engine::Node* markerLayer() const { return markerLayer_; }
     engine::LabelAtlas* movesLabel() const { return movesLabel_; }
@@ -118,6 +120,7 @@ private:
     // Non-owning; the scene graph owns them.
     engine::LayerColor* backColorLayer_ = nullptr;
     engine::Node* boardImage_ = nullptr;
+    engine::Node* itemLayer_ = nullptr;
     engine::Node* emptyMarker_ = nullptr;
     engine::Node* bubbleLayer_ = nullptr;
     engine::Node* markerLayer_ = nullptr;

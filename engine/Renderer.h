@@ -7,6 +7,7 @@
 #include "engine/Types.h"
 
 #include <cstdint>
+#include <optional>
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -37,6 +38,12 @@ public:
     void pushTarget(SDL_Texture* target, Size size);
     void popTarget();
 
+    // Limits drawing on the current target to the rectangle (points, origin bottom left, in the target's
+    // space); nullopt lifts the limit. A pushed target starts unclipped and popTarget gives the outer
+    // target its clip back.
+    void setClip(std::optional<Rect> clip);
+    std::optional<Rect> clip() const { return clip_; }
+
     // Sprites drawn since the last call (statistics).
     std::uint64_t drawCalls() const { return drawCalls_; }
 
@@ -46,6 +53,8 @@ private:
     Size current_;
     SDL_Texture* savedTarget_ = nullptr;
     Size savedSize_;
+    std::optional<Rect> clip_;
+    std::optional<Rect> savedClip_;
     int depth_ = 0;
     std::uint64_t drawCalls_ = 0;
 };

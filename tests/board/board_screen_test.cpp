@@ -183,11 +183,57 @@ TEST_F(ScreenTest, RandomGameKeepsTheViewsOnTheirCells) {
             ASSERT_NE(v, nullptr) << "turn " << turns << " cell " << i;
             const rules::Point c = rules::getPositionFromIDX(i);
             ASSERT_EQ(v->getPosition(), (engine::Vec2{c.x, c.y})) << "turn " << turns << " cell " << i;
-            ASSERT_EQ(v->getParent(), board()->inspect().boardImage());
+            ASSERT_EQ(v->getParent(), board()->inspect().itemLayer());
         }
     }
     EXPECT_TRUE(board()->inspect().gameEnded());
     EXPECT_TRUE(state()["gameOver"].asBool());
+}
+
+} // namespace
+} // namespace boardtest
+
+namespace boardtest {
+namespace {
+
+using ItemClipTest = BoardTest;
+
+// Colour of the window pixel under the window point (origin bottom left).
+engine::Color4B windowPixel(engine::Vec2 p) {
+    engine::Director::instance().render();
+    const float scale = float(backend()->widthPx()) / engine::Director::instance().getWinSize().width;
+    return backend()->pixel(int(p.x * scale), int(float(backend()->heightPx()) - 1 - p.y * scale));
+}
+
+TEST_F(ItemClipTest, ItemViewsOutsideTheBoardAreNotDrawn) {
+    setCells(14);
+    engine::Node* items = board()->inspect().itemLayer();
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items->getParent(), board()->inspect().boardImage());
+    EXPECT_EQ(items->getContentSize(), board()->inspect().boardImage()->getContentSize());
+
+    engine::Node* view = board()->inspect().viewNode(board()->inspect().rules().itemView(0));
+    ASSERT_NE(view, nullptr);
+    const engine::Vec2 home = view->getPosition();
+    // Where a refill starts its fall (over the moves pill and the bottle), beside the board's left and right
+    // edges (a rotation's wrapped copies), and just inside the top edge.
+    const struct {
+        engine::Vec2 at;
+        bool shows;
+    } cases[] = {{{52, 624 + 60}, false},
+                 {{52, 624 + 160}, false},
+                 {{-60, 300}, false},
+                 {{624 + 60, 300}, false},
+                 {{52, 624 - 20}, true}};
+    for (const auto& c : cases) {
+        const engine::Vec2 probe = board()->inspect().boardImage()->convertToWorldSpace(c.at);
+        view->setPosition(home);
+        const engine::Color4B before = windowPixel(probe);
+        view->setPosition(c.at);
+        const engine::Color4B after = windowPixel(probe);
+        EXPECT_EQ(before != after, c.shows) << c.at.x << "," << c.at.y;
+    }
+    view->setPosition(home);
 }
 
 } // namespace

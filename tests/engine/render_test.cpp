@@ -142,6 +142,46 @@ std::shared_ptr<Texture> cut(const std::shared_ptr<Texture>& image, float fracti
     return rt->getTexture();
 }
 
+TEST_F(RenderTest, ClippingNodeDrawsChildrenInsideItsRectangleAndNestedOnesInTheOverlap) {
+    auto square = [&](float size, Color4B c) {
+        return Sprite::createWithTexture(enginetest::solidTexture(int(size), int(size), c));
+    };
+    auto outer = ClippingNode::create({60, 50}); // window (20,30)-(80,80)
+    outer->setPosition(20, 30);
+    scene->addChild(outer);
+    auto red = square(200, {255, 0, 0, 255});
+    red->setPosition(30, 25);
+    outer->addChild(red);
+    auto inner = ClippingNode::create({100, 100}); // window (60,70)-(160,170), overlap (60,70)-(80,80)
+    inner->setPosition(40, 40);
+    outer->addChild(inner, 1);
+    auto green = square(200, {0, 255, 0, 255});
+    green->setPosition(50, 50);
+    inner->addChild(green);
+    auto blue = square(20, {0, 0, 255, 255}); // a later sibling: no clip left over
+    blue->setPosition(150, 150);
+    scene->addChild(blue);
+
+    const struct {
+        float x, y;
+        Color4B colour;
+    } cases[] = {
+        {25, 35, {255, 0, 0, 255}},   {78, 78, {0, 255, 0, 255}}, {50, 75, {255, 0, 0, 255}},
+        {10, 35, {0, 0, 0, 255}},     {90, 35, {0, 0, 0, 255}},   {25, 85, {0, 0, 0, 255}},
+        {25, 25, {0, 0, 0, 255}},     {85, 75, {0, 0, 0, 255}},   {70, 90, {0, 0, 0, 255}},
+        {150, 150, {0, 0, 255, 255}},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(sameColour(pixelAt(c.x, c.y), c.colour)) << c.x << "," << c.y;
+    EXPECT_FALSE(director().renderer()->clip().has_value());
+
+    // Scaled and moved, the clip follows the node's box on screen.
+    outer->setScale(2);
+    EXPECT_TRUE(sameColour(pixelAt(130, 100), {255, 0, 0, 255}));
+    EXPECT_TRUE(sameColour(pixelAt(130, 120), {0, 255, 0, 255}));
+    EXPECT_TRUE(sameColour(pixelAt(145, 100), {0, 0, 0, 255}));
+}
+
 TEST_F(RenderTest, RenderTextureCutAtHalfIsClearAndAtOneAndAHalfIntact) {
     // Half-transparent pixels too, so the copy must keep alpha as it is.
     auto image = enginetest::makeTexture(30, 60, [](int x, int y) {
@@ -165,6 +205,19 @@ TEST_F(RenderTest, RenderTextureCutAtHalfIsClearAndAtOneAndAHalfIntact) {
         for (int x = 0; x < 30; ++x)
             differing += !sameColour(all->pixel(x, y), image->pixel(x, 59 - y), 1);
     EXPECT_EQ(differing, 0);
+
+    // A render texture made while a clip is on keeps its own (none) and gives the clip back.
+    Renderer* renderer = director().renderer();
+    renderer->setClip(Rect{0, 0, 5, 5});
+    auto clipped = cut(image, 1.5f);
+    ASSERT_TRUE(clipped);
+    differing = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 30; ++x)
+            differing += !sameColour(clipped->pixel(x, y), image->pixel(x, 59 - y), 1);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(renderer->clip(), (std::optional<Rect>{Rect{0, 0, 5, 5}}));
+    renderer->setClip(std::nullopt);
 
     // At 1.0 the bottom half stays; shown flipped, it sits at the bottom of the sprite.
     auto half = cut(image, 1.0f);

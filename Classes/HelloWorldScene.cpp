@@ -68,7 +68,6 @@ void HelloWorld::reloadUI() {
     view_->build();
 
     rules_->buildItemViews();
-    rules_->reloadBubbles();
 
     if (rules_->settings().getBoolForKey("newbee", false)) {
         if (auto tutorial = newbeeLayer::create()) {
@@ -79,6 +78,8 @@ void HelloWorld::reloadUI() {
 
     rules_->updateEmptyGrid();
     rules_->turnRobots();
+    // The bubbles go where the robots face now that they have turned.
+    rules_->reloadBubbles();
 }
 
 void HelloWorld::refreshHud() {

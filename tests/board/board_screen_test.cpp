@@ -236,5 +236,45 @@ TEST_F(ItemClipTest, ItemViewsOutsideTheBoardAreNotDrawn) {
     view->setPosition(home);
 }
 
+using RobotBuildTest = BoardTest;
+
+// Every robot's facing, its mark and its bubble view agree.
+void expectBubblesWhereRobotsFace(const engine::Json& s, engine::Node* bubbles, const std::string& when) {
+    std::vector<int> expected(36, -1);
+    for (int i = 0; i < 36; ++i) {
+        const int v = s["cells"][static_cast<std::size_t>(i)].asInt();
+        if (v < 17 || v > 20)
+            continue;
+        const int faced = rules::neighbourIndex(i, v - 17);
+        ASSERT_GE(faced, 0) << when << " robot " << i;
+        expected[static_cast<std::size_t>(faced)] = v - 17;
+    }
+    std::vector<int> marks;
+    for (std::size_t i = 0; i < 36; ++i)
+        marks.push_back(s["bubbleMarks"][i].asInt());
+    EXPECT_EQ(marks, expected) << when;
+    std::vector<int> shown(36, -1);
+    for (const auto& bubble : bubbles->getChildren()) {
+        const engine::Vec2 at = bubble->getPosition();
+        shown[static_cast<std::size_t>(rules::convertToIDXByPoint({at.x, at.y}))] =
+            static_cast<int>(bubble->getRotation()) / 90;
+    }
+    EXPECT_EQ(shown, expected) << when;
+}
+
+TEST_F(RobotBuildTest, BubblesSitWhereTheRobotsFaceAfterTheBuildAndAfterAResume) {
+    // Robots facing up at 21 and 33 and down at 8 before the build; the build turns each one on.
+    setCells(12, {{21, 17}, {8, 19}, {33, 17}});
+    engine::Json s = state();
+    EXPECT_EQ(s["cells"][21].asInt(), 18);
+    expectBubblesWhereRobotsFace(s, board()->inspect().bubbleLayer(), "after the build");
+
+    cmdOk("slide 5 2"); // a quiet move: the game is saved with the robots as they turned
+    cmdOk("start board");
+    s = state();
+    ASSERT_EQ(s["screen"].asString(), "board");
+    expectBubblesWhereRobotsFace(s, board()->inspect().bubbleLayer(), "after the resume");
+}
+
 } // namespace
 } // namespace boardtest

@@ -252,12 +252,16 @@ void BoardInput::onAlertOK(Node* sender) {
 
 void BoardInput::onAlertCancel(Node* sender) {
     const int tool = sender ? sender->getTag() : 0;
+    // Disarms only a tool still armed: a newer pop-up's close may have disarmed it, and the toggle would
+    // arm it again.
     if (tool == kConfirmTwo) {
         layer_.view_->playSound(SoundClick);
-        two();
+        if (twoTargeting_)
+            two();
     } else if (tool == kConfirmBomb) {
         layer_.view_->playSound(SoundClick);
-        bomb();
+        if (bombTargeting_)
+            bomb();
     } else if (tool == kConfirmShuffle) {
         layer_.view_->playSound(SoundClick);
     }

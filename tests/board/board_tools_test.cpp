@@ -128,6 +128,31 @@ TEST_F(ToolsTest, CancelDisarmsAndSpendsNothing) {
     EXPECT_EQ(s["stepLeft"].asInt(), 150);
 }
 
+TEST_F(ToolsTest, CancelAfterANewerPopUpDisarmedTheToolLeavesItDisarmed) {
+    struct Case {
+        const char* button;
+        const char* pick;
+        const char* flag;
+    };
+    for (const Case& c :
+         {Case{"bomb", "cell 2 4", "bombTargeting"}, Case{"two", "cell 2 3", "twoTargeting"}}) {
+        setCells(14, {{20, 0}, {21, 0}, {26, 1}});
+        cmdOk(std::string("button ") + c.button);
+        engine::Json s = cmdOk(c.pick);
+        ASSERT_EQ(s["popups"].size(), 1u) << c.button;
+        board()->playAnimate(1);    // a collection item's detail arrives over the confirmation
+        ctx.key(engine::Key::Back); // closes the detail and disarms the tool
+        s = state();
+        ASSERT_FALSE(s[c.flag].asBool()) << c.button;
+        ASSERT_EQ(s["popups"].size(), 1u) << c.button;
+        s = cmdOk("cancel-popup");
+        EXPECT_FALSE(s[c.flag].asBool()) << c.button;
+        EXPECT_EQ(board()->inspect().markerLayer()->getChildrenCount(), 0u) << c.button;
+        EXPECT_EQ(s["popups"].size(), 0u) << c.button;
+        EXPECT_TRUE(s["alerts"].asArray().empty()) << c.button;
+    }
+}
+
 TEST_F(ToolsTest, ShuffleKeepsTheItemsAndSpendsNoStep) {
     setCells(14); // collection items: nothing can merge after the shuffle
     cmdOk("set-setting shuffleLeft int 2");

@@ -297,6 +297,23 @@ TEST_F(TitleTest, PlayAlwaysStartsModeOne) {
     }
 }
 
+TEST_F(TitleTest, PlayWithAnotherButtonInTheSameFrameLeavesTheBoardWithNoPopUp) {
+    store()->setBoolForKey("newbee", false);
+    for (auto other : {ModeSelect::kTagGallery, ModeSelect::kTagSettings, ModeSelect::kTagHelp}) {
+        ModeSelect* layer = openTitle();
+        // Two taps before the next frame: the board has not replaced the title yet.
+        tap(centreOf(layer->button(ModeSelect::kTagPlay)));
+        tap(centreOf(layer->button(other)));
+        frames(1);
+        ASSERT_NE(runningScene()->getChildByTag<HelloWorld>(HelloWorld::kTag), nullptr) << other;
+        EXPECT_TRUE(gm()->popups.empty()) << other;
+        back(); // the first back key on the board opens the pause menu
+        ASSERT_EQ(gm()->popups.size(), 1u) << other;
+        EXPECT_NE(dynamic_cast<MenuLayer*>(gm()->popups.back()), nullptr) << other;
+        gm()->popups.clear();
+    }
+}
+
 TEST_F(TitleTest, MenuKeyOnlyLogs) {
     openTitle();
     engine::LogCapture log;

@@ -125,7 +125,19 @@ void HelloWorld::onClickMenu(Node* /*sender*/) {
     auto menu = MenuLayer::create();
     if (!menu)
         return;
-    addChild(menu, 600);
+    // Over the tutorial the menu would be half hidden: it goes above it, and the tutorial steps aside
+    // until the menu is gone.
+    if (Node::Ptr tutorial = getChildByTag(kTutorialTag)) {
+        tutorial->setVisible(false);
+        std::weak_ptr<Node> hidden = tutorial;
+        menu->setOnExit([hidden] {
+            if (auto t = hidden.lock())
+                t->setVisible(true);
+        });
+        addChild(menu, newbeeLayer::kZOrderOnBoard + 1);
+    } else {
+        addChild(menu, 600);
+    }
     gm->popups.push_back(menu.get());
 }
 

@@ -2,8 +2,10 @@
 #include "BoardTest.h"
 
 #include "GameOver.h"
+#include "MenuLayer.h"
 #include "VantorUserDefault_android.h"
 #include "engine/Label.h"
+#include "newbeeLayer.h"
 #include "rules/Bots.h"
 #include "rules/Grid.h"
 #include "rules/Slide.h"
@@ -274,6 +276,60 @@ TEST_F(RobotBuildTest, BubblesSitWhereTheRobotsFaceAfterTheBuildAndAfterAResume)
     s = state();
     ASSERT_EQ(s["screen"].asString(), "board");
     expectBubblesWhereRobotsFace(s, board()->inspect().bubbleLayer(), "after the resume");
+}
+
+} // namespace
+} // namespace boardtest
+
+namespace boardtest {
+namespace {
+
+using PopupOrderTest = BoardTest;
+
+// Where a node stands in its parent's drawing order.
+std::size_t drawIndex(engine::Node* node) {
+    const auto order = node->getParent()->childrenInDrawOrder();
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (order[i].get() == node)
+            return i;
+    return order.size();
+}
+
+TEST_F(PopupOrderTest, PauseMenuDuringTheTutorialOpensAboveItAndTheTutorialGoesOnAfter) {
+    VantorUserDefault_android::sharedUserDefault()->setBoolForKey("newbee", true);
+    cmdOk("start board");
+    auto* tutorial = dynamic_cast<newbeeLayer*>(board()->getChildByTag(HelloWorld::kTutorialTag).get());
+    ASSERT_NE(tutorial, nullptr);
+    ASSERT_EQ(tutorial->getTutorialStep(), 0);
+
+    ctx.key(engine::Key::Back);
+    auto& popups = GameManager::sharedGameManager()->popups;
+    ASSERT_EQ(popups.size(), 1u);
+    auto* menu = dynamic_cast<MenuLayer*>(popups.back());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getParent(), board());
+    EXPECT_GT(drawIndex(menu), drawIndex(tutorial));
+    EXPECT_FALSE(tutorial->isVisible()); // no hand or highlight over the menu's buttons
+
+    // Resume (where the tutorial's OK stands below) closes the menu, and the tutorial is back where it was.
+    const auto ok = tutorial->okButtonInWindow();
+    ASSERT_TRUE(ok.has_value());
+    const auto resume = menu->primaryButtonInWindow();
+    ASSERT_TRUE(resume.has_value());
+    tap(engine::Vec2{resume->x, resume->y});
+    EXPECT_TRUE(popups.empty());
+    EXPECT_TRUE(tutorial->isVisible());
+    EXPECT_EQ(tutorial->getTutorialStep(), 0);
+    tap(engine::Vec2{ok->x, ok->y});
+    EXPECT_EQ(tutorial->getTutorialStep(), 1);
+
+    // Closed by the back key, the menu brings the tutorial back too.
+    ctx.key(engine::Key::Back);
+    EXPECT_FALSE(tutorial->isVisible());
+    ctx.key(engine::Key::Back);
+    EXPECT_TRUE(popups.empty());
+    EXPECT_TRUE(tutorial->isVisible());
+    VantorUserDefault_android::sharedUserDefault()->setBoolForKey("newbee", false);
 }
 
 } // namespace

@@ -13,6 +13,11 @@
 
 using namespace engine;
 
+namespace {
+// The pop-ups that may open over the whole scene (collection, help, alerts) stand at this z-order.
+constexpr int kPopupZOrder = 10000;
+} // namespace
+
 HelloWorld::HelloWorld() = default;
 HelloWorld::~HelloWorld() = default;
 
@@ -151,7 +156,13 @@ void HelloWorld::playAnimate(int entry) {
         return;
     GameManager::sharedGameManager()->popups.push_back(detail.get());
     detail->setup(entry);
-    addChild(detail, 10000);
+    // On top of the stack, so on top of the screen: above a collection or alert opened on the scene
+    // since the item was made.
+    auto scene = Director::instance().getRunningScene();
+    if (scene && getParent() == scene.get())
+        scene->addChild(detail, kPopupZOrder);
+    else
+        addChild(detail, kPopupZOrder);
 }
 
 void HelloWorld::buyDazhao() {

@@ -1,6 +1,7 @@
 // The board screen's build, HUD labels, back and menu keys, the end of the game.
 #include "BoardTest.h"
 
+#include "GalleryLayer.h"
 #include "GameOver.h"
 #include "MenuLayer.h"
 #include "VantorUserDefault_android.h"
@@ -330,6 +331,31 @@ TEST_F(PopupOrderTest, PauseMenuDuringTheTutorialOpensAboveItAndTheTutorialGoesO
     EXPECT_TRUE(popups.empty());
     EXPECT_TRUE(tutorial->isVisible());
     VantorUserDefault_android::sharedUserDefault()->setBoolForKey("newbee", false);
+}
+
+TEST_F(PopupOrderTest, DetailArrivingAfterTheCollectionOpenedIsDrawnAboveIt) {
+    ctx.key(engine::Key::Back);
+    auto& popups = GameManager::sharedGameManager()->popups;
+    auto* menu = dynamic_cast<MenuLayer*>(popups.back());
+    ASSERT_NE(menu, nullptr);
+    menu->menuBackCallback(menu->button(MenuLayer::kTagGallery));
+    ASSERT_EQ(popups.size(), 1u);
+    engine::Node* gallery = popups.back();
+    ASSERT_NE(dynamic_cast<GalleryLayer*>(gallery), nullptr);
+
+    board()->playAnimate(3); // the item made a moment before the collection opened
+    ASSERT_EQ(popups.size(), 2u);
+    engine::Node* detail = popups.back();
+    ASSERT_NE(dynamic_cast<DetailLayer*>(detail), nullptr);
+    ASSERT_EQ(detail->getParent(), gallery->getParent());
+    EXPECT_GT(drawIndex(detail), drawIndex(gallery));
+
+    ctx.key(engine::Key::Back); // the detail, which is on top
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups.back(), gallery);
+    EXPECT_EQ(detail->getParent(), nullptr);
+    ctx.key(engine::Key::Back);
+    EXPECT_TRUE(popups.empty());
 }
 
 } // namespace

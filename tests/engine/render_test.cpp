@@ -142,6 +142,43 @@ std::shared_ptr<Texture> cut(const std::shared_ptr<Texture>& image, float fracti
     return rt->getTexture();
 }
 
+// Widths in cells: a CJK character 2, anything else 1.
+float cells(const std::string& text) {
+    float w = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        w += c >= 0xE0 ? 2 : 1;
+    }
+    return w;
+}
+
+TEST(LabelLines, BreaksByTheCjkRulesAndKeepsLatinWordsWhole) {
+    const struct {
+        const char* text;
+        float width;
+        std::vector<std::string> lines;
+    } cases[] = {
+        // Closing punctuation never starts a line: the character before it goes down with it.
+        {"好玩吗？喜欢就去评分！", 10, {"好玩吗？喜", "欢就去评", "分！"}},
+        {"去评分！", 6, {"去评", "分！"}},
+        // A Latin word inside Chinese stays whole, on the next line when it does not fit.
+        {"请到Google商店评分", 10, {"请到Google", "商店评分"}},
+        {"去Google Play评分", 10, {"去Google", "Play评分"}},
+        // Opening punctuation stays with what follows.
+        {"点击「继续」按钮", 8, {"点击「继", "续」按钮"}},
+        // English breaks at spaces only; a word too long for the box goes by characters.
+        {"Rate the game now", 9, {"Rate the", "game now"}},
+        {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
+        // Newlines always break.
+        {"one\ntwo", 20, {"one", "two"}},
+        {"", 5, {""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LabelTTF::breakLines(c.text, c.width, cells), c.lines) << c.text;
+}
+
 TEST_F(RenderTest, ClippingNodeDrawsChildrenInsideItsRectangleAndNestedOnesInTheOverlap) {
     auto square = [&](float size, Color4B c) {
         return Sprite::createWithTexture(enginetest::solidTexture(int(size), int(size), c));

@@ -268,9 +268,12 @@ add("over_continue2.png", lambda w, h: W.button(w, h, "#4fc27a", True))
 
 
 def _dcoin2(i, w, h):
-    return doc(w, h, f'<rect x="3" y="3" width="{w - 6}" height="{h - 6}" rx="{(h - 6) / 2}" fill="#ff5d8f" stroke="{INK}" stroke-width="3.5" '
-                     f'transform="rotate(-4 {w / 2} {h / 2})"/>'
-                     + text_box(T.DOUBLE[i], 10, 4, w - 20, h - 8, 26, 12, fill="#fff", max_lines=1))
+    # the tag hangs above the award's digits, which reach up to 14 points below its centre: the lower part of
+    # the image stays empty
+    ph = h - 16
+    return doc(w, h, f'<rect x="3" y="2" width="{w - 6}" height="{ph}" rx="{ph / 2}" fill="#ff5d8f" stroke="{INK}" stroke-width="3.5" '
+                     f'transform="rotate(-4 {w / 2} {2 + ph / 2})"/>'
+                     + text_box(T.DOUBLE[i], 12, 3, w - 24, ph - 2, 22, 11, fill="#fff", max_lines=1))
 
 
 both("dcoin2.png", _dcoin2)

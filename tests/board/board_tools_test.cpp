@@ -153,6 +153,25 @@ TEST_F(ToolsTest, CancelAfterANewerPopUpDisarmedTheToolLeavesItDisarmed) {
     }
 }
 
+TEST_F(ToolsTest, ConfirmationLeavesThePickedItemInSight) {
+    // Every row, so the panel has to go above some picks and below others.
+    for (int row = 0; row < 6; ++row) {
+        setCells(14, {{row * 6 + 1, 0}});
+        cmdOk("button bomb");
+        cmdOk("cell 1 " + std::to_string(row));
+        auto* confirmation = dynamic_cast<AlertLayer*>(GameManager::sharedGameManager()->popups.back());
+        ASSERT_NE(confirmation, nullptr) << row;
+        ASSERT_NE(confirmation->background, nullptr);
+        const engine::Rect panel = confirmation->background->boundingBox();
+        const engine::Vec2 cell = board()->inspect().cellCentreInWindow(1, row);
+        const bool apart = panel.minY() >= cell.y + 52 || panel.maxY() <= cell.y - 52;
+        EXPECT_TRUE(apart) << "row " << row << ": panel " << panel.minY() << ".." << panel.maxY();
+        EXPECT_GE(panel.minY(), 0) << row;
+        EXPECT_LE(panel.maxY(), engine::Director::instance().getWinSize().height) << row;
+        cmdOk("cancel-popup");
+    }
+}
+
 TEST_F(ToolsTest, ShuffleKeepsTheItemsAndSpendsNoStep) {
     setCells(14); // collection items: nothing can merge after the shuffle
     cmdOk("set-setting shuffleLeft int 2");

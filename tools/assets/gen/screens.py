@@ -6,7 +6,7 @@ from . import shapes as S
 from . import texts as T
 from . import widgets as W
 from .registry import add, art
-from .svg import INK, doc, fmt, lin, rad, text_box, text_lines
+from .svg import INK, doc, fit, fmt, lin, rad, text_box, text_lines
 
 LANGS = (("en", 0), ("cn", 1))
 
@@ -316,12 +316,18 @@ def _gallery_bg(w, h):
     return doc(w, h, "".join(out), defs)
 
 
+def _name_size(i, h):
+    # one size for all nine names, the largest every one of them fits at: no name looks smaller than the others
+    return min(fit(t[i][0], 184, h, 24, 12, max_lines=1)[0] for t in T.TREASURES)
+
+
 def _names(row):
     def make(i, w, h):
         out = []
+        size = _name_size(i, h)
         for k in range(3):
             name = T.TREASURES[row * 3 + k][i][0]
-            out.append(text_box(name, 192 * k + 4, 0, 184, h, 24, 12, max_lines=1))
+            out.append(text_box(name, 192 * k + 4, 0, 184, h, size, size, max_lines=1))
         return doc(w, h, "".join(out))
     return make
 
@@ -489,7 +495,8 @@ def _ddd_body():
 def _help3(i, w, h):
     p = T.HELP[2]
     out = [text_box(p["title"][i], 0, 0, w, 52, 36, 18, fill="#e0573b", max_lines=1)]
-    rows = [("shuffle", hud.shuffle_icon), ("bomb", hud.bomb_icon), ("two", hud.star_icon)]
+    # in the order the board shows the tools
+    rows = [("shuffle", hud.shuffle_icon), ("two", hud.star_icon), ("bomb", hud.bomb_icon)]
     y = 62
     for key, fn in rows:
         out.append(f'<circle cx="44" cy="{y + 38}" r="36" fill="#fff" stroke="{INK}" stroke-width="3"/>' + fn(44, y + 40, 27))

@@ -29,8 +29,9 @@ MESSAGES = {
               ("没有可合成的物品", "现在没有和相同物品相邻的物品。")),
     "reset": (("Reset the tutorial and hints?", "They will show again in your next game."),
               ("重置教程和提示？", "下一局游戏会再次显示。")),
-    "quit": (("Quit the game?", "Your game in progress stays saved."),
-             ("退出游戏？", "进行中的游戏会保存下来。")),
+    # asked with or without a game in progress, so it promises only what always holds
+    "quit": (("Quit the game?", "Your gold, tools and collection are kept."),
+             ("退出游戏？", "金币、道具和收藏都会保留。")),
     "shuffle": (("Shuffle the board?", "Costs 20 gold."),
                 ("打乱棋盘？", "花费20金币。")),
     "bomb": (("Blow up this item?", "Costs 10 gold and 1 move."),

@@ -85,6 +85,10 @@ LabelAtlas* BoardInspector::movesLabel() const {
     return board_.view_->movesLabel();
 }
 
+Node* BoardInspector::movesPill() const {
+    return board_.view_->movesPill();
+}
+
 LabelAtlas* BoardInspector::dazhaoLabel() const {
     return board_.view_->dazhaoLabel();
 }

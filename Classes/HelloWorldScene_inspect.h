@@ -48,6 +48,7 @@ public:
     engine::Node* bubbleLayer() const;
     engine::Node* markerLayer() const;
     engine::LabelAtlas* movesLabel() const;
+    engine::Node* movesPill() const;
     engine::LabelAtlas* dazhaoLabel() const;
     engine::Node* bottleView() const;
     engine::MenuItemToggle* bombButton() const;

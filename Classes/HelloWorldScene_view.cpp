@@ -27,6 +27,7 @@ void BoardView::reset() {
     views_.clear();
     backColorLayer_ = nullptr;
     boardImage_ = itemLayer_ = emptyMarker_ = bubbleLayer_ = markerLayer_ = bottleView_ = nullptr;
+    movesPill_ = nullptr;
     scoreLabel_ = movesLabel_ = goldLabel_ = dazhaoLabel_ = nullptr;
     shuffleCountLabel_ = bombCountLabel_ = twoCountLabel_ = nullptr;
     hudMenu_ = toolMenu_ = nullptr;
@@ -89,6 +90,10 @@ void BoardView::build() {
     layer_.addChild(moves, 350);
     char text[32];
     std::snprintf(text, sizeof text, "%i", rules().board().stepLeft);
+    auto pill = Sprite::create("moves_pill.png");
+    pill->setAnchorPoint({1, 0.5f});
+    moves->addChild(pill, -1);
+    movesPill_ = pill.get();
     auto movesLabel = LabelAtlas::create(text, "number_moves.png", hd ? 40 : 20, hd ? 56 : 28, '0');
     movesLabel->setAnchorPoint({0, 0.5f});
     movesLabel->setPosition(80, 40);
@@ -310,6 +315,10 @@ void BoardView::showStepsLeft(int stepLeft) {
     char text[32];
     std::snprintf(text, sizeof text, "%i", stepLeft);
     movesLabel_->setString(text);
+    // The pill behind the count ends just past its last digit, whatever the number of digits.
+    if (movesPill_)
+        movesPill_->setPosition(movesLabel_->getPositionX() + movesLabel_->getContentSize().width + 16,
+                                movesLabel_->getPositionY());
     movesLabel_->stopAllActions();
     movesLabel_->setColor(colors::white);
     if (stepLeft <= 9) {

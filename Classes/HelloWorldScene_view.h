@@ -54,6 +54,7 @@ public:
     engine::Node* bubbleLayer() const { return bubbleLayer_; }
     engine::Node* markerLayer() const { return markerLayer_; }
     engine::LabelAtlas* movesLabel() const { return movesLabel_; }
+    engine::Node* movesPill() const { return movesPill_; }
     engine::LabelAtlas* dazhaoLabel() const { return dazhaoLabel_; }
     engine::Node* bottleView() const { return bottleView_; }
     engine::MenuItemToggle* bombButton() const { return bombButton_; }
@@ -120,6 +121,7 @@ private:
     // Non-owning; the scene graph owns them.
     engine::LayerColor* backColorLayer_ = nullptr;
     engine::Node* boardImage_ = nullptr;
+    engine::Node* movesPill_ = nullptr;
     engine::Node* itemLayer_ = nullptr;
     engine::Node* emptyMarker_ = nullptr;
     engine::Node* bubbleLayer_ = nullptr;

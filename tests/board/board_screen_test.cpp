@@ -59,6 +59,21 @@ TEST_F(ScreenTest, MovesLabelBlinksFromNineStepsOn) {
     EXPECT_EQ(label->getColor(), engine::colors::white);
 }
 
+TEST_F(ScreenTest, MovesPillHoldsCountsOfUpToFourDigits) {
+    engine::LabelAtlas* label = board()->inspect().movesLabel();
+    engine::Node* pill = board()->inspect().movesPill();
+    ASSERT_NE(pill, nullptr);
+    ASSERT_EQ(pill->getParent(), label->getParent());
+    for (int steps : {5, 42, 150, 1500, 9999}) {
+        cmdOk("set-field stepLeft " + std::to_string(steps));
+        const engine::Rect digits = label->boundingBox(), behind = pill->boundingBox();
+        EXPECT_GE(behind.maxX(), digits.maxX() + 4) << steps;
+        EXPECT_LE(behind.maxX(), digits.maxX() + 40) << steps; // not a long empty tail either
+        EXPECT_LE(behind.minX(), digits.minX()) << steps;
+        EXPECT_LE(behind.minY(), digits.minY() + 8) << steps;
+    }
+}
+
 TEST_F(ScreenTest, ScoreLabelShowsTheScoreByLanguage) {
     auto scoreText = [this] {
         for (const auto& child : board()->getChildren())

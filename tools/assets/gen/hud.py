@@ -131,8 +131,16 @@ def _moves_plate(w, h):
         arrows += (f'<g transform="rotate({a} 38 40)"><path d="M38,40 L38,18" stroke="#fff" stroke-width="6" stroke-linecap="round"/>'
                    f'<path d="M29,25 L38,14 L47,25" fill="none" stroke="#fff" stroke-width="6" stroke-linecap="round" '
                    f'stroke-linejoin="round"/></g>')
-    return doc(w, h, f'<rect x="40" y="18" width="78" height="44" rx="22" fill="#ffffff" opacity="0.8" stroke="{INK}" stroke-width="3"/>'
-                     f'<circle cx="38" cy="40" r="34" fill="#4fc27a" stroke="{INK}" stroke-width="4"/>{arrows}')
+    # the pill behind the count is its own image (moves_pill.png), so it grows with the count
+    return doc(w, h, f'<circle cx="38" cy="40" r="34" fill="#4fc27a" stroke="{INK}" stroke-width="4"/>{arrows}')
+
+
+@art("moves_pill.png")
+def _moves_pill(w, h):
+    # long enough for four digits; the board places its right end just past the count, its left end hides
+    # behind the badge or beyond the window's edge
+    return doc(w, h, f'<rect x="1.5" y="1.5" width="{w - 3}" height="{h - 3}" rx="{(h - 3) / 2}" fill="#ffffff" opacity="0.8" '
+                     f'stroke="{INK}" stroke-width="3"/>')
 
 
 @art("gold_bg.png")

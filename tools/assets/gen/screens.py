@@ -88,7 +88,12 @@ def _bottom(w, h):
         flowers.append(f'<g><line x1="{fmt(x)}" y1="64" x2="{fmt(x)}" y2="40" stroke="#3f9a4a" stroke-width="3"/>'
                        f'<circle cx="{fmt(x)}" cy="36" r="8" fill="{c}" stroke="{INK}" stroke-width="2"/>'
                        f'<circle cx="{fmt(x)}" cy="36" r="3" fill="#ffd447"/></g>')
-    return doc(w, h, f'<path d="{hill_path(w, h, 60, 16, 4, 0)}" fill="#6cc76a" stroke="{INK}" stroke-width="3"/>{"".join(flowers)}')
+    # the outline follows the hill's top only: stroked round the whole shape it drew the image's side edges,
+    # a dark seam where two copies of the strip meet
+    hill = hill_path(w, h, 60, 16, 4, 0)
+    top = hill[hill.index(" L") + 2:hill.rindex(f" L{w},{h}Z")]
+    return doc(w, h, f'<path d="{hill}" fill="#6cc76a"/>'
+                     f'<path d="M{top}" fill="none" stroke="{INK}" stroke-width="3"/>{"".join(flowers)}')
 
 
 @art("start_dot.png")

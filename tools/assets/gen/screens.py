@@ -200,8 +200,19 @@ for _b, _c in (("a", "#ff7b7b"), ("b", "#b98cff"), ("c", "#7fd36e")):
 
 @art("setting_credits.png")
 def _credits(w, h):
+    # the version line sits 50 points above the plate's bottom; above it a row of the game's items, so the
+    # plate reads as the game's own card rather than a bare box
+    deco = ""
+    for k, name in enumerate(("a1", "a3", "a5", "a7", "a2")):
+        defs_i, b = items.main_item(name)
+        x = w / 2 + (k - 2) * 62 - 26
+        deco += f'<defs>{defs_i}</defs><g transform="translate({fmt(x)} 10) scale(0.5)">{b}</g>'
     return doc(w, h, f'<rect x="4" y="4" width="{w - 8}" height="{h - 8}" rx="22" fill="#f3e6d2" stroke="{INK}" stroke-width="3"/>'
-                     f'<rect x="14" y="12" width="{w - 28}" height="{h - 24}" rx="16" fill="none" stroke="#fff" stroke-width="3"/>')
+                     f'<rect x="14" y="12" width="{w - 28}" height="{h - 24}" rx="16" fill="none" stroke="#fff" stroke-width="3"/>'
+                     + deco +
+                     f'<line x1="40" y1="{h - 84}" x2="{w - 40}" y2="{h - 84}" stroke="#e0cdb0" stroke-width="3" stroke-dasharray="10 8"/>'
+                     f'<rect x="60" y="{h - 72}" width="{w - 120}" height="44" rx="22" fill="#ffffff" opacity="0.9" '
+                     f'stroke="#e0cdb0" stroke-width="2"/>')
 
 
 @art("setting_echo.png")

@@ -69,6 +69,10 @@ Node* BoardInspector::boardImage() const {
     return board_.view_->boardImage();
 }
 
+rules::ViewEffects& BoardInspector::effects() const {
+    return *board_.view_;
+}
+
 Node* BoardInspector::itemLayer() const {
     return board_.view_->itemLayer();
 }

@@ -21,6 +21,8 @@ public:
     explicit BoardInspector(const HelloWorld& board) : board_(board) {}
 
     const rules::GameRules& rules() const;
+    // The board's view effects, to play one directly.
+    rules::ViewEffects& effects() const;
     const rules::Board& board() const;
     bool gameEnded() const;
     bool isTouchOn() const;

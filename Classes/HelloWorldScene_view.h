@@ -114,6 +114,7 @@ private:
     void addToolBadge(engine::Node* button, const char* iconOn, const char* iconOff, int iconZ);
     void setToolBadge(engine::Node* button, engine::LabelAtlas* label, int count);
     void removeAgain(engine::Node* icon);
+    void keepClearOfComboCount(engine::Node& reward);
 
     HelloWorld& layer_;
     std::unordered_map<rules::ViewId, std::weak_ptr<engine::Node>> views_;
@@ -142,6 +143,9 @@ private:
     engine::Node* bottleView_ = nullptr;
     engine::LabelAtlas* dazhaoLabel_ = nullptr;
     std::weak_ptr<engine::Node> resultsPanel_;
+    // The reward numbers still rising and the combo banner's count, kept apart on screen.
+    std::vector<std::weak_ptr<engine::Node>> rewardLabels_;
+    std::weak_ptr<engine::Node> comboCount_;
     engine::Vec2 boardPosition_;
     engine::Vec2 bottlePosition_;
 };

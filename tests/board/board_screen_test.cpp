@@ -74,6 +74,45 @@ TEST_F(ScreenTest, MovesPillHoldsCountsOfUpToFourDigits) {
     }
 }
 
+TEST_F(ScreenTest, ComboBonusAndRewardsRiseBesideTheComboCount) {
+    // A combo's own bonus (shown at the board's centre) and a merge's reward in the middle of the board.
+    for (int combo : {2, 3, 4}) {
+        rules::ViewEffects& fx = board()->inspect().effects();
+        fx.showRewardNumber(combo == 2 ? 2 : combo == 3 ? 4 : 6, true, {320, 320});
+        fx.showComboBanner(combo);
+        fx.showRewardNumber(1, true, {312, 260});
+        engine::Node* image = board()->inspect().boardImage();
+        for (int frame = 0; frame < 60; frame += 5) {
+            std::vector<engine::Rect> rewards;
+            engine::Rect count{};
+            for (const auto& child : image->getChildren()) {
+                if (child->getZOrder() == 500 && dynamic_cast<engine::LabelAtlas*>(child.get()))
+                    rewards.push_back(child->boundingBox());
+                if (child->getZOrder() == 510)
+                    for (const auto& inner : child->getChildren())
+                        if (auto* digits = dynamic_cast<engine::LabelAtlas*>(inner.get())) {
+                            const engine::Rect b = digits->boundingBox();
+                            const engine::Vec2 o = child->convertToWorldSpace(b.origin),
+                                               e = child->convertToWorldSpace({b.maxX(), b.maxY()});
+                            const engine::Vec2 lo = image->convertToNodeSpace(o),
+                                               hi = image->convertToNodeSpace(e);
+                            count = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+                        }
+            }
+            ASSERT_EQ(rewards.size(), 2u) << combo;
+            for (const engine::Rect& r : rewards) {
+                const bool apart = r.maxX() <= count.minX() || r.minX() >= count.maxX() ||
+                                   r.maxY() <= count.minY() || r.minY() >= count.maxY();
+                EXPECT_TRUE(apart) << "combo " << combo << " frame " << frame << " reward at " << r.minX();
+                EXPECT_GE(r.minX(), 0);
+                EXPECT_LE(r.maxX(), 624);
+            }
+            frames(5);
+        }
+        frames(80); // everything gone
+    }
+}
+
 TEST_F(ScreenTest, ScoreLabelShowsTheScoreByLanguage) {
     auto scoreText = [this] {
         for (const auto& child : board()->getChildren())

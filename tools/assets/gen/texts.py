@@ -43,13 +43,13 @@ MESSAGES = {
                ("欢迎！", "把物品滑进空格。三个以上相同的物品连在一起，就会合成更高一级。")),
     "intro4": (("Well done!", "Merge all you can before the moves run out. Stuck? Try the tools and the "
                               "power bottle."),
-               ("干得好！", "在步数用完之前尽量合成。卡住了？试试道具和能量瓶。")),
+               ("干得好！", "在步数用完之前尽量合成。{卡住了}？试试道具和能量瓶。")),
 }
 
 # tutorial captions under the three guided slides: left in row 2, down in column 4, right in row 0
 CAPTIONS = {
     "intro1": ("Drag the ball one cell to the left, into the empty cell.",
-               "把小球向左拖一格，放进空格。"),
+               "把小球向左{拖一格}，放进空格。"),
     "intro2": ("Now drag this column down: three equal items meet and merge!",
                "把这一列向下拖：三个相同的物品相遇就会合成！"),
     "intro3": ("Drag the top row to the right to merge again. Every slide costs one move.",

@@ -40,7 +40,7 @@ MESSAGES = {
             ("和相邻的相同物品合成？", "花费30金币和1步。")),
     "intro0": (("Welcome!", "Slide items into the empty cell. Three or more equal items that touch merge "
                             "into a bigger one."),
-               ("欢迎！", "把物品滑进空格。三个以上相同的物品连在一起，就会合成更高一级。")),
+               ("欢迎！", "把物品滑进空格。三个以上相同的{物品}连在一起，就会合成更高一级。")),
     "intro4": (("Well done!", "Merge all you can before the moves run out. Stuck? Try the tools and the "
                               "power bottle."),
                ("干得好！", "在步数用完之前尽量合成。{卡住了}？试试道具和能量瓶。")),

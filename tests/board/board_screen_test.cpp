@@ -404,6 +404,7 @@ TEST_F(PopupOrderTest, DetailArrivingAfterTheCollectionOpenedIsDrawnAboveIt) {
     ASSERT_EQ(detail->getParent(), gallery->getParent());
     EXPECT_GT(drawIndex(detail), drawIndex(gallery));
 
+    const engine::Node::Ptr keep = detail->sharedPtr();
     ctx.key(engine::Key::Back); // the detail, which is on top
     ASSERT_EQ(popups.size(), 1u);
     EXPECT_EQ(popups.back(), gallery);

@@ -13,6 +13,11 @@
 
 using namespace engine;
 
+namespace {
+// The pop-ups that may open over the whole scene (collection, help, alerts) stand at this z-order.
+constexpr int kPopupZOrder = 10000;
+} // namespace
+
 HelloWorld::HelloWorld() = default;
 HelloWorld::~HelloWorld() = default;
 
@@ -68,7 +73,6 @@ void HelloWorld::reloadUI() {
     view_->build();
 
     rules_->buildItemViews();
-    rules_->reloadBubbles();
 
     if (rules_->settings().getBoolForKey("newbee", false)) {
         if (auto tutorial = newbeeLayer::create()) {
@@ -79,6 +83,8 @@ void HelloWorld::reloadUI() {
 
     rules_->updateEmptyGrid();
     rules_->turnRobots();
+    // The bubbles go where the robots face now that they have turned.
+    rules_->reloadBubbles();
 }
 
 void HelloWorld::refreshHud() {
@@ -124,7 +130,19 @@ void HelloWorld::onClickMenu(Node* /*sender*/) {
     auto menu = MenuLayer::create();
     if (!menu)
         return;
-    addChild(menu, 600);
+    // Over the tutorial the menu would be half hidden: it goes above it, and the tutorial steps aside
+    // until the menu is gone.
+    if (Node::Ptr tutorial = getChildByTag(kTutorialTag)) {
+        tutorial->setVisible(false);
+        std::weak_ptr<Node> hidden = tutorial;
+        menu->setOnExit([hidden] {
+            if (auto t = hidden.lock())
+                t->setVisible(true);
+        });
+        addChild(menu, newbeeLayer::kZOrderOnBoard + 1);
+    } else {
+        addChild(menu, 600);
+    }
     gm->popups.push_back(menu.get());
 }
 
@@ -138,7 +156,13 @@ void HelloWorld::playAnimate(int entry) {
         return;
     GameManager::sharedGameManager()->popups.push_back(detail.get());
     detail->setup(entry);
-    addChild(detail, 10000);
+    // On top of the stack, so on top of the screen: above a collection or alert opened on the scene
+    // since the item was made.
+    auto scene = Director::instance().getRunningScene();
+    if (scene && getParent() == scene.get())
+        scene->addChild(detail, kPopupZOrder);
+    else
+        addChild(detail, kPopupZOrder);
 }
 
 void HelloWorld::buyDazhao() {

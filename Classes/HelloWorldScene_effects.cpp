@@ -1,6 +1,7 @@
 // The board's view effects: item views, merges, falls, flashes, reward numbers and icons, the combo
 // banner, bubbles and the empty-cell marker.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "GameManager.h"
@@ -87,9 +88,9 @@ void BoardView::buildItemView(rules::ViewId view, const rules::ItemViewRecipe& r
     node->setPosition(toVec(at));
     setItemOpcity(node.get(), static_cast<float>(opacity));
     if (tag != 0)
-        boardImage_->addChild(node, 0, tag);
+        itemLayer_->addChild(node, 0, tag);
     else
-        boardImage_->addChild(node);
+        itemLayer_->addChild(node);
     views_[view] = node;
 }
 
@@ -98,7 +99,7 @@ void BoardView::buildMergedItemView(rules::ViewId view, const rules::ItemViewRec
     auto node = makeItemNode(recipe);
     node->setPosition(toVec(at));
     setItemOpcity(node.get(), 0);
-    boardImage_->addChild(node);
+    itemLayer_->addChild(node);
     views_[view] = node;
     // showAfter
     node->runAction(Sequence::create(
@@ -191,6 +192,12 @@ void BoardView::showRewardNumber(int amount, bool isSteps, rules::Point at) {
     label->setPosition(at.x, at.y + 52);
     label->setScale(1.25f);
     boardImage_->addChild(label, 500);
+    rewardLabels_.erase(std::remove_if(rewardLabels_.begin(), rewardLabels_.end(),
+                                       [](const std::weak_ptr<Node>& n) { return n.expired(); }),
+                        rewardLabels_.end());
+    rewardLabels_.push_back(label);
+    if (auto count = comboCount_.lock(); count && count->getParent())
+        keepClearOfComboCount(*label);
     label->runAction(Sequence::create(
         {DelayTime::create(0.5f), Spawn::create({FadeTo::create(0.75f, 0), MoveBy::create(0.75f, {0, 100})}),
          removeSelf()}));
@@ -247,9 +254,31 @@ void BoardView::showComboBanner(int comboCount) {
     number->setPosition(160, 200);
     number->setOpacity(76);
     banner->addChild(number);
+    comboCount_ = number;
+    for (const auto& weak : rewardLabels_)
+        if (auto reward = weak.lock(); reward && reward->getParent())
+            keepClearOfComboCount(*reward);
     number->runAction(Sequence::create(
         {Spawn::create({EaseBounceOut(MoveBy::create(0.5f, {0, -60})), FadeTo::create(0.5f, 255)}),
          DelayTime::create(0.3f), FadeTo::create(0.2f, 0)}));
+}
+
+void BoardView::keepClearOfComboCount(Node& reward) {
+    // The banner's count falls from 72 points above the board's centre to 12 above it; a reward number
+    // rising from the same place (the combo's own bonus, a merge in the middle) moves aside, to the right
+    // unless it would leave the board.
+    constexpr float kCountX = 312, kCountLow = 312 + 12 - 32, kCountHigh = 312 + 72 + 32,
+                    kCountHalfWidth = 28;
+    const Rect box = reward.boundingBox();
+    const float half = box.size.width / 2;
+    const float x = reward.getPositionX();
+    const bool apartVertically = box.minY() > kCountHigh || box.maxY() + 100 < kCountLow;
+    if (apartVertically || std::fabs(x - kCountX) >= half + kCountHalfWidth + 8)
+        return;
+    float moved = kCountX + kCountHalfWidth + 12 + half;
+    if (moved + half > rules::BOARD_SIZE)
+        moved = kCountX - kCountHalfWidth - 12 - half;
+    reward.setPosition(moved, reward.getPositionY());
 }
 
 void BoardView::clearBubbles() {

@@ -64,6 +64,7 @@ private:
 
     void bombTargetPick(engine::Vec2 location);
     void twoTargetPick(engine::Vec2 location);
+    void keepTargetInSight(engine::Node& panel);
     void openToolConfirmation(const std::string& textImage, int tag);
     void onAlertOK(engine::Node* sender);
     void onAlertCancel(engine::Node* sender);

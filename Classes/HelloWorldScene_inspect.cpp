@@ -69,6 +69,14 @@ Node* BoardInspector::boardImage() const {
     return board_.view_->boardImage();
 }
 
+rules::ViewEffects& BoardInspector::effects() const {
+    return *board_.view_;
+}
+
+Node* BoardInspector::itemLayer() const {
+    return board_.view_->itemLayer();
+}
+
 Node* BoardInspector::bubbleLayer() const {
     return board_.view_->bubbleLayer();
 }
@@ -79,6 +87,10 @@ Node* BoardInspector::markerLayer() const {
 
 LabelAtlas* BoardInspector::movesLabel() const {
     return board_.view_->movesLabel();
+}
+
+Node* BoardInspector::movesPill() const {
+    return board_.view_->movesPill();
 }
 
 LabelAtlas* BoardInspector::dazhaoLabel() const {

@@ -21,6 +21,8 @@ public:
     explicit BoardInspector(const HelloWorld& board) : board_(board) {}
 
     const rules::GameRules& rules() const;
+    // The board's view effects, to play one directly.
+    rules::ViewEffects& effects() const;
     const rules::Board& board() const;
     bool gameEnded() const;
     bool isTouchOn() const;
@@ -44,9 +46,11 @@ public:
     // The results layer once the game has ended.
     engine::Node* resultsPanel() const;
     engine::Node* boardImage() const;
+    engine::Node* itemLayer() const;
     engine::Node* bubbleLayer() const;
     engine::Node* markerLayer() const;
     engine::LabelAtlas* movesLabel() const;
+    engine::Node* movesPill() const;
     engine::LabelAtlas* dazhaoLabel() const;
     engine::Node* bottleView() const;
     engine::MenuItemToggle* bombButton() const;

@@ -215,6 +215,30 @@ void BoardInput::openToolConfirmation(const std::string& textImage, int tag) {
     cancel->addChild(cancelCaption, 1);
     menu->addItem(cancel);
     confirmation->cancelItem = cancel.get();
+
+    if (tag != kConfirmShuffle && panel != confirmation.get())
+        keepTargetInSight(*panel);
+}
+
+void BoardInput::keepTargetInSight(Node& panel) {
+    // The player should see what they are about to bomb or merge: a panel over the picked cell moves above
+    // or below it.
+    const rules::Point centre = rules::getPositionFromIDX(rules::convertToIDX(toolTarget_));
+    const Vec2 cell = layer_.view_->boardPosition() - Vec2{rules::BOARD_SIZE / 2, rules::BOARD_SIZE / 2} +
+                      Vec2{centre.x, centre.y};
+    const float half = 52;
+    const float window = Director::instance().getWinSize().height;
+    const Size size = panel.getContentSize();
+    const Vec2 at = panel.getPosition();
+    const float gap = 12;
+    if (at.y - size.height / 2 >= cell.y + half || at.y + size.height / 2 <= cell.y - half)
+        return;
+    const float below = cell.y - half - gap - size.height / 2;
+    const float above = cell.y + half + gap + size.height / 2;
+    float y = cell.y >= window / 2 ? below : above;
+    if (y - size.height / 2 < 0 || y + size.height / 2 > window)
+        y = y == below ? above : below;
+    panel.setPosition(at.x, y);
 }
 
 namespace {
@@ -252,12 +276,16 @@ void BoardInput::onAlertOK(Node* sender) {
 
 void BoardInput::onAlertCancel(Node* sender) {
     const int tool = sender ? sender->getTag() : 0;
+    // Disarms only a tool still armed: a newer pop-up's close may have disarmed it, and the toggle would
+    // arm it again.
     if (tool == kConfirmTwo) {
         layer_.view_->playSound(SoundClick);
-        two();
+        if (twoTargeting_)
+            two();
     } else if (tool == kConfirmBomb) {
         layer_.view_->playSound(SoundClick);
-        bomb();
+        if (bombTargeting_)
+            bomb();
     } else if (tool == kConfirmShuffle) {
         layer_.view_->playSound(SoundClick);
     }

@@ -9,6 +9,7 @@
 #include "HelloWorldScene.h"
 #include "HelloWorldScene_input.h"
 #include "engine/Action.h"
+#include "engine/ClippingNode.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Particles.h"
@@ -25,7 +26,8 @@ rules::GameRules& BoardView::rules() const {
 void BoardView::reset() {
     views_.clear();
     backColorLayer_ = nullptr;
-    boardImage_ = emptyMarker_ = bubbleLayer_ = markerLayer_ = bottleView_ = nullptr;
+    boardImage_ = itemLayer_ = emptyMarker_ = bubbleLayer_ = markerLayer_ = bottleView_ = nullptr;
+    movesPill_ = nullptr;
     scoreLabel_ = movesLabel_ = goldLabel_ = dazhaoLabel_ = nullptr;
     shuffleCountLabel_ = bombCountLabel_ = twoCountLabel_ = nullptr;
     hudMenu_ = toolMenu_ = nullptr;
@@ -67,6 +69,11 @@ void BoardView::build() {
     emptyMarker_ = marker.get();
     boardImage_->addChild(marker);
 
+    // Items falling in from above and the copies wrapping round in a rotation show only on the board.
+    auto items = ClippingNode::create(board->getContentSize());
+    itemLayer_ = items.get();
+    boardImage_->addChild(items);
+
     auto scoreTitle = Sprite::create("text_score.png");
     scoreTitle->setPosition(hd ? Vec2{w / 2 - 260, h - 26} : Vec2{w / 2 - 130, h - 13});
     layer_.addChild(scoreTitle, 350);
@@ -83,6 +90,10 @@ void BoardView::build() {
     layer_.addChild(moves, 350);
     char text[32];
     std::snprintf(text, sizeof text, "%i", rules().board().stepLeft);
+    auto pill = Sprite::create("moves_pill.png");
+    pill->setAnchorPoint({1, 0.5f});
+    moves->addChild(pill, -1);
+    movesPill_ = pill.get();
     auto movesLabel = LabelAtlas::create(text, "number_moves.png", hd ? 40 : 20, hd ? 56 : 28, '0');
     movesLabel->setAnchorPoint({0, 0.5f});
     movesLabel->setPosition(80, 40);
@@ -304,6 +315,10 @@ void BoardView::showStepsLeft(int stepLeft) {
     char text[32];
     std::snprintf(text, sizeof text, "%i", stepLeft);
     movesLabel_->setString(text);
+    // The pill behind the count ends just past its last digit, whatever the number of digits.
+    if (movesPill_)
+        movesPill_->setPosition(movesLabel_->getPositionX() + movesLabel_->getContentSize().width + 16,
+                                movesLabel_->getPositionY());
     movesLabel_->stopAllActions();
     movesLabel_->setColor(colors::white);
     if (stepLeft <= 9) {

@@ -49,9 +49,12 @@ public:
 
     engine::Vec2 boardPosition() const { return boardPosition_; }
     engine::Node* boardImage() const { return boardImage_; }
+    // The item views' parent: the board's rectangle, drawn clipped to it.
+    engine::Node* itemLayer() const { return itemLayer_; }
     engine::Node* bubbleLayer() const { return bubbleLayer_; }
     engine::Node* markerLayer() const { return markerLayer_; }
     engine::LabelAtlas* movesLabel() const { return movesLabel_; }
+    engine::Node* movesPill() const { return movesPill_; }
     engine::LabelAtlas* dazhaoLabel() const { return dazhaoLabel_; }
     engine::Node* bottleView() const { return bottleView_; }
     engine::MenuItemToggle* bombButton() const { return bombButton_; }
@@ -111,6 +114,7 @@ private:
     void addToolBadge(engine::Node* button, const char* iconOn, const char* iconOff, int iconZ);
     void setToolBadge(engine::Node* button, engine::LabelAtlas* label, int count);
     void removeAgain(engine::Node* icon);
+    void keepClearOfComboCount(engine::Node& reward);
 
     HelloWorld& layer_;
     std::unordered_map<rules::ViewId, std::weak_ptr<engine::Node>> views_;
@@ -118,6 +122,8 @@ private:
     // Non-owning; the scene graph owns them.
     engine::LayerColor* backColorLayer_ = nullptr;
     engine::Node* boardImage_ = nullptr;
+    engine::Node* movesPill_ = nullptr;
+    engine::Node* itemLayer_ = nullptr;
     engine::Node* emptyMarker_ = nullptr;
     engine::Node* bubbleLayer_ = nullptr;
     engine::Node* markerLayer_ = nullptr;
@@ -137,6 +143,9 @@ private:
     engine::Node* bottleView_ = nullptr;
     engine::LabelAtlas* dazhaoLabel_ = nullptr;
     std::weak_ptr<engine::Node> resultsPanel_;
+    // The reward numbers still rising and the combo banner's count, kept apart on screen.
+    std::vector<std::weak_ptr<engine::Node>> rewardLabels_;
+    std::weak_ptr<engine::Node> comboCount_;
     engine::Vec2 boardPosition_;
     engine::Vec2 bottlePosition_;
 };

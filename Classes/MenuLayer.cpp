@@ -10,6 +10,8 @@
 #include "engine/Director.h"
 #include "engine/Label.h"
 
+#include <utility>
+
 using engine::Director;
 using engine::MenuItemImage;
 using engine::Node;
@@ -183,6 +185,12 @@ void MenuLayer::menuBackCallback(Node* sender) {
     default:
         break;
     }
+}
+
+void MenuLayer::onExit() {
+    Layer::onExit();
+    if (auto fn = std::exchange(onExit_, nullptr))
+        fn();
 }
 
 void MenuLayer::reset(Node* /*sender*/) {

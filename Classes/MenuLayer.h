@@ -5,6 +5,7 @@
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,7 +51,12 @@ public:
 
     const char* typeName() const override { return "MenuLayer"; }
 
+    // Runs once the menu has left the screen, however it was closed.
+    void setOnExit(std::function<void()> fn) { onExit_ = std::move(fn); }
+    void onExit() override;
+
 private:
+    std::function<void()> onExit_;
     engine::Sprite* panel_ = nullptr;
     engine::Menu* menu_ = nullptr;
     engine::MenuItem* resetItem_ = nullptr;

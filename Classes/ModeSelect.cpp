@@ -188,7 +188,9 @@ void ModeSelect::update(float dt) {
 void ModeSelect::menuBackCallback(Node* sender) {
     auto* gm = GameManager::sharedGameManager();
     gm->play(SoundClick);
-    if (sender == nullptr) {
+    // Once the board is on its way, no other button of this screen may open anything: a pop-up pushed now
+    // would stay on the board's stack.
+    if (sender == nullptr || leaving_) {
         return;
     }
     switch (sender->getTag()) {
@@ -199,6 +201,7 @@ void ModeSelect::menuBackCallback(Node* sender) {
         }
         break;
     case kTagPlay:
+        leaving_ = true;
         gm->gameMode = 1;
         Director::instance().replaceScene(HelloWorld::scene());
         break;
@@ -223,6 +226,9 @@ void ModeSelect::keyBackClicked() {
     auto* gm = GameManager::sharedGameManager();
     gm->play(SoundClick);
     engine::log("Android- KeyBackClicked!");
+    if (leaving_) {
+        return;
+    }
     if (gm->closeTopPopup()) {
         return;
     }

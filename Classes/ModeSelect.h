@@ -47,4 +47,5 @@ private:
     engine::Node* buttonMenu_ = nullptr;
     float w_ = 0;
     float h_ = 0;
+    bool leaving_ = false; // play was pressed: the board replaces this screen
 };

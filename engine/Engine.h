@@ -4,6 +4,7 @@
 #include "engine/Action.h"
 #include "engine/Application.h"
 #include "engine/Audio.h"
+#include "engine/ClippingNode.h"
 #include "engine/Director.h"
 #include "engine/Files.h"
 #include "engine/Json.h"

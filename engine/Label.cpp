@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace engine {
 
@@ -115,7 +117,129 @@ std::string firstExisting(std::initializer_list<std::string> candidates) {
     return {};
 }
 
+// --- line breaking ---------------------------------------------------------------------------------------
+
+// One UTF-8 character (its bytes) and its code point.
+struct Glyph {
+    std::string bytes;
+    unsigned cp = 0;
+};
+
+std::vector<Glyph> decode(const std::string& text) {
+    std::vector<Glyph> out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        Glyph g{text.substr(i, n), c};
+        if (n > 1) {
+            g.cp = c & (0x7Fu >> n);
+            for (std::size_t k = 1; k < n && i + k < text.size(); ++k)
+                g.cp = (g.cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+        }
+        out.push_back(std::move(g));
+        i += n;
+    }
+    return out;
+}
+
+bool isCjkCodePoint(unsigned cp) {
+    return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) ||
+           (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) ||
+           (cp >= 0xFF00 && cp <= 0xFFEF) || cp >= 0x20000;
+}
+
+// May not begin a line.
+bool isClosing(unsigned cp) {
+    static const std::u32string closing = U"!),.:;?]}%\u00BB\u2019\u201D\u2026\u3001\u3002\u3009\u300B\u300D"
+                                          U"\u300F\u3011\u3015\u3017\u301F\u30FC\uFF01\uFF09\uFF0C\uFF0E"
+                                          U"\uFF1A\uFF1B\uFF1F\uFF3D\uFF5D\u3005\u309D\u309E\u30FD\u30FE";
+    return closing.find(char32_t(cp)) != std::u32string::npos;
+}
+
+// May not end a line.
+bool isOpening(unsigned cp) {
+    static const std::u32string opening = U"([{\u00AB\u2018\u201C\u3008\u300A\u300C\u300E\u3010\u3014\u3016"
+                                          U"\u301D\uFF08\uFF3B\uFF5B";
+    return opening.find(char32_t(cp)) != std::u32string::npos;
+}
+
+// The text cut into pieces no line break may enter: a Latin word with its trailing spaces, one CJK character,
+// punctuation glued to its neighbour as the rules ask.
+std::vector<std::string> unbreakablePieces(const std::vector<Glyph>& glyphs) {
+    std::vector<std::string> pieces;
+    bool glueNext = false; // the last piece ended with opening punctuation
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const Glyph& g = glyphs[i];
+        const bool space = g.cp == ' ';
+        const bool cjk = isCjkCodePoint(g.cp);
+        bool joins = !pieces.empty() && (glueNext || isClosing(g.cp) || space);
+        if (!joins && !pieces.empty() && !cjk && i > 0) {
+            // Latin after Latin (no space between) stays in the word.
+            const Glyph& prev = glyphs[i - 1];
+            joins = prev.cp != ' ' && !isCjkCodePoint(prev.cp);
+        }
+        if (joins)
+            pieces.back() += g.bytes;
+        else
+            pieces.push_back(g.bytes);
+        glueNext = isOpening(g.cp);
+    }
+    return pieces;
+}
+
+std::string trimSpaces(std::string s) {
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    std::size_t lead = 0;
+    while (lead < s.size() && s[lead] == ' ')
+        ++lead;
+    return s.substr(lead);
+}
+
 } // namespace
+
+std::vector<std::string> LabelTTF::breakLines(const std::string& text, float width,
+                                              const std::function<float(const std::string&)>& measure) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string paragraph = text.substr(start, end - start);
+        std::string line;
+        auto flush = [&] {
+            lines.push_back(trimSpaces(line));
+            line.clear();
+        };
+        for (const std::string& piece : unbreakablePieces(decode(paragraph))) {
+            const std::string joined = line + piece;
+            if (line.empty() || measure(trimSpaces(joined)) <= width) {
+                line = line.empty() ? trimSpaces(piece) + (piece.back() == ' ' ? " " : "") : joined;
+            } else {
+                flush();
+                line = piece;
+                while (!line.empty() && line.front() == ' ')
+                    line.erase(0, 1);
+            }
+            // A piece wider than the whole line (a long word) goes character by character.
+            if (measure(trimSpaces(line)) > width && decode(trimSpaces(line)).size() > 1) {
+                std::string part;
+                for (const Glyph& g : decode(trimSpaces(line))) {
+                    if (!part.empty() && measure(part + g.bytes) > width) {
+                        lines.push_back(part);
+                        part.clear();
+                    }
+                    part += g.bytes;
+                }
+                line = part;
+            }
+        }
+        flush();
+        if (end >= text.size())
+            break;
+        start = end + 1;
+    }
+    return lines;
+}
 
 std::string LabelTTF::resolveFontFile(const std::string& fontName, const std::string& text) {
     if (hasCjk(text)) {
@@ -192,8 +316,18 @@ void LabelTTF::render() {
                                                      : TTF_WRAPPED_ALIGN_CENTER;
     TTF_SetFontWrappedAlign(font, align);
     SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* text =
-        TTF_RenderUTF8_Blended_Wrapped(font, text_.c_str(), white, Uint32(std::max(0.0f, box.width)));
+    std::string shown = text_;
+    if (box.width > 0) {
+        // Our own breaks (CJK rules); the renderer then only follows the newlines.
+        const auto lines = breakLines(text_, box.width, [font](const std::string& piece) {
+            int w = 0, h = 0;
+            return TTF_SizeUTF8(font, piece.c_str(), &w, &h) == 0 ? float(w) : 0.0f;
+        });
+        shown.clear();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            shown += (i ? "\n" : "") + (lines[i].empty() ? std::string(" ") : lines[i]);
+    }
+    SDL_Surface* text = TTF_RenderUTF8_Blended_Wrapped(font, shown.c_str(), white, 0);
     if (!text) {
         setTexture(nullptr);
         return;

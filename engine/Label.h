@@ -3,7 +3,9 @@
 
 #include "engine/Sprite.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -56,6 +58,12 @@ public:
     const std::string& getString() const { return text_; }
     const std::string& getFontName() const { return fontName_; }
     float getFontSize() const { return fontSize_; }
+
+    // The lines a box of the width shows: broken at spaces and between CJK characters, never before
+    // closing punctuation nor after opening punctuation, Latin words kept whole unless one alone is too
+    // wide; '\n' always breaks. measure gives the width of a piece of text.
+    static std::vector<std::string> breakLines(const std::string& text, float width,
+                                               const std::function<float(const std::string&)>& measure);
 
     // Path of the font file used for a name and a text, or empty when none is found.
     static std::string resolveFontFile(const std::string& fontName, const std::string& text);

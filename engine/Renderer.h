@@ -9,6 +9,7 @@
 #include "engine/Types.h"
 
 #include <cstdint>
+#include <optional>
 
 struct SDL_Surface;
 
@@ -47,6 +48,12 @@ public:
     // renderer kept on the GPU is made again. Nothing of the scene is touched.
     virtual void restoreAfterContextLoss() { releaseTextures(); }
 
+    // Limits drawing on the current target to the rectangle (points, origin bottom left, in the target's
+    // space); nullopt lifts the limit. An off-screen image starts unclipped and endImage gives the outer
+    // target its clip back.
+    virtual void setClip(std::optional<Rect> clip) = 0;
+    std::optional<Rect> clip() const { return clip_; }
+
     // Sprites drawn since the start (statistics).
     std::uint64_t drawCalls() const { return drawCalls_; }
 
@@ -56,6 +63,7 @@ protected:
     Renderer& operator=(const Renderer&) = delete;
 
     Size logical_;
+    std::optional<Rect> clip_;
     std::uint64_t drawCalls_ = 0;
 };
 

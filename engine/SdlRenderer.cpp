@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -135,11 +136,14 @@ void SdlRenderer::fillRect(float w, float h, const Affine& m, Color4B color, Ble
 }
 
 void SdlRenderer::pushTarget(SDL_Texture* target, Size size) {
-    if (depth_ == 0)
+    if (depth_ == 0) {
         savedTarget_ = SDL_GetRenderTarget(sdl_);
+        savedClip_ = clip_;
+    }
     ++depth_;
     SDL_SetRenderTarget(sdl_, target);
     current_ = size;
+    setClip(std::nullopt);
 }
 
 void SdlRenderer::popTarget() {
@@ -148,6 +152,23 @@ void SdlRenderer::popTarget() {
     --depth_;
     SDL_SetRenderTarget(sdl_, savedTarget_);
     current_ = logical_;
+    setClip(savedClip_);
+}
+
+void SdlRenderer::setClip(std::optional<Rect> clip) {
+    clip_ = clip;
+    if (!sdl_)
+        return;
+    if (!clip) {
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        return;
+    }
+    // Whole pixels covering the rectangle; SDL counts y from the top.
+    const int x0 = int(std::floor(clip->minX())), x1 = int(std::ceil(clip->maxX()));
+    const int top = int(std::floor(current_.height - clip->maxY()));
+    const int bottom = int(std::ceil(current_.height - clip->minY()));
+    const SDL_Rect r{x0, top, std::max(0, x1 - x0), std::max(0, bottom - top)};
+    SDL_RenderSetClipRect(sdl_, &r);
 }
 
 bool SdlRenderer::beginImage(Texture& start, int width, int height) {

@@ -25,6 +25,7 @@ public:
     bool beginImage(Texture& start, int width, int height) override;
     SDL_Surface* endImage() override;
     void releaseTextures() override;
+    void setClip(std::optional<Rect> clip) override;
 
 private:
     // Redirects drawing into a texture of target access; height = the target's height in points, used
@@ -35,6 +36,7 @@ private:
     SDL_Renderer* sdl_;
     Size current_;
     SDL_Texture* savedTarget_ = nullptr;
+    std::optional<Rect> savedClip_;
     SDL_Texture* image_ = nullptr;
     int imageWidth_ = 0, imageHeight_ = 0;
     int depth_ = 0;

@@ -10,8 +10,8 @@
 // off after the last turn until gameOver has run).
 //
 //   build:    Random::shared().seedFromTime(); rules.loadProfile(); then, inside reloadUI,
-//             rules.randomBackColor() -> rules.buildItemViews() -> rules.reloadBubbles() ->
-//             rules.updateEmptyGrid() -> rules.turnRobots(); and updateBigOpcity/updateStepLabel.
+//             rules.randomBackColor() -> rules.buildItemViews() -> rules.updateEmptyGrid() ->
+//             rules.turnRobots() -> rules.reloadBubbles(); and updateBigOpcity/updateStepLabel.
 //   slide:    touch-down -> beginSlide(g) (line to hold, or why not); release after settling ->
 //             c = checkMoved(touchedViewPosition).
 //   rotation: touch-down -> beginRotation(g); first drag -> buildRotationStrip(vertical) (move all

@@ -18,9 +18,9 @@ void buildScreen(GameRules& rules) {
         view.showToolCount(tool, rules.toolCount(tool));
     rules.updateBigOpcity();
     rules.buildItemViews();
-    rules.reloadBubbles();
     rules.updateEmptyGrid();
     rules.turnRobots();
+    rules.reloadBubbles();
 }
 
 bool slide(GameRules& rules, GridPoint g) {

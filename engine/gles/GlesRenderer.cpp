@@ -211,17 +211,47 @@ void GlesRenderer::setLogicalSize(Size s) {
 void GlesRenderer::applyTarget() {
     if (inImage_) {
         glBindFramebuffer(GL_FRAMEBUFFER, imageFbo_);
-        glViewport(0, 0, imageW_, imageH_);
+        viewX_ = viewY_ = 0;
+        viewW_ = imageW_;
+        viewH_ = imageH_;
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (logical_.width <= 0 || logical_.height <= 0) {
+            viewX_ = viewY_ = 0;
+            viewW_ = outputW_;
+            viewH_ = outputH_;
+        } else {
+            const float scale = std::min(float(outputW_) / logical_.width, float(outputH_) / logical_.height);
+            viewW_ = int(std::floor(logical_.width * scale));
+            viewH_ = int(std::floor(logical_.height * scale));
+            viewX_ = (outputW_ - viewW_) / 2;
+            viewY_ = (outputH_ - viewH_) / 2;
+        }
+    }
+    glViewport(viewX_, viewY_, viewW_, viewH_);
+    applyClip();
+}
+
+void GlesRenderer::setClip(std::optional<Rect> clip) {
+    flush();
+    clip_ = clip;
+    applyClip();
+}
+
+void GlesRenderer::applyClip() {
+    if (!clip_) {
+        glDisable(GL_SCISSOR_TEST);
         return;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (logical_.width <= 0 || logical_.height <= 0) {
-        glViewport(0, 0, outputW_, outputH_);
-        return;
-    }
-    const float scale = std::min(float(outputW_) / logical_.width, float(outputH_) / logical_.height);
-    const int w = int(std::floor(logical_.width * scale)), h = int(std::floor(logical_.height * scale));
-    glViewport((outputW_ - w) / 2, (outputH_ - h) / 2, w, h);
+    // Whole pixels covering the rectangle; GL counts y from the bottom, as points do.
+    const float sx = current_.width > 0 ? float(viewW_) / current_.width : 1;
+    const float sy = current_.height > 0 ? float(viewH_) / current_.height : 1;
+    const int x0 = viewX_ + int(std::floor(clip_->minX() * sx)),
+              x1 = viewX_ + int(std::ceil(clip_->maxX() * sx));
+    const int y0 = viewY_ + int(std::floor(clip_->minY() * sy)),
+              y1 = viewY_ + int(std::ceil(clip_->maxY() * sy));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
 }
 
 void GlesRenderer::deleteDoomed() {
@@ -238,6 +268,7 @@ void GlesRenderer::clear(Color4B c) {
     glDisable(GL_SCISSOR_TEST);
     glClearColor(float(c.r) / 255, float(c.g) / 255, float(c.b) / 255, float(c.a) / 255);
     glClear(GL_COLOR_BUFFER_BIT);
+    applyClip();
 }
 
 unsigned GlesRenderer::textureName(Texture& tex) {
@@ -398,6 +429,8 @@ bool GlesRenderer::beginImage(Texture& start, int width, int height) {
     }
     inImage_ = true;
     current_ = {float(width), float(height)};
+    outerClip_ = clip_;
+    clip_.reset();
     applyTarget();
     return true;
 }
@@ -429,6 +462,7 @@ SDL_Surface* GlesRenderer::endImage() {
     glDeleteTextures(1, &imageTexture_);
     imageFbo_ = imageTexture_ = 0;
     batchTexture_ = 0;
+    clip_ = outerClip_;
     applyTarget();
     return s;
 }

@@ -40,6 +40,7 @@ public:
     bool beginImage(Texture& start, int width, int height) override;
     SDL_Surface* endImage() override;
     void releaseTextures() override;
+    void setClip(std::optional<Rect> clip) override;
 
     // Sends the queued quads to GL (before reading pixels or handing the frame to the display).
     void flush();
@@ -69,6 +70,8 @@ private:
     unsigned textureName(Texture& tex);
     void quad(unsigned texture, int mode, const Vertex (&corners)[4]);
     void applyTarget();
+    // The clip rectangle as a scissor box in the current target's pixels.
+    void applyClip();
     // Deletes the names of textures that died since (in this renderer's context).
     void deleteDoomed();
     bool makeImageTarget();
@@ -92,6 +95,8 @@ private:
     unsigned imageFbo_ = 0;
     int imageW_ = 0, imageH_ = 0;
     bool inImage_ = false;
+    std::optional<Rect> outerClip_; // the window's clip while an off-screen image is drawn
+    int viewX_ = 0, viewY_ = 0, viewW_ = 0, viewH_ = 0;
 
     std::uint64_t uploads_ = 0;
 };

@@ -1,9 +1,12 @@
 // The board screen's build, HUD labels, back and menu keys, the end of the game.
 #include "BoardTest.h"
 
+#include "GalleryLayer.h"
 #include "GameOver.h"
+#include "MenuLayer.h"
 #include "VantorUserDefault_android.h"
 #include "engine/Label.h"
+#include "newbeeLayer.h"
 #include "rules/Bots.h"
 #include "rules/Grid.h"
 #include "rules/Slide.h"
@@ -52,6 +55,60 @@ TEST_F(ScreenTest, MovesLabelBlinksFromNineStepsOn) {
     cmdOk("set-field stepLeft 12"); // steps won: the blink stops, white
     EXPECT_EQ(label->numberOfRunningActions(), 0u);
     EXPECT_EQ(label->getColor(), engine::colors::white);
+}
+
+TEST_F(ScreenTest, MovesPillHoldsCountsOfUpToFourDigits) {
+    engine::LabelAtlas* label = board()->inspect().movesLabel();
+    engine::Node* pill = board()->inspect().movesPill();
+    ASSERT_NE(pill, nullptr);
+    ASSERT_EQ(pill->getParent(), label->getParent());
+    for (int steps : {5, 42, 150, 1500, 9999}) {
+        cmdOk("set-field stepLeft " + std::to_string(steps));
+        const engine::Rect digits = label->boundingBox(), behind = pill->boundingBox();
+        EXPECT_GE(behind.maxX(), digits.maxX() + 4) << steps;
+        EXPECT_LE(behind.maxX(), digits.maxX() + 40) << steps; // not a long empty tail either
+        EXPECT_LE(behind.minX(), digits.minX()) << steps;
+        EXPECT_LE(behind.minY(), digits.minY() + 8) << steps;
+    }
+}
+
+TEST_F(ScreenTest, ComboBonusAndRewardsRiseBesideTheComboCount) {
+    // A combo's own bonus (shown at the board's centre) and a merge's reward in the middle of the board.
+    for (int combo : {2, 3, 4}) {
+        rules::ViewEffects& fx = board()->inspect().effects();
+        fx.showRewardNumber(combo == 2 ? 2 : combo == 3 ? 4 : 6, true, {320, 320});
+        fx.showComboBanner(combo);
+        fx.showRewardNumber(1, true, {312, 260});
+        engine::Node* image = board()->inspect().boardImage();
+        for (int frame = 0; frame < 60; frame += 5) {
+            std::vector<engine::Rect> rewards;
+            engine::Rect count{};
+            for (const auto& child : image->getChildren()) {
+                if (child->getZOrder() == 500 && dynamic_cast<engine::LabelAtlas*>(child.get()))
+                    rewards.push_back(child->boundingBox());
+                if (child->getZOrder() == 510)
+                    for (const auto& inner : child->getChildren())
+                        if (auto* digits = dynamic_cast<engine::LabelAtlas*>(inner.get())) {
+                            const engine::Rect b = digits->boundingBox();
+                            const engine::Vec2 o = child->convertToWorldSpace(b.origin),
+                                               e = child->convertToWorldSpace({b.maxX(), b.maxY()});
+                            const engine::Vec2 lo = image->convertToNodeSpace(o),
+                                               hi = image->convertToNodeSpace(e);
+                            count = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+                        }
+            }
+            ASSERT_EQ(rewards.size(), 2u) << combo;
+            for (const engine::Rect& r : rewards) {
+                const bool apart = r.maxX() <= count.minX() || r.minX() >= count.maxX() ||
+                                   r.maxY() <= count.minY() || r.minY() >= count.maxY();
+                EXPECT_TRUE(apart) << "combo " << combo << " frame " << frame << " reward at " << r.minX();
+                EXPECT_GE(r.minX(), 0);
+                EXPECT_LE(r.maxX(), 624);
+            }
+            frames(5);
+        }
+        frames(80); // everything gone
+    }
 }
 
 TEST_F(ScreenTest, ScoreLabelShowsTheScoreByLanguage) {
@@ -181,11 +238,177 @@ TEST_F(ScreenTest, RandomGameKeepsTheViewsOnTheirCells) {
             ASSERT_NE(v, nullptr) << "turn " << turns << " cell " << i;
             const rules::Point c = rules::getPositionFromIDX(i);
             ASSERT_EQ(v->getPosition(), (engine::Vec2{c.x, c.y})) << "turn " << turns << " cell " << i;
-            ASSERT_EQ(v->getParent(), board()->inspect().boardImage());
+            ASSERT_EQ(v->getParent(), board()->inspect().itemLayer());
         }
     }
     EXPECT_TRUE(board()->inspect().gameEnded());
     EXPECT_TRUE(state()["gameOver"].asBool());
+}
+
+} // namespace
+} // namespace boardtest
+
+namespace boardtest {
+namespace {
+
+using ItemClipTest = BoardTest;
+
+// Colour of the window pixel under the window point (origin bottom left).
+engine::Color4B windowPixel(engine::HeadlessBackend& backend, engine::Vec2 p) {
+    engine::Director::instance().render();
+    const float scale = float(backend.widthPx()) / engine::Director::instance().getWinSize().width;
+    return backend.pixel(int(p.x * scale), int(float(backend.heightPx()) - 1 - p.y * scale));
+}
+
+TEST_F(ItemClipTest, ItemViewsOutsideTheBoardAreNotDrawn) {
+    setCells(14);
+    engine::Node* items = board()->inspect().itemLayer();
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items->getParent(), board()->inspect().boardImage());
+    EXPECT_EQ(items->getContentSize(), board()->inspect().boardImage()->getContentSize());
+
+    engine::Node* view = board()->inspect().viewNode(board()->inspect().rules().itemView(0));
+    ASSERT_NE(view, nullptr);
+    const engine::Vec2 home = view->getPosition();
+    // Where a refill starts its fall (over the moves pill and the bottle), beside the board's left and right
+    // edges (a rotation's wrapped copies), and just inside the top edge.
+    const struct {
+        engine::Vec2 at;
+        bool shows;
+    } cases[] = {{{52, 624 + 60}, false},
+                 {{52, 624 + 160}, false},
+                 {{-60, 300}, false},
+                 {{624 + 60, 300}, false},
+                 {{52, 624 - 20}, true}};
+    for (const auto& c : cases) {
+        const engine::Vec2 probe = board()->inspect().boardImage()->convertToWorldSpace(c.at);
+        view->setPosition(home);
+        const engine::Color4B before = windowPixel(backend(), probe);
+        view->setPosition(c.at);
+        const engine::Color4B after = windowPixel(backend(), probe);
+        EXPECT_EQ(before != after, c.shows) << c.at.x << "," << c.at.y;
+    }
+    view->setPosition(home);
+}
+
+using RobotBuildTest = BoardTest;
+
+// Every robot's facing, its mark and its bubble view agree.
+void expectBubblesWhereRobotsFace(const engine::Json& s, engine::Node* bubbles, const std::string& when) {
+    std::vector<int> expected(36, -1);
+    for (int i = 0; i < 36; ++i) {
+        const int v = s["cells"][static_cast<std::size_t>(i)].asInt();
+        if (v < 17 || v > 20)
+            continue;
+        const int faced = rules::neighbourIndex(i, v - 17);
+        ASSERT_GE(faced, 0) << when << " robot " << i;
+        expected[static_cast<std::size_t>(faced)] = v - 17;
+    }
+    std::vector<int> marks;
+    for (std::size_t i = 0; i < 36; ++i)
+        marks.push_back(s["bubbleMarks"][i].asInt());
+    EXPECT_EQ(marks, expected) << when;
+    std::vector<int> shown(36, -1);
+    for (const auto& bubble : bubbles->getChildren()) {
+        const engine::Vec2 at = bubble->getPosition();
+        shown[static_cast<std::size_t>(rules::convertToIDXByPoint({at.x, at.y}))] =
+            static_cast<int>(bubble->getRotation()) / 90;
+    }
+    EXPECT_EQ(shown, expected) << when;
+}
+
+TEST_F(RobotBuildTest, BubblesSitWhereTheRobotsFaceAfterTheBuildAndAfterAResume) {
+    // Robots facing up at 21 and 33 and down at 8 before the build; the build turns each one on.
+    setCells(12, {{21, 17}, {8, 19}, {33, 17}});
+    engine::Json s = state();
+    EXPECT_EQ(s["cells"][21].asInt(), 18);
+    expectBubblesWhereRobotsFace(s, board()->inspect().bubbleLayer(), "after the build");
+
+    cmdOk("slide 5 2"); // a quiet move: the game is saved with the robots as they turned
+    cmdOk("start board");
+    s = state();
+    ASSERT_EQ(s["screen"].asString(), "board");
+    expectBubblesWhereRobotsFace(s, board()->inspect().bubbleLayer(), "after the resume");
+}
+
+} // namespace
+} // namespace boardtest
+
+namespace boardtest {
+namespace {
+
+using PopupOrderTest = BoardTest;
+
+// Where a node stands in its parent's drawing order.
+std::size_t drawIndex(engine::Node* node) {
+    const auto order = node->getParent()->childrenInDrawOrder();
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (order[i].get() == node)
+            return i;
+    return order.size();
+}
+
+TEST_F(PopupOrderTest, PauseMenuDuringTheTutorialOpensAboveItAndTheTutorialGoesOnAfter) {
+    VantorUserDefault_android::sharedUserDefault()->setBoolForKey("newbee", true);
+    cmdOk("start board");
+    auto* tutorial = dynamic_cast<newbeeLayer*>(board()->getChildByTag(HelloWorld::kTutorialTag).get());
+    ASSERT_NE(tutorial, nullptr);
+    ASSERT_EQ(tutorial->getTutorialStep(), 0);
+
+    ctx.key(engine::Key::Back);
+    auto& popups = GameManager::sharedGameManager()->popups;
+    ASSERT_EQ(popups.size(), 1u);
+    auto* menu = dynamic_cast<MenuLayer*>(popups.back());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getParent(), board());
+    EXPECT_GT(drawIndex(menu), drawIndex(tutorial));
+    EXPECT_FALSE(tutorial->isVisible()); // no hand or highlight over the menu's buttons
+
+    // Resume (where the tutorial's OK stands below) closes the menu, and the tutorial is back where it was.
+    const auto ok = tutorial->okButtonInWindow();
+    ASSERT_TRUE(ok.has_value());
+    const auto resume = menu->primaryButtonInWindow();
+    ASSERT_TRUE(resume.has_value());
+    tap(engine::Vec2{resume->x, resume->y});
+    EXPECT_TRUE(popups.empty());
+    EXPECT_TRUE(tutorial->isVisible());
+    EXPECT_EQ(tutorial->getTutorialStep(), 0);
+    tap(engine::Vec2{ok->x, ok->y});
+    EXPECT_EQ(tutorial->getTutorialStep(), 1);
+
+    // Closed by the back key, the menu brings the tutorial back too.
+    ctx.key(engine::Key::Back);
+    EXPECT_FALSE(tutorial->isVisible());
+    ctx.key(engine::Key::Back);
+    EXPECT_TRUE(popups.empty());
+    EXPECT_TRUE(tutorial->isVisible());
+    VantorUserDefault_android::sharedUserDefault()->setBoolForKey("newbee", false);
+}
+
+TEST_F(PopupOrderTest, DetailArrivingAfterTheCollectionOpenedIsDrawnAboveIt) {
+    ctx.key(engine::Key::Back);
+    auto& popups = GameManager::sharedGameManager()->popups;
+    auto* menu = dynamic_cast<MenuLayer*>(popups.back());
+    ASSERT_NE(menu, nullptr);
+    menu->menuBackCallback(menu->button(MenuLayer::kTagGallery));
+    ASSERT_EQ(popups.size(), 1u);
+    engine::Node* gallery = popups.back();
+    ASSERT_NE(dynamic_cast<GalleryLayer*>(gallery), nullptr);
+
+    board()->playAnimate(3); // the item made a moment before the collection opened
+    ASSERT_EQ(popups.size(), 2u);
+    engine::Node* detail = popups.back();
+    ASSERT_NE(dynamic_cast<DetailLayer*>(detail), nullptr);
+    ASSERT_EQ(detail->getParent(), gallery->getParent());
+    EXPECT_GT(drawIndex(detail), drawIndex(gallery));
+
+    const engine::Node::Ptr keep = detail->sharedPtr();
+    ctx.key(engine::Key::Back); // the detail, which is on top
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups.back(), gallery);
+    EXPECT_EQ(detail->getParent(), nullptr);
+    ctx.key(engine::Key::Back);
+    EXPECT_TRUE(popups.empty());
 }
 
 } // namespace

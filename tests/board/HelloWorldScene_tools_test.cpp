@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "AlertLayer.h"
 #include "VantorUserDefault_android.h"
 #include "rules/Grid.h"
 
@@ -126,6 +127,50 @@ TEST_F(ToolsTest, CancelDisarmsAndSpendsNothing) {
     EXPECT_EQ(setting("bombLeft"), 10);
     EXPECT_EQ(setting("gold"), 200);
     EXPECT_EQ(s["stepLeft"].asInt(), 150);
+}
+
+TEST_F(ToolsTest, CancelAfterANewerPopUpDisarmedTheToolLeavesItDisarmed) {
+    struct Case {
+        const char* button;
+        const char* pick;
+        const char* flag;
+    };
+    for (const Case& c :
+         {Case{"bomb", "cell 2 4", "bombTargeting"}, Case{"two", "cell 2 3", "twoTargeting"}}) {
+        setCells(14, {{20, 0}, {21, 0}, {26, 1}});
+        cmdOk(std::string("button ") + c.button);
+        engine::Json s = cmdOk(c.pick);
+        ASSERT_EQ(s["popups"].size(), 1u) << c.button;
+        board()->playAnimate(1);    // a collection item's detail arrives over the confirmation
+        ctx.key(engine::Key::Back); // closes the detail and disarms the tool
+        s = state();
+        ASSERT_FALSE(s[c.flag].asBool()) << c.button;
+        ASSERT_EQ(s["popups"].size(), 1u) << c.button;
+        s = cmdOk("cancel-popup");
+        EXPECT_FALSE(s[c.flag].asBool()) << c.button;
+        EXPECT_EQ(board()->inspect().markerLayer()->getChildrenCount(), 0u) << c.button;
+        EXPECT_EQ(s["popups"].size(), 0u) << c.button;
+        EXPECT_TRUE(s["alerts"].asArray().empty()) << c.button;
+    }
+}
+
+TEST_F(ToolsTest, ConfirmationLeavesThePickedItemInSight) {
+    // Every row, so the panel has to go above some picks and below others.
+    for (int row = 0; row < 6; ++row) {
+        setCells(14, {{row * 6 + 1, 0}});
+        cmdOk("button bomb");
+        cmdOk("cell 1 " + std::to_string(row));
+        auto* confirmation = dynamic_cast<AlertLayer*>(GameManager::sharedGameManager()->popups.back());
+        ASSERT_NE(confirmation, nullptr) << row;
+        ASSERT_NE(confirmation->background, nullptr);
+        const engine::Rect panel = confirmation->background->boundingBox();
+        const engine::Vec2 cell = board()->inspect().cellCentreInWindow(1, row);
+        const bool apart = panel.minY() >= cell.y + 52 || panel.maxY() <= cell.y - 52;
+        EXPECT_TRUE(apart) << "row " << row << ": panel " << panel.minY() << ".." << panel.maxY();
+        EXPECT_GE(panel.minY(), 0) << row;
+        EXPECT_LE(panel.maxY(), engine::Director::instance().getWinSize().height) << row;
+        cmdOk("cancel-popup");
+    }
 }
 
 TEST_F(ToolsTest, ShuffleKeepsTheItemsAndSpendsNoStep) {

@@ -67,8 +67,8 @@ TEST_F(TouchTest, DragIsClampedToOneCellAndFollowsTheFingerBack) {
 
 TEST_F(TouchTest, LineBlockedAtItsThirdCellWobblesOnlyThatCellsBubbles) {
     // Empty cell at (0, 2); the touched cell (5, 2) holds the line 17, 16, 15, 14, 13. Robots cover 15 (from
-    // 21, facing up), 14 (from 8, facing down) and 27 (from 33, facing up).
-    cmdOk("set-cells " + quietCells(12, {{21, 17}, {8, 19}, {33, 17}}));
+    // 21, facing up), 14 (from 8, facing down) and 27 (from 33, facing up) once the build has turned them on.
+    cmdOk("set-cells " + quietCells(12, {{21, 20}, {8, 18}, {33, 20}}));
     const std::vector<int> marks = ints(state()["bubbleMarks"]);
     ASSERT_EQ(marks[15], 0);
     ASSERT_EQ(marks[14], 2);

@@ -142,6 +142,83 @@ std::shared_ptr<Texture> cut(const std::shared_ptr<Texture>& image, float fracti
     return rt->getTexture();
 }
 
+// Widths in cells: a CJK character 2, anything else 1.
+float cells(const std::string& text) {
+    float w = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        w += c >= 0xE0 ? 2 : 1;
+    }
+    return w;
+}
+
+TEST(LabelLines, BreaksByTheCjkRulesAndKeepsLatinWordsWhole) {
+    const struct {
+        const char* text;
+        float width;
+        std::vector<std::string> lines;
+    } cases[] = {
+        // Closing punctuation never starts a line: the character before it goes down with it.
+        {"好玩吗？喜欢就去评分！", 10, {"好玩吗？喜", "欢就去评", "分！"}},
+        {"去评分！", 6, {"去评", "分！"}},
+        // A Latin word inside Chinese stays whole, on the next line when it does not fit.
+        {"请到Google商店评分", 10, {"请到Google", "商店评分"}},
+        {"去Google Play评分", 10, {"去Google", "Play评分"}},
+        // Opening punctuation stays with what follows.
+        {"点击「继续」按钮", 8, {"点击「继", "续」按钮"}},
+        // English breaks at spaces only; a word too long for the box goes by characters.
+        {"Rate the game now", 9, {"Rate the", "game now"}},
+        {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
+        // Newlines always break.
+        {"one\ntwo", 20, {"one", "two"}},
+        {"", 5, {""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LabelTTF::breakLines(c.text, c.width, cells), c.lines) << c.text;
+}
+
+TEST_F(RenderTest, ClippingNodeDrawsChildrenInsideItsRectangleAndNestedOnesInTheOverlap) {
+    auto square = [&](float size, Color4B c) {
+        return Sprite::createWithTexture(enginetest::solidTexture(int(size), int(size), c));
+    };
+    auto outer = ClippingNode::create({60, 50}); // window (20,30)-(80,80)
+    outer->setPosition(20, 30);
+    scene->addChild(outer);
+    auto red = square(200, {255, 0, 0, 255});
+    red->setPosition(30, 25);
+    outer->addChild(red);
+    auto inner = ClippingNode::create({100, 100}); // window (60,70)-(160,170), overlap (60,70)-(80,80)
+    inner->setPosition(40, 40);
+    outer->addChild(inner, 1);
+    auto green = square(200, {0, 255, 0, 255});
+    green->setPosition(50, 50);
+    inner->addChild(green);
+    auto blue = square(20, {0, 0, 255, 255}); // a later sibling: no clip left over
+    blue->setPosition(150, 150);
+    scene->addChild(blue);
+
+    const struct {
+        float x, y;
+        Color4B colour;
+    } cases[] = {
+        {25, 35, {255, 0, 0, 255}},   {78, 78, {0, 255, 0, 255}}, {50, 75, {255, 0, 0, 255}},
+        {10, 35, {0, 0, 0, 255}},     {90, 35, {0, 0, 0, 255}},   {25, 85, {0, 0, 0, 255}},
+        {25, 25, {0, 0, 0, 255}},     {85, 75, {0, 0, 0, 255}},   {70, 90, {0, 0, 0, 255}},
+        {150, 150, {0, 0, 255, 255}},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(sameColour(pixelAt(c.x, c.y), c.colour)) << c.x << "," << c.y;
+    EXPECT_FALSE(director().renderer()->clip().has_value());
+
+    // Scaled and moved, the clip follows the node's box on screen.
+    outer->setScale(2);
+    EXPECT_TRUE(sameColour(pixelAt(130, 100), {255, 0, 0, 255}));
+    EXPECT_TRUE(sameColour(pixelAt(130, 120), {0, 255, 0, 255}));
+    EXPECT_TRUE(sameColour(pixelAt(145, 100), {0, 0, 0, 255}));
+}
+
 TEST_F(RenderTest, RenderTextureCutAtHalfIsClearAndAtOneAndAHalfIntact) {
     // Half-transparent pixels too, so the copy must keep alpha as it is.
     auto image = enginetest::makeTexture(30, 60, [](int x, int y) {
@@ -165,6 +242,19 @@ TEST_F(RenderTest, RenderTextureCutAtHalfIsClearAndAtOneAndAHalfIntact) {
         for (int x = 0; x < 30; ++x)
             differing += !sameColour(all->pixel(x, y), image->pixel(x, 59 - y), 1);
     EXPECT_EQ(differing, 0);
+
+    // A render texture made while a clip is on keeps its own (none) and gives the clip back.
+    Renderer* renderer = director().renderer();
+    renderer->setClip(Rect{0, 0, 5, 5});
+    auto clipped = cut(image, 1.5f);
+    ASSERT_TRUE(clipped);
+    differing = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 30; ++x)
+            differing += !sameColour(clipped->pixel(x, y), image->pixel(x, 59 - y), 1);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(renderer->clip(), (std::optional<Rect>{Rect{0, 0, 5, 5}}));
+    renderer->setClip(std::nullopt);
 
     // At 1.0 the bottom half stays; shown flipped, it sits at the bottom of the sprite.
     auto half = cut(image, 1.0f);

@@ -297,6 +297,44 @@ TEST_F(TitleTest, PlayAlwaysStartsModeOne) {
     }
 }
 
+TEST_F(TitleTest, PlayWithAnotherButtonInTheSameFrameLeavesTheBoardWithNoPopUp) {
+    store()->setBoolForKey("newbee", false);
+    for (auto other : {ModeSelect::kTagGallery, ModeSelect::kTagSettings, ModeSelect::kTagHelp}) {
+        ModeSelect* layer = openTitle();
+        // Two taps before the next frame: the board has not replaced the title yet.
+        tap(centreOf(layer->button(ModeSelect::kTagPlay)));
+        tap(centreOf(layer->button(other)));
+        frames(1);
+        ASSERT_NE(runningScene()->getChildByTag<HelloWorld>(HelloWorld::kTag), nullptr) << other;
+        EXPECT_TRUE(gm()->popups.empty()) << other;
+        back(); // the first back key on the board opens the pause menu
+        ASSERT_EQ(gm()->popups.size(), 1u) << other;
+        EXPECT_NE(dynamic_cast<MenuLayer*>(gm()->popups.back()), nullptr) << other;
+        gm()->popups.clear();
+    }
+}
+
+TEST_F(TitleTest, ScrollingStripsShowNoSeamWhereTwoCopiesMeet) {
+    // Where one copy of a strip ends the next begins: the columns at the join look like their neighbours.
+    for (const char* name : {"start_bottom.png", "start_bottom1.png", "start_top.png", "start_top1.png"}) {
+        auto texture = engine::Director::instance().textureCache().load(name);
+        ASSERT_NE(texture, nullptr) << name;
+        const int w = texture->pixelWidth(), h = texture->pixelHeight();
+        auto darkness = [&](int x) {
+            long sum = 0;
+            for (int y = 0; y < h; ++y) {
+                const engine::Color4B c = texture->pixel(x, y);
+                sum += (255 * 3 - (c.r + c.g + c.b)) * c.a / 255;
+            }
+            return sum / h;
+        };
+        for (int x : {0, w - 1}) {
+            const int inside = x == 0 ? 3 : w - 4;
+            EXPECT_LE(darkness(x), darkness(inside) + 20) << name << " column " << x;
+        }
+    }
+}
+
 TEST_F(TitleTest, MenuKeyOnlyLogs) {
     openTitle();
     engine::LogCapture log;

@@ -33,6 +33,8 @@ TEST_F(LaunchFlowTest, LaunchPlayGiveUpAndBackToTheTitle) {
     frames(1);
     ModeSelect* first = title();
     ASSERT_NE(first, nullptr);
+    // A new title may reuse the old one's address: whether it is new shows in the old one being gone.
+    const std::weak_ptr<engine::Node> firstTitle = first->sharedPtr();
     EXPECT_EQ(musicStarts(), 1);
 
     tap(centreOf(first->button(ModeSelect::kTagPlay)));
@@ -59,7 +61,7 @@ TEST_F(LaunchFlowTest, LaunchPlayGiveUpAndBackToTheTitle) {
 
     ModeSelect* again = title();
     ASSERT_NE(again, nullptr);
-    EXPECT_NE(again, first);
+    EXPECT_TRUE(firstTitle.expired());
     EXPECT_TRUE(gm()->popups.empty());
     EXPECT_FALSE(store()->getBoolForKey("g1_ingame", true));
     // The music went on playing through the game and was not started again.

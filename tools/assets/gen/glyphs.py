@@ -18,6 +18,10 @@ STYLE = {
 
 SHOWN_AS = {":": "+", ";": "分"}
 
+# strips whose cells are far taller than wide: their digits are drawn smaller rather than squeezed below this
+# much of their own width (the results' per-row gold)
+MIN_SQUEEZE = {"number_coinb.png": 0.75}
+
 
 def _strip(entry):
     fill, outline, top = STYLE[entry.name]
@@ -38,6 +42,11 @@ def _strip(entry):
             size = (gh - 2 * sw) / (0.95 if cjk else 0.76)
             adv = f.width(shown, size)
             sx = min(1.0, (gw - 2 * sw - 2) / adv)
+            least = MIN_SQUEEZE.get(entry.name, 0)
+            if sx < least:
+                size *= sx / least
+                adv = f.width(shown, size)
+                sx = least
             x0 = gw * i + (gw - adv * sx) / 2
             base = gh / 2 + size * (0.36 if cjk else 0.365)
             st = ""

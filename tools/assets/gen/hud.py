@@ -77,10 +77,14 @@ def _bubble_s(w, h):
 
 @art("bomb.png")
 def _bomb_mark(w, h):
-    b = (f'<circle cx="52" cy="52" r="38" fill="#ff5a5a" fill-opacity="0.12" stroke="#e23b3b" stroke-width="5"/>'
-         f'<circle cx="52" cy="52" r="6" fill="#e23b3b"/>'
-         + "".join(f'<line x1="{52 + 30 * dx}" y1="{52 + 30 * dy}" x2="{52 + 48 * dx}" y2="{52 + 48 * dy}" stroke="#e23b3b" '
-                   f'stroke-width="6" stroke-linecap="round"/>' for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))))
+    # a thin ring round the item and a small crosshair badge in its top-right corner: the face stays visible
+    cx, cy, r = 82, 22, 15
+    b = (f'<circle cx="52" cy="52" r="46" fill="none" stroke="#e23b3b" stroke-width="3" stroke-dasharray="10 6" opacity="0.9"/>'
+         f'<circle cx="{cx}" cy="{cy}" r="{r}" fill="#ffffff" stroke="#e23b3b" stroke-width="3.5"/>'
+         f'<circle cx="{cx}" cy="{cy}" r="3.5" fill="#e23b3b"/>'
+         + "".join(f'<line x1="{cx + 6 * dx}" y1="{cy + 6 * dy}" x2="{cx + (r + 3) * dx}" y2="{cy + (r + 3) * dy}" '
+                   f'stroke="#e23b3b" stroke-width="3.5" stroke-linecap="round"/>'
+                   for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))))
     return doc(w, h, b)
 
 
@@ -127,8 +131,16 @@ def _moves_plate(w, h):
         arrows += (f'<g transform="rotate({a} 38 40)"><path d="M38,40 L38,18" stroke="#fff" stroke-width="6" stroke-linecap="round"/>'
                    f'<path d="M29,25 L38,14 L47,25" fill="none" stroke="#fff" stroke-width="6" stroke-linecap="round" '
                    f'stroke-linejoin="round"/></g>')
-    return doc(w, h, f'<rect x="40" y="18" width="78" height="44" rx="22" fill="#ffffff" opacity="0.8" stroke="{INK}" stroke-width="3"/>'
-                     f'<circle cx="38" cy="40" r="34" fill="#4fc27a" stroke="{INK}" stroke-width="4"/>{arrows}')
+    # the pill behind the count is its own image (moves_pill.png), so it grows with the count
+    return doc(w, h, f'<circle cx="38" cy="40" r="34" fill="#4fc27a" stroke="{INK}" stroke-width="4"/>{arrows}')
+
+
+@art("moves_pill.png")
+def _moves_pill(w, h):
+    # long enough for four digits; the board places its right end just past the count, its left end hides
+    # behind the badge or beyond the window's edge
+    return doc(w, h, f'<rect x="1.5" y="1.5" width="{w - 3}" height="{h - 3}" rx="{(h - 3) / 2}" fill="#ffffff" opacity="0.8" '
+                     f'stroke="{INK}" stroke-width="3"/>')
 
 
 @art("gold_bg.png")

@@ -6,7 +6,7 @@ from . import shapes as S
 from . import texts as T
 from . import widgets as W
 from .registry import add, art
-from .svg import INK, doc, fmt, lin, rad, text_box, text_lines
+from .svg import INK, doc, fit, fmt, lin, rad, text_box, text_lines
 
 LANGS = (("en", 0), ("cn", 1))
 
@@ -88,7 +88,12 @@ def _bottom(w, h):
         flowers.append(f'<g><line x1="{fmt(x)}" y1="64" x2="{fmt(x)}" y2="40" stroke="#3f9a4a" stroke-width="3"/>'
                        f'<circle cx="{fmt(x)}" cy="36" r="8" fill="{c}" stroke="{INK}" stroke-width="2"/>'
                        f'<circle cx="{fmt(x)}" cy="36" r="3" fill="#ffd447"/></g>')
-    return doc(w, h, f'<path d="{hill_path(w, h, 60, 16, 4, 0)}" fill="#6cc76a" stroke="{INK}" stroke-width="3"/>{"".join(flowers)}')
+    # the outline follows the hill's top only: stroked round the whole shape it drew the image's side edges,
+    # a dark seam where two copies of the strip meet
+    hill = hill_path(w, h, 60, 16, 4, 0)
+    top = hill[hill.index(" L") + 2:hill.rindex(f" L{w},{h}Z")]
+    return doc(w, h, f'<path d="{hill}" fill="#6cc76a"/>'
+                     f'<path d="M{top}" fill="none" stroke="{INK}" stroke-width="3"/>{"".join(flowers)}')
 
 
 @art("start_dot.png")
@@ -195,8 +200,19 @@ for _b, _c in (("a", "#ff7b7b"), ("b", "#b98cff"), ("c", "#7fd36e")):
 
 @art("setting_credits.png")
 def _credits(w, h):
+    # the version line sits 50 points above the plate's bottom; above it a row of the game's items, so the
+    # plate reads as the game's own card rather than a bare box
+    deco = ""
+    for k, name in enumerate(("a1", "a3", "a5", "a7", "a2")):
+        defs_i, b = items.main_item(name)
+        x = w / 2 + (k - 2) * 62 - 26
+        deco += f'<defs>{defs_i}</defs><g transform="translate({fmt(x)} 10) scale(0.5)">{b}</g>'
     return doc(w, h, f'<rect x="4" y="4" width="{w - 8}" height="{h - 8}" rx="22" fill="#f3e6d2" stroke="{INK}" stroke-width="3"/>'
-                     f'<rect x="14" y="12" width="{w - 28}" height="{h - 24}" rx="16" fill="none" stroke="#fff" stroke-width="3"/>')
+                     f'<rect x="14" y="12" width="{w - 28}" height="{h - 24}" rx="16" fill="none" stroke="#fff" stroke-width="3"/>'
+                     + deco +
+                     f'<line x1="40" y1="{h - 84}" x2="{w - 40}" y2="{h - 84}" stroke="#e0cdb0" stroke-width="3" stroke-dasharray="10 8"/>'
+                     f'<rect x="60" y="{h - 72}" width="{w - 120}" height="44" rx="22" fill="#ffffff" opacity="0.9" '
+                     f'stroke="#e0cdb0" stroke-width="2"/>')
 
 
 @art("setting_echo.png")
@@ -268,9 +284,12 @@ add("over_continue2.png", lambda w, h: W.button(w, h, "#4fc27a", True))
 
 
 def _dcoin2(i, w, h):
-    return doc(w, h, f'<rect x="3" y="3" width="{w - 6}" height="{h - 6}" rx="{(h - 6) / 2}" fill="#ff5d8f" stroke="{INK}" stroke-width="3.5" '
-                     f'transform="rotate(-4 {w / 2} {h / 2})"/>'
-                     + text_box(T.DOUBLE[i], 10, 4, w - 20, h - 8, 26, 12, fill="#fff", max_lines=1))
+    # the tag hangs above the award's digits, which reach up to 14 points below its centre: the lower part of
+    # the image stays empty
+    ph = h - 16
+    return doc(w, h, f'<rect x="3" y="2" width="{w - 6}" height="{ph}" rx="{ph / 2}" fill="#ff5d8f" stroke="{INK}" stroke-width="3.5" '
+                     f'transform="rotate(-4 {w / 2} {2 + ph / 2})"/>'
+                     + text_box(T.DOUBLE[i], 12, 3, w - 24, ph - 2, 22, 11, fill="#fff", max_lines=1))
 
 
 both("dcoin2.png", _dcoin2)
@@ -313,12 +332,18 @@ def _gallery_bg(w, h):
     return doc(w, h, "".join(out), defs)
 
 
+def _name_size(i, h):
+    # one size for all nine names, the largest every one of them fits at: no name looks smaller than the others
+    return min(fit(t[i][0], 184, h, 24, 12, max_lines=1)[0] for t in T.TREASURES)
+
+
 def _names(row):
     def make(i, w, h):
         out = []
+        size = _name_size(i, h)
         for k in range(3):
             name = T.TREASURES[row * 3 + k][i][0]
-            out.append(text_box(name, 192 * k + 4, 0, 184, h, 24, 12, max_lines=1))
+            out.append(text_box(name, 192 * k + 4, 0, 184, h, size, size, max_lines=1))
         return doc(w, h, "".join(out))
     return make
 
@@ -486,7 +511,8 @@ def _ddd_body():
 def _help3(i, w, h):
     p = T.HELP[2]
     out = [text_box(p["title"][i], 0, 0, w, 52, 36, 18, fill="#e0573b", max_lines=1)]
-    rows = [("shuffle", hud.shuffle_icon), ("bomb", hud.bomb_icon), ("two", hud.star_icon)]
+    # in the order the board shows the tools
+    rows = [("shuffle", hud.shuffle_icon), ("two", hud.star_icon), ("bomb", hud.bomb_icon)]
     y = 62
     for key, fn in rows:
         out.append(f'<circle cx="44" cy="{y + 38}" r="36" fill="#fff" stroke="{INK}" stroke-width="3"/>' + fn(44, y + 40, 27))

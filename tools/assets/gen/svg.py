@@ -50,11 +50,22 @@ _OPENING = set("（「『《(")
 
 
 def _tokens(text):
-    """Break opportunities: after spaces in Latin text, between CJK characters, never before closing marks."""
+    """Break opportunities: after spaces in Latin text, between CJK characters, never before closing marks, never
+    inside a word the text marks with braces ("{卡住了}": a Chinese word the line must not cut)."""
     toks = []
     cur = ""
+    glued = False
     for ch in text:
-        if ch == " ":
+        if ch == "{":
+            if cur and (fonts.is_cjk(cur[-1]) or cur[-1] == " ") and cur[-1] not in _OPENING:
+                toks.append(cur)
+                cur = ""
+            glued = True
+        elif ch == "}":
+            glued = False
+        elif glued:
+            cur += ch
+        elif ch == " ":
             cur += ch
             toks.append(cur)
             cur = ""

@@ -29,8 +29,9 @@ MESSAGES = {
               ("没有可合成的物品", "现在没有和相同物品相邻的物品。")),
     "reset": (("Reset the tutorial and hints?", "They will show again in your next game."),
               ("重置教程和提示？", "下一局游戏会再次显示。")),
-    "quit": (("Quit the game?", "Your game in progress stays saved."),
-             ("退出游戏？", "进行中的游戏会保存下来。")),
+    # asked with or without a game in progress, so it promises only what always holds
+    "quit": (("Quit the game?", "Your gold, tools and collection are kept."),
+             ("退出游戏？", "金币、道具和收藏都会保留。")),
     "shuffle": (("Shuffle the board?", "Costs 20 gold."),
                 ("打乱棋盘？", "花费20金币。")),
     "bomb": (("Blow up this item?", "Costs 10 gold and 1 move."),
@@ -39,16 +40,16 @@ MESSAGES = {
             ("和相邻的相同物品合成？", "花费30金币和1步。")),
     "intro0": (("Welcome!", "Slide items into the empty cell. Three or more equal items that touch merge "
                             "into a bigger one."),
-               ("欢迎！", "把物品滑进空格。三个以上相同的物品连在一起，就会合成更高一级。")),
+               ("欢迎！", "把物品滑进空格。三个以上相同的{物品}连在一起，就会合成更高一级。")),
     "intro4": (("Well done!", "Merge all you can before the moves run out. Stuck? Try the tools and the "
                               "power bottle."),
-               ("干得好！", "在步数用完之前尽量合成。卡住了？试试道具和能量瓶。")),
+               ("干得好！", "在步数用完之前尽量合成。{卡住了}？试试道具和能量瓶。")),
 }
 
 # tutorial captions under the three guided slides: left in row 2, down in column 4, right in row 0
 CAPTIONS = {
     "intro1": ("Drag the ball one cell to the left, into the empty cell.",
-               "把小球向左拖一格，放进空格。"),
+               "把小球向左{拖一格}，放进空格。"),
     "intro2": ("Now drag this column down: three equal items meet and merge!",
                "把这一列向下拖：三个相同的物品相遇就会合成！"),
     "intro3": ("Drag the top row to the right to merge again. Every slide costs one move.",

@@ -25,6 +25,19 @@ BBSprite::Ptr BBSprite::creatWithMaskSprite(engine::Sprite::Ptr cutter, engine::
     return sprite;
 }
 
+BBSprite::Ptr BBSprite::createWithMaskedTexture(std::shared_ptr<engine::Texture> masked, float fraction) {
+    if (masked == nullptr) {
+        return nullptr;
+    }
+    auto sprite = std::make_shared<BBSprite>();
+    if (!sprite->initWithTexture(std::move(masked))) {
+        return nullptr;
+    }
+    sprite->setFlipY(true);
+    sprite->fraction_ = fraction;
+    return sprite;
+}
+
 std::shared_ptr<engine::Texture> BBSprite::masksprite(engine::Sprite& cutter, engine::Sprite& mask,
                                                       float fraction) {
     const engine::Size maskSize = mask.getContentSize();

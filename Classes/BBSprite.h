@@ -14,6 +14,8 @@ public:
 
     // Null when the texture cannot be made (no renderer, or an empty mask).
     static Ptr creatWithMaskSprite(engine::Sprite::Ptr cutter, engine::Sprite::Ptr mask, float fraction);
+    // The same picture from a texture an earlier sprite of this fraction rendered (getTexture()).
+    static Ptr createWithMaskedTexture(std::shared_ptr<engine::Texture> masked, float fraction);
     // Renders the masked image. The texture is stored bottom row first, as every render texture is.
     // Moves both sprites and changes their blend functions.
     static std::shared_ptr<engine::Texture> masksprite(engine::Sprite& cutter, engine::Sprite& mask,

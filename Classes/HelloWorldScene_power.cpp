@@ -40,8 +40,17 @@ void BoardView::showMeter(int /*percent*/, float fraction) {
         bottleView_->removeFromParent(true);
         bottleView_ = nullptr;
     }
-    Node::Ptr bottle = BBSprite::creatWithMaskSprite(Sprite::create("bottle_base.png"),
-                                                     Sprite::create("bottle_base.png"), fraction);
+    // The meter changes with nearly every move: each fill level's picture is rendered once and kept.
+    BBSprite::Ptr masked;
+    if (auto cached = meterPictures_.find(fraction); cached != meterPictures_.end())
+        masked = BBSprite::createWithMaskedTexture(cached->second, fraction);
+    if (!masked) {
+        masked = BBSprite::creatWithMaskSprite(Sprite::create("bottle_base.png"),
+                                               Sprite::create("bottle_base.png"), fraction);
+        if (masked)
+            meterPictures_[fraction] = masked->getTexture();
+    }
+    Node::Ptr bottle = masked;
     if (!bottle)
         bottle = Node::create(); // nothing to draw (no renderer or no image); keeps the place
     bottle->setPosition(at);

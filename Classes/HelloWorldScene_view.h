@@ -4,6 +4,7 @@
 // special power), keeps the item-view -> node map, and carries out what the rules report through
 // rules::ViewEffects with engine actions. It holds no game state of its own.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -141,6 +142,8 @@ private:
     engine::LabelAtlas* bombCountLabel_ = nullptr;
     engine::LabelAtlas* twoCountLabel_ = nullptr;
     engine::Node* bottleView_ = nullptr;
+    // The bottle's picture for each fill level shown so far (about a hundred levels, 60 KB each).
+    std::map<float, std::shared_ptr<engine::Texture>> meterPictures_;
     engine::LabelAtlas* dazhaoLabel_ = nullptr;
     std::weak_ptr<engine::Node> resultsPanel_;
     // The reward numbers still rising and the combo banner's count, kept apart on screen.

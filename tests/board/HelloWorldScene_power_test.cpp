@@ -54,6 +54,22 @@ TEST_F(PowerTest, BottleFillsWithTheMeter) {
     shot("meter_full");
 }
 
+TEST_F(PowerTest, EachFillLevelIsRenderedOnceAndLooksTheSameWhenItComesBack) {
+    auto bottle = [&] { return dynamic_cast<BBSprite*>(board()->inspect().bottleView()); };
+    cmdOk("set-field dazhaoPercent 40");
+    ASSERT_NE(bottle(), nullptr);
+    const std::shared_ptr<engine::Texture> first = bottle()->getTexture();
+    const engine::Color4B midFirst = first->pixel(first->pixelWidth() / 2, first->pixelHeight() / 4);
+    cmdOk("set-field dazhaoPercent 41");
+    EXPECT_NE(bottle()->getTexture(), first) << "a new level is a new picture";
+    cmdOk("set-field dazhaoPercent 40");
+    ASSERT_NE(bottle(), nullptr);
+    EXPECT_EQ(bottle()->getTexture(), first) << "a level shown before is not rendered again";
+    EXPECT_NEAR(bottle()->getFraction(), 0.89849f, 1e-5f);
+    EXPECT_EQ(bottle()->getTexture()->pixel(first->pixelWidth() / 2, first->pixelHeight() / 4), midFirst);
+    EXPECT_TRUE(bottle()->isFlipY());
+}
+
 TEST_F(PowerTest, FullMeterFiresThePower) {
     setCells(14);
     cmdOk("set-field dazhaoPercent 100");

@@ -101,6 +101,11 @@ void WindowBackend::handleEvents() {
                 d.keypadDispatcher().dispatch(Key::Menu);
             break;
         case SDL_WINDOWEVENT:
+            // The window system lost or rescaled what was shown: draw it again even if nothing changed.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+                d.invalidateFrame();
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimized_) {
                 minimized_ = true;
                 d.enterBackground();
@@ -129,10 +134,9 @@ bool WindowBackend::step() {
     float dt = float(double(now - last_) / freq);
     last_ = now;
     dt = std::clamp(dt, 0.0f, 0.25f);
-    if (d.isAnimating()) {
-        d.drawFrame(dt);
+    // A picture that did not change is neither drawn nor presented again.
+    if (d.isAnimating() && d.drawFrameIfChanged(dt))
         SDL_RenderPresent(sdl_);
-    }
     // Pace to the frame interval when vsync does not.
     double spent = double(SDL_GetPerformanceCounter() - now) / freq;
     double wait = d.getAnimationInterval() - spent;

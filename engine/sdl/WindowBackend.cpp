@@ -6,6 +6,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace engine {
 
@@ -33,6 +35,8 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, i
         log("cannot create a renderer: %s", SDL_GetError());
         return nullptr;
     }
+    SDL_RendererInfo info;
+    b->vsync_ = SDL_GetRendererInfo(b->sdl_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     auto& d = Director::instance();
     b->renderer_ = std::make_unique<SdlRenderer>(b->sdl_, d.getWinSize());
     d.setRenderer(b->renderer_.get());
@@ -135,14 +139,29 @@ bool WindowBackend::step() {
     last_ = now;
     dt = std::clamp(dt, 0.0f, 0.25f);
     // A picture that did not change is neither drawn nor presented again.
-    if (d.isAnimating() && d.drawFrameIfChanged(dt))
+    const bool presented = d.isAnimating() && d.drawFrameIfChanged(dt);
+    if (presented)
         SDL_RenderPresent(sdl_);
-    // Pace to the frame interval when vsync does not.
-    double spent = double(SDL_GetPerformanceCounter() - now) / freq;
-    double wait = d.getAnimationInterval() - spent;
-    if (wait > 0.001)
-        SDL_Delay(Uint32(wait * 1000));
+    pace();
     return !(quit_ || d.isEndRequested());
+}
+
+void WindowBackend::pace() {
+    using clock = std::chrono::steady_clock;
+    const auto interval = std::chrono::duration_cast<clock::duration>(
+        std::chrono::duration<double>(Director::instance().getAnimationInterval()));
+    const auto now = clock::now();
+    // Deadlines advance by whole intervals, so a late wake-up is not carried into the next frame and the
+    // rate holds on average; far behind (a stall), start counting again from now.
+    deadline_ = deadline_ == clock::time_point{} ? now + interval : deadline_ + interval;
+    if (now > deadline_ + interval) {
+        deadline_ = now;
+        return;
+    }
+    // With vsync the present waits for the display: wake a little before the deadline so it is not missed.
+    const auto wake = vsync_ ? deadline_ - std::chrono::microseconds(1500) : deadline_;
+    if (wake > now)
+        std::this_thread::sleep_until(wake);
 }
 
 int WindowBackend::run() {

@@ -6,6 +6,7 @@
 #include "engine/Audio.h"
 #include "engine/SdlRenderer.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +43,8 @@ public:
 private:
     WindowBackend() = default;
     void handleEvents();
+    // Sleeps until the next frame is due (the director's frame interval on a high-resolution clock).
+    void pace();
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
@@ -49,6 +52,8 @@ private:
     bool mouseDown_ = false;
     bool minimized_ = false;
     unsigned long long last_ = 0;
+    bool vsync_ = false;
+    std::chrono::steady_clock::time_point deadline_{};
 };
 
 } // namespace engine

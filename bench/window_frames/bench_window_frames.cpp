@@ -3,7 +3,12 @@
 // Idle board: a frame of the board at rest as the window makes it (update, record of the draw calls,
 // comparison with the picture shown), against the same frame drawn whole as before. Goal: <= 1.67 ms,
 // a tenth of a core at 60 frames a second.
+//
+// Large window (1280 x 2272, the title animating): a frame drawn at the logical size and copied scaled
+// into the window once, against every draw scaled into the window. Goal: <= 17.2 ms (58 fps on one core).
 #include <benchmark/benchmark.h>
+
+#include <SDL.h>
 
 #include <chrono>
 #include <cstdio>
@@ -13,10 +18,13 @@
 #include "AppDelegate.h"
 #include "HelloWorldScene.h"
 #include "MemoryHost.h"
+#include "ModeSelect.h"
 #include "ServicesLog.h"
 #include "VantorUserDefault_android.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/SdlRenderer.h"
+#include "engine/Texture.h"
 #include "engine/headless/HeadlessBackend.h"
 
 namespace {
@@ -102,6 +110,58 @@ BENCHMARK(BM_IdleBoard)
     ->UseManualTime()
     ->Iterations(300)
     ->Unit(benchmark::kMicrosecond);
+
+// The window's software renderer at 1280 x 2272. Each path runs as a block: textures are uploaded once
+// per renderer, so switching every frame would time the uploads.
+void BM_LargeWindow(benchmark::State& state) {
+    using clock = std::chrono::steady_clock;
+    game();
+    auto& d = engine::Director::instance();
+    d.replaceScene(ModeSelect::scene());
+    game().advance(60);
+    SDL_Surface* window = SDL_CreateRGBSurfaceWithFormat(0, 1280, 2272, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = window ? SDL_CreateSoftwareRenderer(window) : nullptr;
+    if (!sdl) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    double scaledOnce = 0, scaledEach = 0;
+    {
+        engine::SdlRenderer renderer(sdl, d.getWinSize());
+        d.setRenderer(&renderer);
+        d.render(); // uploads
+        for (auto _ : state) {
+            const auto t0 = clock::now();
+            d.advanceFrame(kFrame);
+            renderer.beginFrame();
+            d.render();
+            renderer.endFrame(true);
+            const double s = seconds(clock::now() - t0);
+            scaledOnce += s;
+            state.SetIterationTime(s);
+        }
+        for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+            const auto t0 = clock::now();
+            d.advanceFrame(kFrame);
+            d.render();
+            scaledEach += seconds(clock::now() - t0);
+        }
+        d.setRenderer(&game().renderer());
+        engine::Texture::releaseAllFor(sdl);
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(window);
+    const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["every_draw_scaled_us"] = scaledEach / n * 1e6;
+    std::printf(
+        "large window frame: %.2f ms (goal <= 17.2 ms, 58 fps on one core); every draw scaled: %.2f ms\n",
+        scaledOnce / n * 1e3, scaledEach / n * 1e3);
+}
+BENCHMARK(BM_LargeWindow)
+    ->Name("window_frame_large_title")
+    ->UseManualTime()
+    ->Iterations(120)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

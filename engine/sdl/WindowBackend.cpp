@@ -139,9 +139,13 @@ bool WindowBackend::step() {
     last_ = now;
     dt = std::clamp(dt, 0.0f, 0.25f);
     // A picture that did not change is neither drawn nor presented again.
-    const bool presented = d.isAnimating() && d.drawFrameIfChanged(dt);
-    if (presented)
-        SDL_RenderPresent(sdl_);
+    if (d.isAnimating()) {
+        renderer_->beginFrame();
+        const bool drawn = d.drawFrameIfChanged(dt);
+        renderer_->endFrame(drawn);
+        if (drawn)
+            SDL_RenderPresent(sdl_);
+    }
     pace();
     return !(quit_ || d.isEndRequested());
 }

@@ -1,6 +1,7 @@
 // A window frame whose picture did not change reaches neither the renderer nor the screen; one whose
 // picture changed (a move, a new texture, a render texture's new content, a lost window) is drawn whole.
 #include "EngineTest.h"
+#include "engine/SdlRenderer.h"
 
 #include <cstring>
 #include <functional>
@@ -116,3 +117,40 @@ TEST_F(FrameTest, ReplayedFrameEqualsTheDirectlyDrawnOne) {
 }
 
 } // namespace
+
+// A window larger than the logical size: the frame is drawn at the logical size and copied scaled once;
+// the picture lands where drawing straight into the window puts it, and an undrawn frame copies nothing.
+TEST_F(FrameTest, LargeWindowFrameIsTheLogicalPictureScaledOnce) {
+    SDL_Surface* window = SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(window);
+    ASSERT_TRUE(sdl);
+    auto at = [&](int x, int y) {
+        Uint8 r, g, b, a;
+        SDL_GetRGBA(static_cast<Uint32*>(window->pixels)[y * window->w + x], window->format, &r, &g, &b, &a);
+        return Color4B{r, g, b, a};
+    };
+    {
+        SdlRenderer renderer(sdl, {100, 100});
+        director().setRenderer(&renderer);
+        SDL_FillRect(window, nullptr, 0);
+        director().render(); // every draw scaled into the window
+        const Color4B spriteDirect = at(40, 160), backDirect = at(150, 50);
+
+        SDL_FillRect(window, nullptr, 0);
+        renderer.beginFrame();
+        director().render();
+        renderer.endFrame(true);
+        EXPECT_EQ(at(40, 160), spriteDirect);
+        EXPECT_EQ(at(150, 50), backDirect);
+        EXPECT_EQ(spriteDirect, (Color4B{255, 0, 0, 255}));
+
+        SDL_FillRect(window, nullptr, 0);
+        renderer.beginFrame();
+        renderer.endFrame(false);
+        EXPECT_EQ(at(150, 50), (Color4B{0, 0, 0, 0})) << "a frame not drawn is not copied";
+        director().setRenderer(&backend->renderer());
+        Texture::releaseAllFor(sdl);
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(window);
+}

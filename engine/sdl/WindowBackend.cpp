@@ -7,12 +7,64 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace engine {
 
+namespace {
+
+bool isGl(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(r, &info) == 0 && std::strncmp(info.name, "opengl", 6) == 0;
+}
+
+// The GL driver's name, with the renderer's context current (it is after SDL_CreateRenderer).
+std::string glRendererName() {
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+bool isSoftwareRasteriser(const std::string& glName) {
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (glName.find(soft) != std::string::npos)
+            return true;
+    return false;
+}
+
+int glDriverIndex() {
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strncmp(info.name, "opengl", 6) == 0)
+            return i;
+    }
+    return -1;
+}
+
+SDL_Renderer* createRenderer(SDL_Window* window, WindowBackend::RendererChoice choice) {
+    using Choice = WindowBackend::RendererChoice;
+    if (choice == Choice::Software)
+        return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* r = SDL_CreateRenderer(window, choice == Choice::Gl ? glDriverIndex() : -1,
+                                         SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (r && choice == Choice::Automatic && isGl(r)) {
+        const std::string gl = glRendererName();
+        if (isSoftwareRasteriser(gl)) {
+            log("desktop: GL on %s is a software rasteriser: SDL's software renderer instead", gl.c_str());
+            SDL_DestroyRenderer(r);
+            r = nullptr;
+        }
+    }
+    return r ? r : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+} // namespace
+
 std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, int widthPx, int heightPx,
-                                                     const AudioWrapper& wrapAudio) {
+                                                     const AudioWrapper& wrapAudio, RendererChoice choice) {
     // Mouse and touch stay separate: the mouse is touch 0, fingers are their own touches.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -28,15 +80,15 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, i
         log("cannot open a window: %s", SDL_GetError());
         return nullptr;
     }
-    b->sdl_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!b->sdl_)
-        b->sdl_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
+    b->sdl_ = createRenderer(b->window_, choice);
     if (!b->sdl_) {
         log("cannot create a renderer: %s", SDL_GetError());
         return nullptr;
     }
     SDL_RendererInfo info;
     b->vsync_ = SDL_GetRendererInfo(b->sdl_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    log("desktop: renderer %s%s", SDL_GetRendererInfo(b->sdl_, &info) == 0 ? info.name : "?",
+        b->vsync_ ? " with vsync" : "");
     auto& d = Director::instance();
     b->renderer_ = std::make_unique<SdlRenderer>(b->sdl_, d.getWinSize());
     d.setRenderer(b->renderer_.get());

@@ -20,6 +20,7 @@
 namespace engine {
 
 class Renderer;
+class FrameRecord;
 
 class Director {
 public:
@@ -90,6 +91,12 @@ public:
     void advanceFrame(float dt);
     // Drawing only (e.g. a screenshot of the current state).
     void render();
+    // The same frame for a window that keeps what it last showed: the scene is drawn into a record of
+    // the renderer's calls, which reaches the renderer only when it differs from the last one drawn (or
+    // after invalidateFrame). True when the renderer drew and the picture should be presented.
+    bool drawFrameIfChanged(float dt);
+    // What the renderer showed is gone (window exposed, resized, restored): the next frame draws.
+    void invalidateFrame() { frameShown_ = false; }
     std::uint64_t frameCount() const { return frames_; }
 
     // --- application --------------------------------------------------------------------------------
@@ -142,6 +149,8 @@ private:
     bool endRequested_ = false;
     std::uint64_t frames_ = 0;
     std::uint32_t particleSeed_ = 12345;
+    std::unique_ptr<FrameRecord> record_, shown_;
+    bool frameShown_ = false;
 };
 
 } // namespace engine

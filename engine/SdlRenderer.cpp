@@ -33,6 +33,41 @@ SdlRenderer::SdlRenderer(SDL_Renderer* sdl, Size logical) : sdl_(sdl), current_(
 SdlRenderer::~SdlRenderer() {
     if (image_)
         SDL_DestroyTexture(image_);
+    if (frame_)
+        SDL_DestroyTexture(frame_);
+}
+
+void SdlRenderer::beginFrame() {
+    const int lw = int(logical_.width), lh = int(logical_.height);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+    int fw = 0, fh = 0;
+    if (frame_)
+        SDL_QueryTexture(frame_, nullptr, nullptr, &fw, &fh);
+    if (frame_ && (fw != lw || fh != lh || (ow == lw && oh == lh))) {
+        SDL_DestroyTexture(frame_);
+        frame_ = nullptr;
+    }
+    if (!frame_ && (ow != lw || oh != lh) && lw > 0 && lh > 0) {
+        frame_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, lw, lh);
+        if (frame_)
+            SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+    }
+    inFrame_ = frame_ && SDL_SetRenderTarget(sdl_, frame_) == 0;
+}
+
+void SdlRenderer::endFrame(bool drawn) {
+    if (!inFrame_)
+        return;
+    inFrame_ = false;
+    SDL_SetRenderTarget(sdl_, nullptr);
+    if (!drawn)
+        return;
+    // The letterbox bars, then the frame scaled into the logical viewport.
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_);
+    SDL_RenderCopy(sdl_, frame_, nullptr, nullptr);
 }
 
 void SdlRenderer::setLogicalSize(Size s) {

@@ -27,6 +27,13 @@ public:
     void releaseTextures() override;
     void setClip(std::optional<Rect> clip) override;
 
+    // A window's frame: between the two, drawing goes at the logical size into a texture that endFrame
+    // copies scaled into the output once when drawn is true (cheaper than scaling every draw into a large
+    // window). Drawing goes straight to the output when it is the logical size, or when no texture can be
+    // made.
+    void beginFrame();
+    void endFrame(bool drawn);
+
 private:
     // Redirects drawing into a texture of target access; height = the target's height in points, used
     // for the y flip.
@@ -40,6 +47,8 @@ private:
     SDL_Texture* image_ = nullptr;
     int imageWidth_ = 0, imageHeight_ = 0;
     int depth_ = 0;
+    SDL_Texture* frame_ = nullptr;
+    bool inFrame_ = false;
 };
 
 } // namespace engine

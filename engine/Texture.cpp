@@ -55,6 +55,8 @@ std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* surface, std::string 
     t->width_ = rgba->w;
     t->height_ = rgba->h;
     t->name_ = std::move(name);
+    static std::uint64_t lastSerial = 0;
+    t->serial_ = ++lastSerial;
     liveTextures().push_back(t.get());
     return t;
 }

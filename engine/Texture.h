@@ -4,6 +4,7 @@
 
 #include "engine/Types.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ public:
     Size contentSize() const { return {float(width_), float(height_)}; }
     // File name it was loaded from (as asked for), or a description for made textures.
     const std::string& name() const { return name_; }
+    // Unique over the process (never reused, unlike the address): pixels never change after creation,
+    // so equal serials mean equal pictures.
+    std::uint64_t serial() const { return serial_; }
     // RGBA8888 pixels (read only).
     SDL_Surface* surface() const { return surface_; }
     Color4B pixel(int x, int y) const;
@@ -60,6 +64,7 @@ private:
     std::unique_ptr<DeviceImage> device_;
     const void* deviceOwner_ = nullptr;
     int width_ = 0, height_ = 0;
+    std::uint64_t serial_ = 0;
     std::string name_;
 };
 

@@ -6,11 +6,65 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 namespace engine {
 
+namespace {
+
+bool isGl(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(r, &info) == 0 && std::strncmp(info.name, "opengl", 6) == 0;
+}
+
+// The GL driver's name, with the renderer's context current (it is after SDL_CreateRenderer).
+std::string glRendererName() {
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+bool isSoftwareRasteriser(const std::string& glName) {
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (glName.find(soft) != std::string::npos)
+            return true;
+    return false;
+}
+
+int glDriverIndex() {
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strncmp(info.name, "opengl", 6) == 0)
+            return i;
+    }
+    return -1;
+}
+
+SDL_Renderer* createRenderer(SDL_Window* window, WindowBackend::RendererChoice choice) {
+    using Choice = WindowBackend::RendererChoice;
+    if (choice == Choice::Software)
+        return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* r = SDL_CreateRenderer(window, choice == Choice::Gl ? glDriverIndex() : -1,
+                                         SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (r && choice == Choice::Automatic && isGl(r)) {
+        const std::string gl = glRendererName();
+        if (isSoftwareRasteriser(gl)) {
+            log("desktop: GL on %s is a software rasteriser: SDL's software renderer instead", gl.c_str());
+            SDL_DestroyRenderer(r);
+            r = nullptr;
+        }
+    }
+    return r ? r : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+} // namespace
+
 std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, int widthPx, int heightPx,
-                                                     const AudioWrapper& wrapAudio) {
+                                                     const AudioWrapper& wrapAudio, RendererChoice choice) {
     // Mouse and touch stay separate: the mouse is touch 0, fingers are their own touches.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -26,13 +80,15 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, i
         log("cannot open a window: %s", SDL_GetError());
         return nullptr;
     }
-    b->sdl_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!b->sdl_)
-        b->sdl_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
+    b->sdl_ = createRenderer(b->window_, choice);
     if (!b->sdl_) {
         log("cannot create a renderer: %s", SDL_GetError());
         return nullptr;
     }
+    SDL_RendererInfo info;
+    b->vsync_ = SDL_GetRendererInfo(b->sdl_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    log("desktop: renderer %s%s", SDL_GetRendererInfo(b->sdl_, &info) == 0 ? info.name : "?",
+        b->vsync_ ? " with vsync" : "");
     auto& d = Director::instance();
     b->renderer_ = std::make_unique<SdlRenderer>(b->sdl_, d.getWinSize());
     d.setRenderer(b->renderer_.get());
@@ -101,6 +157,11 @@ void WindowBackend::handleEvents() {
                 d.keypadDispatcher().dispatch(Key::Menu);
             break;
         case SDL_WINDOWEVENT:
+            // The window system lost or rescaled what was shown: draw it again even if nothing changed.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+                d.invalidateFrame();
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimized_) {
                 minimized_ = true;
                 d.enterBackground();
@@ -129,16 +190,34 @@ bool WindowBackend::step() {
     float dt = float(double(now - last_) / freq);
     last_ = now;
     dt = std::clamp(dt, 0.0f, 0.25f);
+    // A picture that did not change is neither drawn nor presented again.
     if (d.isAnimating()) {
-        d.drawFrame(dt);
-        SDL_RenderPresent(sdl_);
+        renderer_->beginFrame();
+        const bool drawn = d.drawFrameIfChanged(dt);
+        renderer_->endFrame(drawn);
+        if (drawn)
+            SDL_RenderPresent(sdl_);
     }
-    // Pace to the frame interval when vsync does not.
-    double spent = double(SDL_GetPerformanceCounter() - now) / freq;
-    double wait = d.getAnimationInterval() - spent;
-    if (wait > 0.001)
-        SDL_Delay(Uint32(wait * 1000));
+    pace();
     return !(quit_ || d.isEndRequested());
+}
+
+void WindowBackend::pace() {
+    using clock = std::chrono::steady_clock;
+    const auto interval = std::chrono::duration_cast<clock::duration>(
+        std::chrono::duration<double>(Director::instance().getAnimationInterval()));
+    const auto now = clock::now();
+    // Deadlines advance by whole intervals, so a late wake-up is not carried into the next frame and the
+    // rate holds on average; far behind (a stall), start counting again from now.
+    deadline_ = deadline_ == clock::time_point{} ? now + interval : deadline_ + interval;
+    if (now > deadline_ + interval) {
+        deadline_ = now;
+        return;
+    }
+    // With vsync the present waits for the display: wake a little before the deadline so it is not missed.
+    const auto wake = vsync_ ? deadline_ - std::chrono::microseconds(1500) : deadline_;
+    if (wake > now)
+        std::this_thread::sleep_until(wake);
 }
 
 int WindowBackend::run() {

@@ -6,6 +6,7 @@
 #include "engine/Audio.h"
 #include "engine/SdlRenderer.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,11 +20,15 @@ class WindowBackend {
 public:
     // What the audio backend is installed as (for a layer of the host's own around it).
     using AudioWrapper = std::function<std::unique_ptr<Audio>(std::unique_ptr<Audio>)>;
+    // Automatic: the accelerated renderer unless its GL driver is a software rasteriser, where SDL's own
+    // software renderer costs half the CPU.
+    enum class RendererChoice { Automatic, Software, Gl };
     // Window of widthPx x heightPx (the logical size is the director's window size). Installs an
     // SDL_mixer audio backend when a device opens (a recording one otherwise), through wrapAudio when
     // given. Null when SDL fails.
     static std::unique_ptr<WindowBackend> create(const std::string& title, int widthPx, int heightPx,
-                                                 const AudioWrapper& wrapAudio = {});
+                                                 const AudioWrapper& wrapAudio = {},
+                                                 RendererChoice choice = RendererChoice::Automatic);
     ~WindowBackend();
     WindowBackend(const WindowBackend&) = delete;
     WindowBackend& operator=(const WindowBackend&) = delete;
@@ -42,6 +47,8 @@ public:
 private:
     WindowBackend() = default;
     void handleEvents();
+    // Sleeps until the next frame is due (the director's frame interval on a high-resolution clock).
+    void pace();
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
@@ -49,6 +56,8 @@ private:
     bool mouseDown_ = false;
     bool minimized_ = false;
     unsigned long long last_ = 0;
+    bool vsync_ = false;
+    std::chrono::steady_clock::time_point deadline_{};
 };
 
 } // namespace engine

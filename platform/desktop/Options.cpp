@@ -83,6 +83,13 @@ std::optional<DesktopOptions> parseOptions(const std::vector<std::string>& args,
         } else if (a == "--lang") {
             if (!value(o.language))
                 return std::nullopt;
+        } else if (a == "--renderer") {
+            if (!value(o.renderer))
+                return std::nullopt;
+            if (o.renderer != "software" && o.renderer != "gl") {
+                error = "--renderer needs software or gl, not '" + o.renderer + "'";
+                return std::nullopt;
+            }
         } else {
             error = "unknown option '" + a + "' (see --help)";
             return std::nullopt;
@@ -109,6 +116,7 @@ std::string optionsHelp() {
            "                     (zh-hk and zh-tw are Chinese too; anything else is English)\n"
            "  --demo             the engine's demo scene instead of the game (sparks where you tap; checks\n"
            "                     the window, drawing and sound without the game)\n"
+           "  --renderer R       software or gl (default: gl unless its driver is a software rasteriser)\n"
            "\n"
            "Script commands (headless), one a line; '#' starts a comment. Each prints one JSON line on\n"
            "standard output; the run ends with status 1 when any answered an error. Points: window points,\n"

@@ -17,6 +17,7 @@ struct DesktopOptions {
     std::string script;
     std::string resources;
     std::string language;
+    std::string renderer; // "software", "gl" or empty (chosen by the driver)
 };
 
 // Parses argv (without argv[0]). On a bad option returns nullopt and sets error.

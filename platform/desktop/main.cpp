@@ -264,7 +264,11 @@ int main(int argc, char** argv) {
         if (!w && !rememberedWindowSize(*opts, w, h))
             defaultWindowSize(w, h);
         setView(w, h);
-        auto backend = engine::WindowBackend::create("Slidemerge", w, h, wrapAudio);
+        using Choice = engine::WindowBackend::RendererChoice;
+        const Choice choice = opts->renderer == "software" ? Choice::Software
+                              : opts->renderer == "gl"     ? Choice::Gl
+                                                           : Choice::Automatic;
+        auto backend = engine::WindowBackend::create("Slidemerge", w, h, wrapAudio, choice);
         if (!backend) {
             code = 1;
         } else {

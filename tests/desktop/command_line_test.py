@@ -31,7 +31,8 @@ class MissingValues(unittest.TestCase):
             ([STORE, "encrypt", "--key"], "--key needs a value"),
             ([STORE, "decrypt", "--key"], "--key needs a value"),
         ] + [([GAME, option], option + " needs a value")
-             for option in ("--data-dir", "--seed", "--size", "--log", "--script", "--resources", "--lang")]
+             for option in ("--data-dir", "--seed", "--size", "--log", "--script", "--resources", "--lang",
+                            "--renderer")] + [([GAME, "--renderer", "vulkan"], "--renderer needs software or gl")]
         for command, said in cases:
             with self.subTest(command=" ".join(os.path.basename(c) for c in command)):
                 done = subprocess.run(command, capture_output=True, text=True, timeout=30, stdin=subprocess.DEVNULL)

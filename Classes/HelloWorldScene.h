@@ -9,7 +9,7 @@
 #include <memory>
 #include <set>
 
-#include "HelloWorldScene_inspect.h"
+#include "HelloWorldScene_state.h"
 #include "Tags.h"
 #include "engine/Layer.h"
 #include "rules/GameRules.h"

@@ -12,7 +12,7 @@
 #include "AppDelegate.h"
 #include "GameManager.h"
 #include "HelloWorldScene.h"
-#include "HelloWorldScene_inspect.h"
+#include "HelloWorldScene_state.h"
 #include "HostInbox.h"
 #include "JniHost.h"
 #include "LogicalWindow.h"

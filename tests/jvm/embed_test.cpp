@@ -8,7 +8,7 @@
 #include "AppDelegate.h"
 #include "EglPbuffer.h"
 #include "HelloWorldScene.h"
-#include "HelloWorldScene_inspect.h"
+#include "HelloWorldScene_state.h"
 #include "HostCalls.h"
 #include "MemoryHost.h"
 #include "ModeSelect.h"

@@ -1,4 +1,4 @@
-#include "HelloWorldScene_inspect.h"
+#include "HelloWorldScene_state.h"
 
 #include "HelloWorldScene.h"
 #include "HelloWorldScene_input.h"

@@ -13,6 +13,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xvfb_test import start_xvfb as shared_start_xvfb  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Lines the game logs that must never reach the terminal of a window run.
 DEBUG_LINES = ("android lang", "c2d_", "dazhao", "desktop: drawing frames")
@@ -24,20 +27,7 @@ def fail(why):
 
 
 def start_xvfb():
-    for n in range(121, 160):
-        if os.path.exists("/tmp/.X11-unix/X%d" % n) or os.path.exists("/tmp/.X%d-lock" % n):
-            continue
-        proc = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(50):
-            if os.path.exists("/tmp/.X11-unix/X%d" % n):
-                return proc, ":%d" % n
-            if proc.poll() is not None:
-                break
-            time.sleep(0.1)
-        proc.kill()
-        proc.wait()
-    return None, None
+    return shared_start_xvfb(121, 160)
 
 
 class Session:

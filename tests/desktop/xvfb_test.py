@@ -23,8 +23,9 @@ def fail(why):
     sys.exit(1)
 
 
-def start_xvfb():
-    for n in range(91, 120):
+def start_xvfb(first=91, last=120):
+    """An X server on the first free display of first..last-1 (tests running side by side take separate ranges)."""
+    for n in range(first, last):
         if os.path.exists("/tmp/.X11-unix/X%d" % n) or os.path.exists("/tmp/.X%d-lock" % n):
             continue
         proc = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],

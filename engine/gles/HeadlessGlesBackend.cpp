@@ -3,7 +3,6 @@
 #include "engine/Log.h"
 
 #include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <SDL.h>
 #include <SDL_image.h>
@@ -12,38 +11,6 @@
 #include <vector>
 
 namespace engine {
-
-struct HeadlessGlesBackend::Egl {
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLConfig config = nullptr;
-    EGLSurface surface = EGL_NO_SURFACE;
-    EGLContext context = EGL_NO_CONTEXT;
-};
-
-namespace {
-
-std::string eglError(const char* what) {
-    char text[96];
-    std::snprintf(text, sizeof text, "%s failed (EGL error 0x%04x)", what, unsigned(eglGetError()));
-    return text;
-}
-
-// Mesa's surfaceless platform needs no display server; without it, the default display.
-EGLDisplay openDisplay() {
-    const char* ext = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (ext && std::strstr(ext, "EGL_MESA_platform_surfaceless")) {
-        auto getPlatformDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (getPlatformDisplay) {
-            EGLDisplay d = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-            if (d != EGL_NO_DISPLAY)
-                return d;
-        }
-    }
-    return eglGetDisplay(EGL_DEFAULT_DISPLAY);
-}
-
-} // namespace
 
 std::unique_ptr<HeadlessGlesBackend>
 HeadlessGlesBackend::create(int widthPx, int heightPx, std::string* error, GlesRenderer::Filter filter) {
@@ -57,38 +24,10 @@ HeadlessGlesBackend::create(int widthPx, int heightPx, std::string* error, GlesR
     std::unique_ptr<HeadlessGlesBackend> b(new HeadlessGlesBackend());
     b->width_ = widthPx;
     b->height_ = heightPx;
-    b->egl_ = std::make_unique<Egl>();
-    b->egl_->display = openDisplay();
-    if (b->egl_->display == EGL_NO_DISPLAY) {
-        *error = eglError("eglGetDisplay");
+    if (const std::string why = b->egl_.create(widthPx, heightPx); !why.empty()) {
+        *error = why;
         return nullptr;
     }
-    EGLint major = 0, minor = 0;
-    if (!eglInitialize(b->egl_->display, &major, &minor)) {
-        *error = eglError("eglInitialize");
-        b->egl_->display = EGL_NO_DISPLAY;
-        return nullptr;
-    }
-    const EGLint attributes[] = {EGL_SURFACE_TYPE,
-                                 EGL_PBUFFER_BIT,
-                                 EGL_RENDERABLE_TYPE,
-                                 EGL_OPENGL_ES2_BIT,
-                                 EGL_RED_SIZE,
-                                 8,
-                                 EGL_GREEN_SIZE,
-                                 8,
-                                 EGL_BLUE_SIZE,
-                                 8,
-                                 EGL_ALPHA_SIZE,
-                                 8,
-                                 EGL_NONE};
-    EGLint count = 0;
-    if (!eglChooseConfig(b->egl_->display, attributes, &b->egl_->config, 1, &count) || count < 1) {
-        *error = "no EGL config with an RGBA8 pbuffer for GL ES 2";
-        return nullptr;
-    }
-    if (!b->makeContext(error))
-        return nullptr;
     auto& d = Director::instance();
     b->renderer_ = GlesRenderer::create(d.getWinSize(), widthPx, heightPx, filter, error);
     if (!b->renderer_)
@@ -98,53 +37,18 @@ HeadlessGlesBackend::create(int widthPx, int heightPx, std::string* error, GlesR
     return b;
 }
 
-bool HeadlessGlesBackend::makeContext(std::string* error) {
-    eglBindAPI(EGL_OPENGL_ES_API);
-    const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-    egl_->context = eglCreateContext(egl_->display, egl_->config, EGL_NO_CONTEXT, contextAttributes);
-    if (egl_->context == EGL_NO_CONTEXT) {
-        *error = eglError("eglCreateContext");
-        return false;
-    }
-    const EGLint surfaceAttributes[] = {EGL_WIDTH, width_, EGL_HEIGHT, height_, EGL_NONE};
-    egl_->surface = eglCreatePbufferSurface(egl_->display, egl_->config, surfaceAttributes);
-    if (egl_->surface == EGL_NO_SURFACE) {
-        *error = eglError("eglCreatePbufferSurface");
-        return false;
-    }
-    if (!eglMakeCurrent(egl_->display, egl_->surface, egl_->surface, egl_->context)) {
-        *error = eglError("eglMakeCurrent");
-        return false;
-    }
-    return true;
-}
-
-void HeadlessGlesBackend::destroyContext() {
-    if (egl_->display == EGL_NO_DISPLAY)
-        return;
-    eglMakeCurrent(egl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    if (egl_->surface != EGL_NO_SURFACE)
-        eglDestroySurface(egl_->display, egl_->surface);
-    if (egl_->context != EGL_NO_CONTEXT)
-        eglDestroyContext(egl_->display, egl_->context);
-    egl_->surface = EGL_NO_SURFACE;
-    egl_->context = EGL_NO_CONTEXT;
-}
-
 HeadlessGlesBackend::~HeadlessGlesBackend() {
     if (auto* d = Director::aliveInstance(); d && renderer_ && d->renderer() == renderer_.get())
         d->setRenderer(nullptr);
-    if (egl_ && egl_->context != EGL_NO_CONTEXT)
-        eglMakeCurrent(egl_->display, egl_->surface, egl_->surface, egl_->context);
+    // The renderer deletes its GL names in its own context; the pbuffer goes after it.
+    egl_.makeCurrent();
     renderer_.reset();
-    if (egl_) {
-        destroyContext();
-        eglReleaseThread();
-    }
+    egl_.destroy();
+    eglReleaseThread();
 }
 
 void HeadlessGlesBackend::install() {
-    eglMakeCurrent(egl_->display, egl_->surface, egl_->surface, egl_->context);
+    egl_.makeCurrent();
     Director::instance().setRenderer(renderer_.get());
 }
 
@@ -221,9 +125,11 @@ bool HeadlessGlesBackend::loseContext(Report report, std::string* error) {
         error = &why;
     if (report == Report::Before)
         renderer_->contextLost();
-    destroyContext();
-    if (!makeContext(error))
+    egl_.destroy();
+    if (const std::string made = egl_.create(width_, height_); !made.empty()) {
+        *error = made;
         return false;
+    }
     if (report == Report::After) {
         Director::instance().reloadGraphics();
         return true;

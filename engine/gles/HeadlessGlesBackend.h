@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/Types.h"
+#include "engine/gles/EglPbuffer.h"
 #include "engine/gles/GlesRenderer.h"
 
 #include <memory>
@@ -48,15 +49,11 @@ public:
     enum class Report { Before, After };
     bool loseContext(Report report, std::string* error = nullptr);
 
-    struct Egl;
-
 private:
     HeadlessGlesBackend() = default;
-    bool makeContext(std::string* error);
-    void destroyContext();
     void drawIfStale() const;
 
-    std::unique_ptr<Egl> egl_;
+    EglPbuffer egl_;
     std::unique_ptr<GlesRenderer> renderer_;
     int width_ = 0, height_ = 0;
     bool drawEveryFrame_ = true;

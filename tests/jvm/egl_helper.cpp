@@ -2,12 +2,12 @@
 // a host has one GL view.
 #include <jni.h>
 
-#include "EglPbuffer.h"
+#include "engine/gles/EglPbuffer.h"
 
 namespace {
 
-EglPbuffer& egl() {
-    static EglPbuffer e;
+engine::EglPbuffer& egl() {
+    static engine::EglPbuffer e;
     return e;
 }
 

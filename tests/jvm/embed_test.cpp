@@ -6,7 +6,6 @@
 #include <string>
 
 #include "AppDelegate.h"
-#include "EglPbuffer.h"
 #include "HelloWorldScene.h"
 #include "HelloWorldScene_state.h"
 #include "HostCalls.h"
@@ -16,6 +15,7 @@
 #include "engine/Embed.h"
 #include "engine/Menu.h"
 #include "engine/Texture.h"
+#include "engine/gles/EglPbuffer.h"
 #include "engine/gles/GlesRenderer.h"
 
 namespace {
@@ -67,7 +67,7 @@ int liveTextures() {
 
 TEST(Embed, TheGameDrawsOnTheHostsContextAndOutlivesItsLoss) {
     host::installHost(std::make_shared<support::MemoryHost>("embed-test"));
-    EglPbuffer egl;
+    engine::EglPbuffer egl;
     const std::string error = egl.create(kWidth, kHeight);
     ASSERT_EQ(error, "");
 

@@ -1,10 +1,12 @@
-#include "EglPbuffer.h"
+#include "engine/gles/EglPbuffer.h"
 
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
 #include <cstdio>
 #include <cstring>
+
+namespace engine {
 
 namespace {
 
@@ -14,6 +16,7 @@ std::string eglError(const char* what) {
     return text;
 }
 
+// Mesa's surfaceless platform needs no display server; without it, the default display.
 EGLDisplay openDisplay() {
     const char* ext = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (ext && std::strstr(ext, "EGL_MESA_platform_surfaceless")) {
@@ -77,6 +80,10 @@ std::string EglPbuffer::create(int width, int height) {
     return "";
 }
 
+bool EglPbuffer::makeCurrent() const {
+    return context_ != EGL_NO_CONTEXT && eglMakeCurrent(display_, surface_, surface_, context_);
+}
+
 void EglPbuffer::destroy() {
     if (display_ == EGL_NO_DISPLAY || (context_ == EGL_NO_CONTEXT && surface_ == EGL_NO_SURFACE))
         return;
@@ -100,3 +107,5 @@ std::vector<std::uint8_t> EglPbuffer::readPixels() const {
         return {};
     return pixels;
 }
+
+} // namespace engine

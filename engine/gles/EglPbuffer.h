@@ -1,5 +1,5 @@
 // An EGL pbuffer context with GL ES 2 on Mesa's surfaceless platform (no display server), current on the
-// calling thread: the tests' stand-in for the host's GL surface.
+// calling thread: the off-screen GL ES backend's surface, and the tests' stand-in for the host's GL surface.
 #pragma once
 
 #include <EGL/egl.h>
@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace engine {
 
 class EglPbuffer {
 public:
@@ -20,6 +22,8 @@ public:
     // The context and its surface destroyed, with every GL name in them; nothing current afterwards.
     void destroy();
     bool alive() const { return context_ != EGL_NO_CONTEXT; }
+    // Makes this context current on the calling thread again; false when there is none.
+    bool makeCurrent() const;
     // The default frame buffer, RGBA rows bottom row first; empty when this context is not current.
     std::vector<std::uint8_t> readPixels() const;
 
@@ -30,3 +34,5 @@ private:
     EGLContext context_ = EGL_NO_CONTEXT;
     int width_ = 0, height_ = 0;
 };
+
+} // namespace engine

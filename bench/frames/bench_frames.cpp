@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "AppDelegate.h"
+#include "BenchGame.h"
 #include "DrawList.h"
 #include "HelloWorldScene.h"
 #include "MemoryHost.h"
@@ -47,18 +47,11 @@ namespace {
 // The game as main() starts it headless, once per process, at 640 x 960.
 engine::HeadlessBackend& game() {
     static std::unique_ptr<engine::HeadlessBackend> backend = [] {
-        engine::Log::setSink([](std::string_view) {});
-        host::installHost(std::make_shared<support::MemoryHost>("bench-device"));
-        auto& d = engine::Director::instance();
-        d.files().setSearchPaths({SLIDEMERGE_RESOURCES_DIR});
-        d.setFrameSize({640, 960});
+        benchgame::prepare({640, 960});
         auto b = engine::HeadlessBackend::create(640, 960);
-        if (!b || !d.runApplication(std::make_unique<AppDelegate>())) {
-            std::fprintf(stderr, "bench_frames: the game did not start\n");
-            std::exit(1);
-        }
-        services::setLogSink([](std::string_view) {});
-        engine::Log::setSink([](std::string_view) {});
+        if (!b)
+            benchgame::giveUp("bench_frames", "the game did not start");
+        benchgame::start("bench_frames");
         b->advance(30);
         return b;
     }();
@@ -77,43 +70,12 @@ void showTitle() {
 
 HelloWorld& showBoard() {
     game();
-    // No tutorial, and the one-time hints already seen: their pop-ups would stop the cascade.
-    auto* settings = VantorUserDefault_android::sharedUserDefault();
-    settings->setBoolForKey("newbee", false);
-    for (const char* hint : {"firstBall", "firstAlienMerge", "firstLarge", "alreadyHaveRobot", "first100",
-                             "firstDazhao", "firstBuyDazhao"}) {
-        settings->setBoolForKey(hint, true);
-    }
-    engine::Director::instance().replaceScene(HelloWorld::scene());
-    game().advance(2);
-    HelloWorld* board = HelloWorld::running();
-    if (board == nullptr) {
-        std::fprintf(stderr, "bench_frames: no board\n");
-        std::exit(1);
-    }
-    for (int i = 0; i < 600 && !board->inspect().isIdle(); ++i) {
-        game().frame();
-    }
-    return *board;
+    return benchgame::boardAtRest(
+        "bench_frames", [](int n) { game().advance(n); }, [] { game().frame(); });
 }
 
-// A board whose next slide sets off merges of b4 (the top item b5 flies off as a tool, with particles),
-// of merged robots (ddd, the same), of a4 and of balls, and the drop passes after them.
 void startCascade(HelloWorld& board) {
-    static const int cells[36] = {12, 12, 12, 1,  9,  10, //
-                                  21, 21, 21, 10, 1,  9,  //
-                                  3,  3,  3,  9,  10, 1,  //
-                                  14, 14, 14, 1,  9,  10, //
-                                  0,  1,  9,  10, 0,  1,  //
-                                  9,  10, 0,  1,  9,  -1};
-    board.changeModel([](rules::Board& b) { std::copy(std::begin(cells), std::end(cells), b.cells.begin()); },
-                      HelloWorld::Redraw::Screen);
-    game().frame();
-    const engine::Vec2 from = board.inspect().cellCentreInWindow(4, 5);
-    auto& touches = engine::Director::instance().touchDispatcher();
-    touches.touchBegan(0, from);
-    touches.touchMoved(0, {from.x + 60, from.y});
-    touches.touchEnded(0, {from.x + 60, from.y});
+    benchgame::startCascade(board, [] { game().frame(); });
 }
 
 int countNodes(const engine::Node& node, const char* type) {

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "AppDelegate.h"
+#include "BenchGame.h"
 #include "HelloWorldScene.h"
-#include "MemoryHost.h"
 #include "ServicesLog.h"
 #include "VantorUserDefault_android.h"
 #include "engine/Director.h"
@@ -36,11 +36,7 @@ struct Backends {
 // The game as main() starts it headless, once per process, with both renderers.
 Backends& game() {
     static Backends backends = [] {
-        engine::Log::setSink([](std::string_view) {});
-        host::installHost(std::make_shared<support::MemoryHost>("bench-device"));
-        auto& d = engine::Director::instance();
-        d.files().setSearchPaths({SLIDEMERGE_RESOURCES_DIR});
-        d.setFrameSize({640, 1136});
+        benchgame::prepare({640, 1136});
         Backends b;
         b.sdl = engine::HeadlessBackend::create(640, 1136);
         std::string error;
@@ -49,12 +45,7 @@ Backends& game() {
             std::fprintf(stderr, "bench_gles: no renderer: %s\n", b.sdl ? error.c_str() : "SDL");
             std::exit(1);
         }
-        if (!d.runApplication(std::make_unique<AppDelegate>())) {
-            std::fprintf(stderr, "bench_gles: the game did not start\n");
-            std::exit(1);
-        }
-        services::setLogSink([](std::string_view) {});
-        engine::Log::setSink([](std::string_view) {});
+        benchgame::start("bench_gles");
         b.gles->setDrawEveryFrame(false);
         b.gles->advance(30);
         return b;
@@ -64,41 +55,12 @@ Backends& game() {
 
 HelloWorld& showBoard() {
     game();
-    // No tutorial, and the one-time hints already seen: their pop-ups would stop the cascade.
-    auto* settings = VantorUserDefault_android::sharedUserDefault();
-    settings->setBoolForKey("newbee", false);
-    for (const char* hint : {"firstBall", "firstAlienMerge", "firstLarge", "alreadyHaveRobot", "first100",
-                             "firstDazhao", "firstBuyDazhao"})
-        settings->setBoolForKey(hint, true);
-    engine::Director::instance().replaceScene(HelloWorld::scene());
-    game().gles->advance(2);
-    HelloWorld* board = HelloWorld::running();
-    if (board == nullptr) {
-        std::fprintf(stderr, "bench_gles: no board\n");
-        std::exit(1);
-    }
-    for (int i = 0; i < 600 && !board->inspect().isIdle(); ++i)
-        game().gles->advance(1);
-    return *board;
+    return benchgame::boardAtRest(
+        "bench_gles", [](int n) { game().gles->advance(n); }, [] { game().gles->advance(1); });
 }
 
-// A board whose next slide sets off merges of b4, of merged robots, of a4 and of balls (the top items
-// fly off with particles), and the drop passes after them.
 void startCascade(HelloWorld& board) {
-    static const int cells[36] = {12, 12, 12, 1,  9,  10, //
-                                  21, 21, 21, 10, 1,  9,  //
-                                  3,  3,  3,  9,  10, 1,  //
-                                  14, 14, 14, 1,  9,  10, //
-                                  0,  1,  9,  10, 0,  1,  //
-                                  9,  10, 0,  1,  9,  -1};
-    board.changeModel([](rules::Board& b) { std::copy(std::begin(cells), std::end(cells), b.cells.begin()); },
-                      HelloWorld::Redraw::Screen);
-    game().gles->advance(1);
-    const engine::Vec2 from = board.inspect().cellCentreInWindow(4, 5);
-    auto& touches = engine::Director::instance().touchDispatcher();
-    touches.touchBegan(0, from);
-    touches.touchMoved(0, {from.x + 60, from.y});
-    touches.touchEnded(0, {from.x + 60, from.y});
+    benchgame::startCascade(board, [] { game().gles->advance(1); });
 }
 
 struct Figures {

@@ -16,8 +16,8 @@
 #include <memory>
 
 #include "AppDelegate.h"
+#include "BenchGame.h"
 #include "HelloWorldScene.h"
-#include "MemoryHost.h"
 #include "ModeSelect.h"
 #include "ServicesLog.h"
 #include "VantorUserDefault_android.h"
@@ -34,18 +34,11 @@ constexpr float kFrame = 1.0f / 60;
 // The game as main() starts it headless, once per process, at 640 x 960.
 engine::HeadlessBackend& game() {
     static std::unique_ptr<engine::HeadlessBackend> backend = [] {
-        engine::Log::setSink([](std::string_view) {});
-        host::installHost(std::make_shared<support::MemoryHost>("bench-device"));
-        auto& d = engine::Director::instance();
-        d.files().setSearchPaths({SLIDEMERGE_RESOURCES_DIR});
-        d.setFrameSize({640, 960});
+        benchgame::prepare({640, 960});
         auto b = engine::HeadlessBackend::create(640, 960);
-        if (!b || !d.runApplication(std::make_unique<AppDelegate>())) {
-            std::fprintf(stderr, "bench_window_frames: the game did not start\n");
-            std::exit(1);
-        }
-        services::setLogSink([](std::string_view) {});
-        engine::Log::setSink([](std::string_view) {});
+        if (!b)
+            benchgame::giveUp("bench_window_frames", "the game did not start");
+        benchgame::start("bench_window_frames");
         b->advance(30);
         return b;
     }();
@@ -54,21 +47,8 @@ engine::HeadlessBackend& game() {
 
 void showBoardAtRest() {
     game();
-    // No tutorial and no first-time hints: their pop-ups animate.
-    auto* settings = VantorUserDefault_android::sharedUserDefault();
-    settings->setBoolForKey("newbee", false);
-    for (const char* hint : {"firstBall", "firstAlienMerge", "firstLarge", "alreadyHaveRobot", "first100",
-                             "firstDazhao", "firstBuyDazhao"})
-        settings->setBoolForKey(hint, true);
-    engine::Director::instance().replaceScene(HelloWorld::scene());
-    game().advance(2);
-    HelloWorld* board = HelloWorld::running();
-    if (board == nullptr) {
-        std::fprintf(stderr, "bench_window_frames: no board\n");
-        std::exit(1);
-    }
-    for (int i = 0; i < 600 && !board->inspect().isIdle(); ++i)
-        game().frame();
+    benchgame::boardAtRest(
+        "bench_window_frames", [](int n) { game().advance(n); }, [] { game().frame(); });
 }
 
 double seconds(std::chrono::steady_clock::duration d) {

@@ -252,34 +252,45 @@ void prepare_key(std::span<const std::uint8_t> key, rc4_key& state) {
 }
 
 void rc4(std::span<std::uint8_t> buffer, rc4_key& state) {
-    // The next step's s[x+1] is read before this step's swap writes the table, so the next j does not wait
-    // on the stores; the swap can only change it when j lands on x+1 (one step in 256), a branch that is
-    // rarely taken. Byte indices wrap without masks; the keystream is XORed a word at a time.
+    // s[x+1] and s[x+2] are read two steps before they are used, ahead of the swaps in between, so a step's
+    // j does not wait on the stores to the table; a swap changes one of them only when j lands on it (one
+    // step in 128), a branch that is rarely taken. Byte indices wrap without masks; the keystream is XORed
+    // a word at a time.
     std::uint32_t* __restrict const s = state.state.data();
     std::uint8_t x = state.x;
     std::uint8_t y = state.y;
     std::uint32_t sx = s[static_cast<std::uint8_t>(x + 1)];
+    std::uint32_t sx2 = s[static_cast<std::uint8_t>(x + 2)];
     const auto step = [&] {
         x = static_cast<std::uint8_t>(x + 1);
         y = static_cast<std::uint8_t>(y + sx);
         const auto x1 = static_cast<std::uint8_t>(x + 1);
+        const auto x2 = static_cast<std::uint8_t>(x + 2);
         std::uint32_t next;
-        if (x1 == y) [[unlikely]] {
+        std::uint32_t next2;
+        if (y == x1) [[unlikely]] {
             next = sx;
         } else {
-            next = s[x1];
+            next = sx2;
+        }
+        if (y == x2) [[unlikely]] {
+            next2 = sx;
+        } else {
+            next2 = s[x2];
         }
         const std::uint32_t sy = s[y];
         s[y] = sx;
         s[x] = sy;
         const auto out = static_cast<std::uint8_t>(s[static_cast<std::uint8_t>(sx + sy)]);
         sx = next;
+        sx2 = next2;
         return out;
     };
     std::uint8_t* __restrict p = buffer.data();
     std::size_t n = buffer.size();
     // Blocks start where x+1 is a multiple of the block, so the block's cells s[x+1..] need no wrap and sit
-    // at fixed offsets from one pointer (only the cell after the block may wrap to s[0]).
+    // at fixed offsets from one pointer (only the two cells after the block may wrap to s[0]). The same
+    // step as above, written out so that the compiler keeps those offsets.
     constexpr std::size_t kBlock = 16;
     for (std::size_t lead = std::min<std::size_t>(static_cast<std::uint8_t>(-(x + 1)) % kBlock, n); lead > 0;
          --lead, --n, ++p) {
@@ -293,11 +304,18 @@ void rc4(std::span<std::uint8_t> buffer, rc4_key& state) {
         for (std::size_t i = 0; i < kBlock; ++i) {
             y = static_cast<std::uint8_t>(y + sx);
             const auto x1 = static_cast<std::uint8_t>(base + i + 1);
+            const auto x2 = static_cast<std::uint8_t>(base + i + 2);
             std::uint32_t next;
-            if (x1 == y) [[unlikely]] {
+            std::uint32_t next2;
+            if (y == x1) [[unlikely]] {
                 next = sx;
             } else {
-                next = i + 1 < kBlock ? c[i + 1] : s[x1];
+                next = sx2;
+            }
+            if (y == x2) [[unlikely]] {
+                next2 = sx;
+            } else {
+                next2 = i + 2 < kBlock ? c[i + 2] : s[x2];
             }
             const std::uint32_t sy = s[y];
             s[y] = sx;
@@ -305,6 +323,7 @@ void rc4(std::span<std::uint8_t> buffer, rc4_key& state) {
             stream[i / 8] |= std::uint64_t{static_cast<std::uint8_t>(s[static_cast<std::uint8_t>(sx + sy)])}
                              << (8 * (i % 8));
             sx = next;
+            sx2 = next2;
         }
         x = static_cast<std::uint8_t>(x + kBlock);
         for (std::size_t w = 0; w < kBlock / 8; ++w) {

@@ -232,17 +232,19 @@ std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
 
 void prepare_key(std::span<const std::uint8_t> key, rc4_key& state) {
     const std::size_t keyLength = std::min<std::size_t>(key.size(), 256);
-    for (int i = 0; i < 256; ++i) {
-        state.state[i] = static_cast<std::uint8_t>(i);
+    std::uint32_t* const s = state.state.data();
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        s[i] = i;
     }
     std::uint8_t j = 0;
     std::size_t k = 0;
     for (int i = 0; i < 256; ++i) {
-        const std::uint8_t keyByte = keyLength == 0 ? 0 : key[k];
-        j = static_cast<std::uint8_t>(j + keyByte + state.state[i]);
-        std::swap(state.state[i], state.state[j]);
-        if (keyLength != 0) {
-            k = (k + 1) % keyLength;
+        const std::uint32_t si = s[i];
+        j = static_cast<std::uint8_t>(j + (keyLength == 0 ? 0 : key[k]) + si);
+        s[i] = s[j];
+        s[j] = si;
+        if (++k >= keyLength) {
+            k = 0;
         }
     }
     state.x = 0;
@@ -250,46 +252,96 @@ void prepare_key(std::span<const std::uint8_t> key, rc4_key& state) {
 }
 
 void rc4(std::span<std::uint8_t> buffer, rc4_key& state) {
-    // Word-sized cells and local byte indices: a byte-typed index in memory would alias the table and be
-    // reloaded after every swap, and an 8-bit add wraps without a mask on the critical path. The keystream
-    // is XORed eight bytes at a time; the state keeps its byte layout between calls.
-    std::array<std::uint32_t, 256> table;
-    std::copy(state.state.begin(), state.state.end(), table.begin());
-    std::uint32_t* s = table.data();
+    // s[x+1] and s[x+2] are read two steps before they are used, ahead of the swaps in between, so a step's
+    // j does not wait on the stores to the table; a swap changes one of them only when j lands on it (one
+    // step in 128), a branch that is rarely taken. Byte indices wrap without masks; the keystream is XORed
+    // a word at a time.
+    std::uint32_t* __restrict const s = state.state.data();
     std::uint8_t x = state.x;
     std::uint8_t y = state.y;
+    std::uint32_t sx = s[static_cast<std::uint8_t>(x + 1)];
+    std::uint32_t sx2 = s[static_cast<std::uint8_t>(x + 2)];
     const auto step = [&] {
         x = static_cast<std::uint8_t>(x + 1);
-        const std::uint32_t sx = s[x];
         y = static_cast<std::uint8_t>(y + sx);
-        const std::uint32_t sy = s[y];
-        s[x] = sy;
-        s[y] = sx;
-        return static_cast<std::uint8_t>(s[static_cast<std::uint8_t>(sx + sy)]);
-    };
-    std::uint8_t* p = buffer.data();
-    std::size_t n = buffer.size();
-    for (; n >= 8; n -= 8, p += 8) {
-        std::uint64_t stream = 0;
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) {
-            stream |= std::uint64_t{step()} << (8 * i);
-        }
-        if constexpr (std::endian::native == std::endian::little) {
-            std::uint64_t block;
-            std::memcpy(&block, p, sizeof block);
-            block ^= stream;
-            std::memcpy(p, &block, sizeof block);
+        const auto x1 = static_cast<std::uint8_t>(x + 1);
+        const auto x2 = static_cast<std::uint8_t>(x + 2);
+        std::uint32_t next;
+        std::uint32_t next2;
+        if (y == x1) [[unlikely]] {
+            next = sx;
         } else {
-            for (int i = 0; i < 8; ++i) {
-                p[i] ^= static_cast<std::uint8_t>(stream >> (8 * i));
+            next = sx2;
+        }
+        if (y == x2) [[unlikely]] {
+            next2 = sx;
+        } else {
+            next2 = s[x2];
+        }
+        const std::uint32_t sy = s[y];
+        s[y] = sx;
+        s[x] = sy;
+        const auto out = static_cast<std::uint8_t>(s[static_cast<std::uint8_t>(sx + sy)]);
+        sx = next;
+        sx2 = next2;
+        return out;
+    };
+    std::uint8_t* __restrict p = buffer.data();
+    std::size_t n = buffer.size();
+    // Blocks start where x+1 is a multiple of the block, so the block's cells s[x+1..] need no wrap and sit
+    // at fixed offsets from one pointer (only the two cells after the block may wrap to s[0]). The same
+    // step as above, written out so that the compiler keeps those offsets.
+    constexpr std::size_t kBlock = 16;
+    for (std::size_t lead = std::min<std::size_t>(static_cast<std::uint8_t>(-(x + 1)) % kBlock, n); lead > 0;
+         --lead, --n, ++p) {
+        *p ^= step();
+    }
+    for (; n >= kBlock; n -= kBlock, p += kBlock) {
+        const auto base = static_cast<std::uint8_t>(x + 1);
+        std::uint32_t* const c = s + base;
+        std::uint64_t stream[kBlock / 8] = {};
+#pragma GCC unroll 16
+        for (std::size_t i = 0; i < kBlock; ++i) {
+            y = static_cast<std::uint8_t>(y + sx);
+            const auto x1 = static_cast<std::uint8_t>(base + i + 1);
+            const auto x2 = static_cast<std::uint8_t>(base + i + 2);
+            std::uint32_t next;
+            std::uint32_t next2;
+            if (y == x1) [[unlikely]] {
+                next = sx;
+            } else {
+                next = sx2;
+            }
+            if (y == x2) [[unlikely]] {
+                next2 = sx;
+            } else {
+                next2 = i + 2 < kBlock ? c[i + 2] : s[x2];
+            }
+            const std::uint32_t sy = s[y];
+            s[y] = sx;
+            c[i] = sy;
+            stream[i / 8] |= std::uint64_t{static_cast<std::uint8_t>(s[static_cast<std::uint8_t>(sx + sy)])}
+                             << (8 * (i % 8));
+            sx = next;
+            sx2 = next2;
+        }
+        x = static_cast<std::uint8_t>(x + kBlock);
+        for (std::size_t w = 0; w < kBlock / 8; ++w) {
+            if constexpr (std::endian::native == std::endian::little) {
+                std::uint64_t block;
+                std::memcpy(&block, p + 8 * w, sizeof block);
+                block ^= stream[w];
+                std::memcpy(p + 8 * w, &block, sizeof block);
+            } else {
+                for (std::size_t b = 0; b < 8; ++b) {
+                    p[8 * w + b] ^= static_cast<std::uint8_t>(stream[w] >> (8 * b));
+                }
             }
         }
     }
     for (; n > 0; --n, ++p) {
         *p ^= step();
     }
-    std::copy(table.begin(), table.end(), state.state.begin());
     state.x = x;
     state.y = y;
 }

@@ -14,9 +14,10 @@
 // last non-empty line).
 namespace codec {
 
-// 256-byte permutation followed by the two stream indices.
+// The permutation, one value 0..255 per word (swapping words is faster than swapping bytes), and the two
+// stream indices.
 struct rc4_key {
-    std::array<std::uint8_t, 256> state{};
+    std::array<std::uint32_t, 256> state{};
     std::uint8_t x = 0;
     std::uint8_t y = 0;
 };

@@ -1,5 +1,6 @@
 // The settings codec against OpenSSL's RC4 and its one-shot Base64 calls on 32 KB (the largest text one
-// RC4 call of the store may take). Goal: each at most OpenSSL's time.
+// RC4 call of the store may take). Goal: each at most OpenSSL's time. Each benchmark runs several times in
+// random order with the others, so both sides of a ratio see the same load on a shared machine.
 #define OPENSSL_SUPPRESS_DEPRECATED // the low-level RC4 calls are the fair comparison
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -79,8 +80,14 @@ void setBytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
 }
 
+// Both RC4 sides encipher this one buffer in place, with the same key.
+std::vector<std::uint8_t>& rc4Buffer() {
+    static std::vector<std::uint8_t> buffer(plainText().begin(), plainText().end());
+    return buffer;
+}
+
 void BM_Rc4_codec(benchmark::State& state) {
-    std::vector<std::uint8_t> buffer(plainText().begin(), plainText().end());
+    std::vector<std::uint8_t>& buffer = rc4Buffer();
     for (auto _ : state) {
         codecRc4(buffer);
         benchmark::DoNotOptimize(buffer.data());
@@ -90,7 +97,7 @@ void BM_Rc4_codec(benchmark::State& state) {
 BENCHMARK(BM_Rc4_codec)->Name("rc4_32KB/codec");
 
 void BM_Rc4_openssl(benchmark::State& state) {
-    std::vector<std::uint8_t> buffer(plainText().begin(), plainText().end());
+    std::vector<std::uint8_t>& buffer = rc4Buffer();
     for (auto _ : state) {
         opensslRc4(buffer);
         benchmark::DoNotOptimize(buffer.data());
@@ -179,8 +186,12 @@ bool sameOutput() {
     std::string ours = codec::base64_encode(bytes(plainText()));
     std::erase(ours, '\n');
     const std::vector<std::uint8_t> plain(plainText().begin(), plainText().end());
+    std::vector<std::uint8_t> cipherOurs = plain;
+    std::vector<std::uint8_t> cipherTheirs = plain;
+    codecRc4(cipherOurs);
+    opensslRc4(cipherTheirs);
     return ours == opensslEncode(plainText()) && opensslDecode(ours) == plain &&
-           codec::base64_decode(ours) == plain;
+           codec::base64_decode(ours) == plain && cipherOurs == cipherTheirs;
 }
 
 } // namespace
@@ -195,5 +206,8 @@ int main(int argc, char** argv) {
                              "rc4_base64_encrypt_32KB", "rc4_base64_decrypt_32KB"}) {
         pairs.push_back({name, "codec", "openssl", 1.0});
     }
-    return benchratio::runWithRatios(argc, argv, std::move(pairs));
+    return benchratio::runWithRatios(argc, argv, std::move(pairs),
+                                     {"--benchmark_repetitions=7",
+                                      "--benchmark_enable_random_interleaving=true",
+                                      "--benchmark_min_time=0.1"});
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Codec.h"
@@ -48,6 +52,33 @@ std::string referenceEncode(const std::string& in) {
     }
     return out;
 }
+
+// RC4 as written down, a byte at a time, for the word-at-a-time version to be held against.
+struct ReferenceRc4 {
+    std::array<std::uint8_t, 256> s{};
+    std::uint8_t i = 0;
+    std::uint8_t j = 0;
+
+    explicit ReferenceRc4(std::string_view key) {
+        for (int n = 0; n < 256; ++n) {
+            s[n] = static_cast<std::uint8_t>(n);
+        }
+        std::uint8_t k = 0;
+        for (int n = 0; n < 256; ++n) {
+            k = static_cast<std::uint8_t>(k + s[n] + static_cast<std::uint8_t>(key[n % key.size()]));
+            std::swap(s[n], s[k]);
+        }
+    }
+
+    void apply(std::vector<std::uint8_t>& bytes) {
+        for (auto& b : bytes) {
+            i = static_cast<std::uint8_t>(i + 1);
+            j = static_cast<std::uint8_t>(j + s[i]);
+            std::swap(s[i], s[j]);
+            b ^= s[static_cast<std::uint8_t>(s[i] + s[j])];
+        }
+    }
+};
 
 } // namespace
 
@@ -203,6 +234,39 @@ TEST(Rc4, LongBuffersMatchTheKeystreamInPieces) {
     EXPECT_EQ(whole, pieces);
     EXPECT_EQ(a.x, b.x);
     EXPECT_EQ(a.y, b.y);
+}
+
+TEST(Rc4, MatchesTheReferenceForAnyLengthAndAnySplitIntoCalls) {
+    // Lengths around the unrolled block; calls of 1..19 bytes start the keystream at every phase of it,
+    // and 32 KB runs over each cell many times, through the steps whose swap writes the next cell.
+    const std::string keys[] = {"Key", "5d41402abc4b2a76b9719d911017c592device", randomText(256, 5)};
+    for (const std::string& key : keys) {
+        for (std::size_t n : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 33u, 4095u, 32771u}) {
+            SCOPED_TRACE(testing::Message() << "key of " << key.size() << ", " << n << " bytes");
+            std::vector<std::uint8_t> expected = asBytes(randomText(n, static_cast<unsigned>(n) + 1));
+            std::vector<std::uint8_t> whole = expected;
+            std::vector<std::uint8_t> pieces = expected;
+            ReferenceRc4 reference(key);
+            reference.apply(expected);
+
+            rc4_key a;
+            prepare_key(asBytes(key), a);
+            rc4(whole, a);
+            EXPECT_EQ(whole, expected);
+
+            rc4_key b;
+            prepare_key(asBytes(key), b);
+            for (std::size_t at = 0, piece = 1; at < n; at += piece, piece = piece % 19 + 1) {
+                rc4(std::span(pieces).subspan(at, std::min(piece, n - at)), b);
+            }
+            EXPECT_EQ(pieces, expected);
+            for (const rc4_key& k : {a, b}) {
+                EXPECT_EQ(k.x, reference.i);
+                EXPECT_EQ(k.y, reference.j);
+                EXPECT_TRUE(std::equal(k.state.begin(), k.state.end(), reference.s.begin()));
+            }
+        }
+    }
 }
 
 TEST(Rc4, OnlyTheFirst256KeyBytesCountAndAnEmptyKeyIsSafe) {

@@ -1,5 +1,7 @@
 // An image in memory. Pixels live in an SDL surface (RGBA) for as long as the texture does; the renderer
-// uploads them on first draw and again after the drawing context was lost.
+// uploads them on first draw and again after the drawing context was lost. A texture made from a PNG file
+// knows its size from the file's header and decodes the pixels only when something first asks for them
+// (most images a screen builds are never drawn, or not yet).
 #pragma once
 
 #include "engine/Types.h"
@@ -19,6 +21,9 @@ class Texture {
 public:
     // Takes ownership of the surface (converted to RGBA8888 if needed). Null surface gives null.
     static std::shared_ptr<Texture> fromSurface(SDL_Surface* surface, std::string name = {});
+    // An image file: a PNG is read as far as its size, the rest decoded on first use of the pixels; any
+    // other format is decoded now. Null when the file cannot be read as an image.
+    static std::shared_ptr<Texture> fromFile(const std::string& path, std::string name = {});
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -32,8 +37,11 @@ public:
     // Unique over the process (never reused, unlike the address): pixels never change after creation,
     // so equal serials mean equal pictures.
     std::uint64_t serial() const { return serial_; }
-    // RGBA8888 pixels (read only).
-    SDL_Surface* surface() const { return surface_; }
+    // RGBA8888 pixels (read only); decodes a file's pixels on the first call. Null when they cannot be
+    // decoded (a damaged file, logged once): such a texture draws nothing.
+    SDL_Surface* surface() const;
+    // Whether the pixels are in memory (a file's are not until surface() is first asked).
+    bool decoded() const { return surface_ != nullptr; }
     Color4B pixel(int x, int y) const;
 
     // The GPU-side copy for this renderer, created on demand.
@@ -58,7 +66,10 @@ public:
 
 private:
     Texture() = default;
-    SDL_Surface* surface_ = nullptr;
+    static std::shared_ptr<Texture> make(int width, int height, std::string name);
+    // Set while a file's pixels wait to be decoded; cleared by the first decode, whatever its outcome.
+    mutable std::string pendingFile_;
+    mutable SDL_Surface* surface_ = nullptr;
     SDL_Texture* sdl_ = nullptr;
     SDL_Renderer* owner_ = nullptr;
     std::unique_ptr<DeviceImage> device_;

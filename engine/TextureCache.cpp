@@ -2,8 +2,6 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 
-#include <SDL_image.h>
-
 namespace engine {
 
 std::shared_ptr<Texture> TextureCache::load(const std::string& file) {
@@ -14,8 +12,7 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& file) {
     if (missing_.count(file))
         return nullptr;
     auto path = files_.fullPathFor(file);
-    SDL_Surface* surface = path.empty() ? nullptr : IMG_Load(path.c_str());
-    auto tex = Texture::fromSurface(surface, file);
+    auto tex = path.empty() ? nullptr : Texture::fromFile(path, file);
     if (!tex) {
         missing_.insert(file);
         log("image not found: %s", file.c_str());

@@ -1,6 +1,7 @@
 #include "engine/Texture.h"
 
 #include "engine/Log.h"
+#include "engine/Surfaces.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -100,6 +101,14 @@ std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* surface, std::string 
     return t;
 }
 
+std::shared_ptr<Texture> Texture::blank(int width, int height, std::string name) {
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    auto t = make(width, height, std::move(name));
+    t->blank_ = true;
+    return t;
+}
+
 std::shared_ptr<Texture> Texture::fromFile(const std::string& path, std::string name) {
     int width = 0, height = 0;
     if (!pngSize(path, width, height))
@@ -110,6 +119,8 @@ std::shared_ptr<Texture> Texture::fromFile(const std::string& path, std::string 
 }
 
 SDL_Surface* Texture::surface() const {
+    if (!surface_ && blank_)
+        surface_ = blankSurface(width_, height_);
     if (surface_ || pendingFile_.empty())
         return surface_;
     const std::string path = std::exchange(pendingFile_, {});

@@ -21,6 +21,9 @@ class Texture {
 public:
     // Takes ownership of the surface (converted to RGBA8888 if needed). Null surface gives null.
     static std::shared_ptr<Texture> fromSurface(SDL_Surface* surface, std::string name = {});
+    // A transparent image of width x height (a render texture before its first drawing); its pixels are
+    // made only if something asks for them.
+    static std::shared_ptr<Texture> blank(int width, int height, std::string name = {});
     // An image file: a PNG is read as far as its size, the rest decoded on first use of the pixels; any
     // other format is decoded now. Null when the file cannot be read as an image.
     static std::shared_ptr<Texture> fromFile(const std::string& path, std::string name = {});
@@ -40,6 +43,8 @@ public:
     // RGBA8888 pixels (read only); decodes a file's pixels on the first call. Null when they cannot be
     // decoded (a damaged file, logged once): such a texture draws nothing.
     SDL_Surface* surface() const;
+    // Made by blank(): every pixel transparent (a renderer need not draw it to start an image from it).
+    bool isBlank() const { return blank_; }
     // Whether the pixels are in memory (a file's are not until surface() is first asked).
     bool decoded() const { return surface_ != nullptr; }
     Color4B pixel(int x, int y) const;
@@ -75,6 +80,7 @@ private:
     std::unique_ptr<DeviceImage> device_;
     const void* deviceOwner_ = nullptr;
     int width_ = 0, height_ = 0;
+    bool blank_ = false;
     std::uint64_t serial_ = 0;
     std::string name_;
 };

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -118,13 +120,48 @@ std::shared_ptr<Texture> Texture::fromFile(const std::string& path, std::string 
     return t;
 }
 
+// A decode on another thread; whoever drops the last reference frees a picture nobody took.
+struct Texture::Decoding {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    SDL_Surface* result = nullptr;
+    ~Decoding() {
+        if (result)
+            SDL_FreeSurface(result);
+    }
+};
+
+void Texture::decodeElsewhere(const std::function<void(std::function<void()>)>& run) {
+    if (surface_ || pendingFile_.empty() || decoding_)
+        return;
+    auto job = std::make_shared<Decoding>();
+    decoding_ = job;
+    run([job, path = pendingFile_] {
+        SDL_Surface* rgba = toRgba(IMG_Load(path.c_str()));
+        std::lock_guard lock(job->mutex);
+        job->result = rgba;
+        job->done = true;
+        job->finished.notify_all();
+    });
+}
+
 SDL_Surface* Texture::surface() const {
     if (!surface_ && blank_)
         surface_ = blankSurface(width_, height_);
     if (surface_ || pendingFile_.empty())
         return surface_;
     const std::string path = std::exchange(pendingFile_, {});
-    SDL_Surface* rgba = toRgba(IMG_Load(path.c_str()));
+    SDL_Surface* rgba = nullptr;
+    if (decoding_) {
+        std::unique_lock lock(decoding_->mutex);
+        decoding_->finished.wait(lock, [this] { return decoding_->done; });
+        rgba = std::exchange(decoding_->result, nullptr);
+        lock.unlock();
+        decoding_.reset();
+    } else {
+        rgba = toRgba(IMG_Load(path.c_str()));
+    }
     if (rgba && (rgba->w != width_ || rgba->h != height_)) {
         SDL_FreeSurface(rgba);
         rgba = nullptr;

@@ -43,6 +43,9 @@ public:
     // RGBA8888 pixels (read only); decodes a file's pixels on the first call. Null when they cannot be
     // decoded (a damaged file, logged once): such a texture draws nothing.
     SDL_Surface* surface() const;
+    // Starts decoding a file's pixels elsewhere: run is handed a job to call once, on any thread; surface()
+    // then waits for that job instead of decoding. Nothing happens for a texture that is not waiting.
+    void decodeElsewhere(const std::function<void(std::function<void()>)>& run);
     // Made by blank(): every pixel transparent (a renderer need not draw it to start an image from it).
     bool isBlank() const { return blank_; }
     // Whether the pixels are in memory (a file's are not until surface() is first asked).
@@ -74,6 +77,8 @@ private:
     static std::shared_ptr<Texture> make(int width, int height, std::string name);
     // Set while a file's pixels wait to be decoded; cleared by the first decode, whatever its outcome.
     mutable std::string pendingFile_;
+    struct Decoding;
+    mutable std::shared_ptr<Decoding> decoding_; // the job decodeElsewhere started
     mutable SDL_Surface* surface_ = nullptr;
     SDL_Texture* sdl_ = nullptr;
     SDL_Renderer* owner_ = nullptr;

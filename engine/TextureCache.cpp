@@ -2,7 +2,74 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 namespace engine {
+
+// Worker threads taking jobs in order; every job handed over runs, even when it is stopping.
+class TextureCache::Decoder {
+public:
+    explicit Decoder(int threads) {
+        for (int i = 0; i < threads; ++i)
+            workers_.emplace_back([this] { work(); });
+    }
+    ~Decoder() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (auto& w : workers_)
+            w.join();
+    }
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    void run(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void work() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+                if (jobs_.empty())
+                    return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool stop_ = false;
+    std::vector<std::thread> workers_;
+};
+
+TextureCache::TextureCache(Files& files) : files_(files) {}
+
+TextureCache::~TextureCache() = default;
+
+void TextureCache::decodeAhead(int threads) {
+    decoder_.reset();
+    if (threads > 0)
+        decoder_ = std::make_unique<Decoder>(threads);
+}
 
 std::shared_ptr<Texture> TextureCache::load(const std::string& file) {
     if (auto it = textures_.find(file); it != textures_.end())
@@ -18,6 +85,8 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& file) {
         log("image not found: %s", file.c_str());
         return nullptr;
     }
+    if (decoder_)
+        tex->decodeElsewhere([this](std::function<void()> job) { decoder_->run(std::move(job)); });
     textures_.emplace(file, tex);
     return tex;
 }
@@ -39,6 +108,7 @@ void TextureCache::remove(const std::string& file) {
 }
 
 void TextureCache::clear() {
+    decoder_.reset();
     textures_.clear();
     missing_.clear();
 }

@@ -26,6 +26,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -289,6 +290,7 @@ int main(int argc, char** argv) {
             code = 1;
         } else {
             backend->setIcon(d.files().fullPathFor("icon.png"));
+            d.textureCache().decodeAhead(int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)));
             Product product;
             auto app = makeApplication(*opts, product);
             if (d.runApplication(std::move(app))) {

@@ -2,21 +2,24 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 
+#include <SDL_thread.h>
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace engine {
 
-// Worker threads taking jobs in order; every job handed over runs, even when it is stopping.
+// Worker threads taking jobs in order; every job handed over runs, even when it is stopping. SDL's own
+// threads: the decoder's error messages live in SDL's per-thread storage, which SDL frees only for those.
 class TextureCache::Decoder {
 public:
     explicit Decoder(int threads) {
         for (int i = 0; i < threads; ++i)
-            workers_.emplace_back([this] { work(); });
+            if (SDL_Thread* t = SDL_CreateThread(&Decoder::work, "image-decode", this))
+                workers_.push_back(t);
     }
     ~Decoder() {
         {
@@ -24,12 +27,14 @@ public:
             stop_ = true;
         }
         wake_.notify_all();
-        for (auto& w : workers_)
-            w.join();
+        for (SDL_Thread* w : workers_)
+            SDL_WaitThread(w, nullptr);
     }
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
 
+    // False when no worker could be started (the caller decodes on its own thread then).
+    bool running() const { return !workers_.empty(); }
     void run(std::function<void()> job) {
         {
             std::lock_guard lock(mutex_);
@@ -39,6 +44,10 @@ public:
     }
 
 private:
+    static int work(void* self) {
+        static_cast<Decoder*>(self)->work();
+        return 0;
+    }
     void work() {
         for (;;) {
             std::function<void()> job;
@@ -58,7 +67,7 @@ private:
     std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;
     bool stop_ = false;
-    std::vector<std::thread> workers_;
+    std::vector<SDL_Thread*> workers_; // joined by the destructor
 };
 
 TextureCache::TextureCache(Files& files) : files_(files) {}
@@ -69,6 +78,8 @@ void TextureCache::decodeAhead(int threads) {
     decoder_.reset();
     if (threads > 0)
         decoder_ = std::make_unique<Decoder>(threads);
+    if (decoder_ && !decoder_->running())
+        decoder_.reset();
 }
 
 std::shared_ptr<Texture> TextureCache::load(const std::string& file) {

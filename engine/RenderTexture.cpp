@@ -32,7 +32,7 @@ bool RenderTexture::initWithSize(int width, int height) {
     }
     width_ = width;
     height_ = height;
-    texture_ = Texture::fromSurface(blankSurface(width, height), "render-texture");
+    texture_ = Texture::blank(width, height, "render-texture");
     if (!texture_)
         return false;
     sprite_ = Sprite::createWithTexture(texture_);

@@ -1,5 +1,7 @@
 // SDL_mixer backend. The device's detection takes tens of milliseconds, so it opens on a thread of its own;
 // every SDL_mixer call after that is made on the game thread, and only once poll() has seen the open done.
+// SDL_mixer itself, with the thirty-odd decoder libraries it links, is loaded by that thread too: linked
+// into the program, the dynamic linker loaded them all before the game's first line ran.
 #include "engine/Audio.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -11,11 +13,72 @@
 #include <atomic>
 #include <deque>
 #include <map>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
 
 namespace {
+
+// The SDL_mixer calls the backend makes, looked up in the library once it is loaded.
+struct Mixer {
+    decltype(&Mix_Init) Init = nullptr;
+    decltype(&Mix_Quit) Quit = nullptr;
+    decltype(&Mix_OpenAudio) OpenAudio = nullptr;
+    decltype(&Mix_CloseAudio) CloseAudio = nullptr;
+    decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
+    decltype(&Mix_LoadWAV) LoadWAV = nullptr;
+    decltype(&Mix_LoadMUS) LoadMUS = nullptr;
+    decltype(&Mix_FreeChunk) FreeChunk = nullptr;
+    decltype(&Mix_FreeMusic) FreeMusic = nullptr;
+    decltype(&Mix_VolumeChunk) VolumeChunk = nullptr;
+    decltype(&Mix_PlayChannel) PlayChannel = nullptr;
+    decltype(&Mix_HaltChannel) HaltChannel = nullptr;
+    decltype(&Mix_VolumeMusic) VolumeMusic = nullptr;
+    decltype(&Mix_PlayMusic) PlayMusic = nullptr;
+    decltype(&Mix_HaltMusic) HaltMusic = nullptr;
+    decltype(&Mix_PauseMusic) PauseMusic = nullptr;
+    decltype(&Mix_ResumeMusic) ResumeMusic = nullptr;
+    decltype(&Mix_PlayingMusic) PlayingMusic = nullptr;
+    decltype(&Mix_PausedMusic) PausedMusic = nullptr;
+
+    // Loads the library (never unloaded: the decoders it brought in keep exit handlers of their own). False,
+    // with the reason, when it or a call is missing.
+    bool load(std::string& error) {
+        void* library = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
+        if (!library) {
+            error = std::string("no audio library: ") + SDL_GetError();
+            return false;
+        }
+        bool complete = true;
+        const auto find = [&](auto& call, const char* name) {
+            call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(SDL_LoadFunction(library, name));
+            complete = complete && call != nullptr;
+        };
+        find(Init, "Mix_Init");
+        find(Quit, "Mix_Quit");
+        find(OpenAudio, "Mix_OpenAudio");
+        find(CloseAudio, "Mix_CloseAudio");
+        find(AllocateChannels, "Mix_AllocateChannels");
+        find(LoadWAV, "Mix_LoadWAV");
+        find(LoadMUS, "Mix_LoadMUS");
+        find(FreeChunk, "Mix_FreeChunk");
+        find(FreeMusic, "Mix_FreeMusic");
+        find(VolumeChunk, "Mix_VolumeChunk");
+        find(PlayChannel, "Mix_PlayChannel");
+        find(HaltChannel, "Mix_HaltChannel");
+        find(VolumeMusic, "Mix_VolumeMusic");
+        find(PlayMusic, "Mix_PlayMusic");
+        find(HaltMusic, "Mix_HaltMusic");
+        find(PauseMusic, "Mix_PauseMusic");
+        find(ResumeMusic, "Mix_ResumeMusic");
+        find(PlayingMusic, "Mix_PlayingMusic");
+        find(PausedMusic, "Mix_PausedMusic");
+        if (!complete)
+            error = std::string("the audio library lacks a call: ") + SDL_GetError();
+        return complete;
+    }
+};
 
 class SdlAudio : public Audio {
 public:
@@ -38,14 +101,14 @@ public:
         joinOpener();
         if (openResult_.load(std::memory_order_acquire) != kOpened)
             return;
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
+        mix_.HaltChannel(-1);
+        mix_.HaltMusic();
         if (music_)
-            Mix_FreeMusic(music_);
+            mix_.FreeMusic(music_);
         for (auto& [name, chunk] : effects_)
-            Mix_FreeChunk(chunk);
-        Mix_CloseAudio();
-        Mix_Quit();
+            mix_.FreeChunk(chunk);
+        mix_.CloseAudio();
+        mix_.Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
@@ -72,8 +135,8 @@ public:
         adopt();
         std::erase(pendingPreloads_, file);
         if (auto it = effects_.find(file); it != effects_.end()) {
-            Mix_HaltChannel(-1);
-            Mix_FreeChunk(it->second);
+            mix_.HaltChannel(-1);
+            mix_.FreeChunk(it->second);
             effects_.erase(it);
         }
     }
@@ -86,14 +149,14 @@ public:
         Mix_Chunk* c = chunk(file);
         if (!c)
             return 0;
-        Mix_VolumeChunk(c, int(effectsVolume_ * MIX_MAX_VOLUME));
-        int ch = Mix_PlayChannel(-1, c, 0);
+        mix_.VolumeChunk(c, int(effectsVolume_ * MIX_MAX_VOLUME));
+        int ch = mix_.PlayChannel(-1, c, 0);
         return ch < 0 ? 0 : unsigned(ch + 1);
     }
     void stopAllEffects() override {
         adopt();
         if (device_ == Device::Ready)
-            Mix_HaltChannel(-1);
+            mix_.HaltChannel(-1);
     }
     void setEffectsVolume(float v) override { effectsVolume_ = std::clamp(v, 0.0f, 1.0f); }
     float getEffectsVolume() const override { return effectsVolume_; }
@@ -112,28 +175,28 @@ public:
             return;
         }
         if (Mix_Music* m = loadMusic(file)) {
-            Mix_VolumeMusic(int(musicVolume_ * MIX_MAX_VOLUME));
-            Mix_PlayMusic(m, loop ? -1 : 1);
+            mix_.VolumeMusic(int(musicVolume_ * MIX_MAX_VOLUME));
+            mix_.PlayMusic(m, loop ? -1 : 1);
         }
     }
     void stopBackgroundMusic() override {
         adopt();
         if (device_ == Device::Ready)
-            Mix_HaltMusic();
+            mix_.HaltMusic();
         else
             wish_.state = Wish::Stopped;
     }
     void pauseBackgroundMusic() override {
         adopt();
         if (device_ == Device::Ready)
-            Mix_PauseMusic();
+            mix_.PauseMusic();
         else if (wish_.state == Wish::Playing)
             wish_.state = Wish::Paused;
     }
     void resumeBackgroundMusic() override {
         adopt();
         if (device_ == Device::Ready)
-            Mix_ResumeMusic();
+            mix_.ResumeMusic();
         else if (wish_.state == Wish::Paused)
             wish_.state = Wish::Playing;
     }
@@ -141,13 +204,13 @@ public:
     bool isBackgroundMusicPlaying() const override {
         if (device_ != Device::Ready)
             return wish_.state == Wish::Playing;
-        return Mix_PlayingMusic() && !Mix_PausedMusic();
+        return mix_.PlayingMusic() && !mix_.PausedMusic();
     }
     void setBackgroundMusicVolume(float v) override {
         adopt();
         musicVolume_ = std::clamp(v, 0.0f, 1.0f);
         if (device_ == Device::Ready)
-            Mix_VolumeMusic(int(musicVolume_ * MIX_MAX_VOLUME));
+            mix_.VolumeMusic(int(musicVolume_ * MIX_MAX_VOLUME));
     }
     float getBackgroundMusicVolume() const override { return musicVolume_; }
 
@@ -195,18 +258,20 @@ private:
 
     // On the opening thread; nothing else touches SDL audio or the mixer until poll() sees the result.
     bool openDevice() {
+        if (!mix_.load(openError_))
+            return false;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             openError_ = std::string("no audio: ") + SDL_GetError();
             return false;
         }
-        Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        mix_.Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+        if (mix_.OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
             openError_ = std::string("no audio device: ") + Mix_GetError();
-            Mix_Quit();
+            mix_.Quit();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
-        Mix_AllocateChannels(16);
+        mix_.AllocateChannels(16);
         return true;
     }
 
@@ -216,17 +281,17 @@ private:
         Mix_Music* m = loadMusic(wish_.file);
         if (!m || wish_.state == Wish::Stopped)
             return;
-        Mix_VolumeMusic(int(musicVolume_ * MIX_MAX_VOLUME));
-        Mix_PlayMusic(m, wish_.loop ? -1 : 1);
+        mix_.VolumeMusic(int(musicVolume_ * MIX_MAX_VOLUME));
+        mix_.PlayMusic(m, wish_.loop ? -1 : 1);
         if (wish_.state == Wish::Paused)
-            Mix_PauseMusic();
+            mix_.PauseMusic();
     }
 
     Mix_Chunk* chunk(const std::string& file) {
         if (auto it = effects_.find(file); it != effects_.end())
             return it->second;
         auto path = files_.fullPathFor(file);
-        Mix_Chunk* c = path.empty() ? nullptr : Mix_LoadWAV(path.c_str());
+        Mix_Chunk* c = path.empty() ? nullptr : mix_.LoadWAV(path.c_str());
         if (!c) {
             log("sound not found: %s", file.c_str());
             return nullptr;
@@ -238,13 +303,13 @@ private:
     Mix_Music* loadMusic(const std::string& file) {
         if (music_ && musicName_ == file)
             return music_;
-        Mix_HaltMusic();
+        mix_.HaltMusic();
         if (music_)
-            Mix_FreeMusic(music_);
+            mix_.FreeMusic(music_);
         music_ = nullptr;
         musicName_.clear();
         auto path = files_.fullPathFor(file);
-        music_ = path.empty() ? nullptr : Mix_LoadMUS(path.c_str());
+        music_ = path.empty() ? nullptr : mix_.LoadMUS(path.c_str());
         if (!music_) {
             log("music not found: %s", file.c_str());
             return nullptr;
@@ -264,6 +329,7 @@ private:
     std::map<std::string, Mix_Chunk*> effects_;
     Mix_Music* music_ = nullptr;
     std::string musicName_;
+    Mixer mix_; // filled by the opening thread before openResult_
     float effectsVolume_ = 1, musicVolume_ = 1;
 };
 

@@ -219,7 +219,7 @@ bool SdlRenderer::beginImage(Texture& start, int width, int height) {
     pushTarget(image_, {float(width), float(height)});
     // Start from the current image (stored bottom row first, so draw it flipped back).
     clear({0, 0, 0, 0});
-    SDL_Texture* old = start.sdlTexture(sdl_);
+    SDL_Texture* old = start.isBlank() ? nullptr : start.sdlTexture(sdl_);
     if (old) {
         SDL_SetTextureBlendMode(old, SDL_BLENDMODE_NONE);
         SDL_SetTextureColorMod(old, 255, 255, 255);

@@ -1,8 +1,17 @@
 #include "engine/Texture.h"
 
+#include "engine/Log.h"
+#include "engine/Surfaces.h"
+
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -14,6 +23,40 @@ std::vector<Texture*>& liveTextures() {
     static auto* all = new std::vector<Texture*>();
     return *all;
 }
+// RGBA8888, or null (the surface given is freed either way).
+SDL_Surface* toRgba(SDL_Surface* surface) {
+    if (!surface || surface->format->format == SDL_PIXELFORMAT_RGBA32)
+        return surface;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(surface);
+    return rgba;
+}
+
+// A PNG's width and height from its signature and IHDR chunk, the first 24 bytes of the file.
+bool pngSize(const std::string& path, int& width, int& height) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    std::array<unsigned char, 24> head{};
+    const bool read = std::fread(head.data(), 1, head.size(), f) == head.size();
+    std::fclose(f);
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!read || !std::equal(std::begin(kSignature), std::end(kSignature), head.begin()) ||
+        !std::equal(head.begin() + 12, head.begin() + 16, "IHDR"))
+        return false;
+    const auto word = [&](int at) {
+        return (std::uint32_t{head[at]} << 24) | (std::uint32_t{head[at + 1]} << 16) |
+               (std::uint32_t{head[at + 2]} << 8) | std::uint32_t{head[at + 3]};
+    };
+    const std::uint32_t w = word(16), h = word(20);
+    // Larger than any surface SDL would make: left to the decoder to refuse.
+    if (w == 0 || h == 0 || w > 32768 || h > 32768)
+        return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
 } // namespace
 
 void Texture::releaseAllFor(SDL_Renderer* renderer) {
@@ -40,25 +83,93 @@ void Texture::releaseDeviceImage() {
     deviceOwner_ = nullptr;
 }
 
-std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* surface, std::string name) {
-    if (!surface)
-        return nullptr;
-    SDL_Surface* rgba = surface;
-    if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
-        rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(surface);
-        if (!rgba)
-            return nullptr;
-    }
+std::shared_ptr<Texture> Texture::make(int width, int height, std::string name) {
     std::shared_ptr<Texture> t(new Texture());
-    t->surface_ = rgba;
-    t->width_ = rgba->w;
-    t->height_ = rgba->h;
+    t->width_ = width;
+    t->height_ = height;
     t->name_ = std::move(name);
     static std::uint64_t lastSerial = 0;
     t->serial_ = ++lastSerial;
     liveTextures().push_back(t.get());
     return t;
+}
+
+std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* surface, std::string name) {
+    SDL_Surface* rgba = toRgba(surface);
+    if (!rgba)
+        return nullptr;
+    auto t = make(rgba->w, rgba->h, std::move(name));
+    t->surface_ = rgba;
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::blank(int width, int height, std::string name) {
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    auto t = make(width, height, std::move(name));
+    t->blank_ = true;
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::fromFile(const std::string& path, std::string name) {
+    int width = 0, height = 0;
+    if (!pngSize(path, width, height))
+        return fromSurface(IMG_Load(path.c_str()), std::move(name));
+    auto t = make(width, height, std::move(name));
+    t->pendingFile_ = path;
+    return t;
+}
+
+// A decode on another thread; whoever drops the last reference frees a picture nobody took.
+struct Texture::Decoding {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    SDL_Surface* result = nullptr;
+    ~Decoding() {
+        if (result)
+            SDL_FreeSurface(result);
+    }
+};
+
+void Texture::decodeElsewhere(const std::function<void(std::function<void()>)>& run) {
+    if (surface_ || pendingFile_.empty() || decoding_)
+        return;
+    auto job = std::make_shared<Decoding>();
+    decoding_ = job;
+    run([job, path = pendingFile_] {
+        SDL_Surface* rgba = toRgba(IMG_Load(path.c_str()));
+        std::lock_guard lock(job->mutex);
+        job->result = rgba;
+        job->done = true;
+        job->finished.notify_all();
+    });
+}
+
+SDL_Surface* Texture::surface() const {
+    if (!surface_ && blank_)
+        surface_ = blankSurface(width_, height_);
+    if (surface_ || pendingFile_.empty())
+        return surface_;
+    const std::string path = std::exchange(pendingFile_, {});
+    SDL_Surface* rgba = nullptr;
+    if (decoding_) {
+        std::unique_lock lock(decoding_->mutex);
+        decoding_->finished.wait(lock, [this] { return decoding_->done; });
+        rgba = std::exchange(decoding_->result, nullptr);
+        lock.unlock();
+        decoding_.reset();
+    } else {
+        rgba = toRgba(IMG_Load(path.c_str()));
+    }
+    if (rgba && (rgba->w != width_ || rgba->h != height_)) {
+        SDL_FreeSurface(rgba);
+        rgba = nullptr;
+    }
+    if (!rgba)
+        log("image not decodable: %s", name_.c_str());
+    surface_ = rgba;
+    return surface_;
 }
 
 Texture::~Texture() {
@@ -70,7 +181,7 @@ Texture::~Texture() {
 }
 
 Color4B Texture::pixel(int x, int y) const {
-    if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_)
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || !surface())
         return {0, 0, 0, 0};
     const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch;
     const std::uint8_t* p = row + x * 4;
@@ -81,7 +192,7 @@ SDL_Texture* Texture::sdlTexture(SDL_Renderer* renderer) {
     if (sdl_ && owner_ == renderer)
         return sdl_;
     releaseSdlTexture();
-    if (!surface_ || !renderer)
+    if (!renderer || !surface())
         return nullptr;
     sdl_ = SDL_CreateTextureFromSurface(renderer, surface_);
     if (sdl_) {

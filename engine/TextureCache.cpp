@@ -2,9 +2,85 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 
-#include <SDL_image.h>
+#include <SDL_thread.h>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
 
 namespace engine {
+
+// Worker threads taking jobs in order; every job handed over runs, even when it is stopping. SDL's own
+// threads: the decoder's error messages live in SDL's per-thread storage, which SDL frees only for those.
+class TextureCache::Decoder {
+public:
+    explicit Decoder(int threads) {
+        for (int i = 0; i < threads; ++i)
+            if (SDL_Thread* t = SDL_CreateThread(&Decoder::work, "image-decode", this))
+                workers_.push_back(t);
+    }
+    ~Decoder() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (SDL_Thread* w : workers_)
+            SDL_WaitThread(w, nullptr);
+    }
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    // False when no worker could be started (the caller decodes on its own thread then).
+    bool running() const { return !workers_.empty(); }
+    void run(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+private:
+    static int work(void* self) {
+        static_cast<Decoder*>(self)->work();
+        return 0;
+    }
+    void work() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+                if (jobs_.empty())
+                    return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool stop_ = false;
+    std::vector<SDL_Thread*> workers_; // joined by the destructor
+};
+
+TextureCache::TextureCache(Files& files) : files_(files) {}
+
+TextureCache::~TextureCache() = default;
+
+void TextureCache::decodeAhead(int threads) {
+    decoder_.reset();
+    if (threads > 0)
+        decoder_ = std::make_unique<Decoder>(threads);
+    if (decoder_ && !decoder_->running())
+        decoder_.reset();
+}
 
 std::shared_ptr<Texture> TextureCache::load(const std::string& file) {
     if (auto it = textures_.find(file); it != textures_.end())
@@ -14,13 +90,14 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& file) {
     if (missing_.count(file))
         return nullptr;
     auto path = files_.fullPathFor(file);
-    SDL_Surface* surface = path.empty() ? nullptr : IMG_Load(path.c_str());
-    auto tex = Texture::fromSurface(surface, file);
+    auto tex = path.empty() ? nullptr : Texture::fromFile(path, file);
     if (!tex) {
         missing_.insert(file);
         log("image not found: %s", file.c_str());
         return nullptr;
     }
+    if (decoder_)
+        tex->decodeElsewhere([this](std::function<void()> job) { decoder_->run(std::move(job)); });
     textures_.emplace(file, tex);
     return tex;
 }
@@ -42,6 +119,7 @@ void TextureCache::remove(const std::string& file) {
 }
 
 void TextureCache::clear() {
+    decoder_.reset();
     textures_.clear();
     missing_.clear();
 }

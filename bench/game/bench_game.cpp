@@ -1,6 +1,8 @@
 // The time a whole game costs: the corpus's 150-move game (seeded, 640 x 1136) replayed by the headless
 // runner from the deal through the results and the collection back to the title, one fresh process per
 // run. Its screenshots are left out: they time the PNG encoder, not the game. Goal: <= 0.12 s a game.
+// With SLIDEMERGE_BASELINE naming another build's binary, that binary plays the same game too, interleaved
+// run by run with this build's under the same load.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +32,13 @@ struct Figures {
     std::vector<double> wall;
     double cpu = 0;
     int runs = 0;
-} figures;
+};
+Figures figures, baselineFigures;
+
+const char* baseline() {
+    const char* b = std::getenv("SLIDEMERGE_BASELINE");
+    return b && *b ? b : nullptr;
+}
 
 // The corpus script without its screenshot and dump commands.
 bool writeGameScript(const fs::path& to) {
@@ -47,6 +56,47 @@ bool writeGameScript(const fs::path& to) {
     return slides > 0 && static_cast<bool>(out);
 }
 
+// One game by the binary, from no settings (as the corpus runs it); its wall time, or nullopt when it did
+// not run to its end. Adds the run to the figures.
+std::optional<double> playGame(const char* binary, const fs::path& dir, Figures& into) {
+    fs::remove_all(dir / "data");
+    std::vector<std::string> args = {binary,       "--headless",
+                                     "--script",   (dir / "game.txt").string(),
+                                     "--data-dir", (dir / "data").string(),
+                                     "--log",      (dir / "log.txt").string(),
+                                     "--seed",     "109",
+                                     "--lang",     "en",
+                                     "--size",     "640x1136"};
+    std::vector<char*> argv;
+    for (auto& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const bool started = ::posix_spawn(&pid, binary, &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!started) {
+        return std::nullopt;
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    into.wall.push_back(wall);
+    into.cpu += seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    ++into.runs;
+    return wall;
+}
+
 void BM_WholeGame(benchmark::State& state) {
     char pattern[] = "/tmp/slidemerge-game-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) {
@@ -58,49 +108,24 @@ void BM_WholeGame(benchmark::State& state) {
         state.SkipWithError("cannot read the corpus game");
         return;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     for (auto _ : state) {
-        // Each game starts from no settings, as the corpus runs it.
-        fs::remove_all(dir / "data");
-        std::vector<std::string> args = {SLIDEMERGE_BIN, "--headless",
-                                         "--script",     (dir / "game.txt").string(),
-                                         "--data-dir",   (dir / "data").string(),
-                                         "--log",        (dir / "log.txt").string(),
-                                         "--seed",       "109",
-                                         "--lang",       "en",
-                                         "--size",       "640x1136"};
-        std::vector<char*> argv;
-        for (auto& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        const auto t0 = std::chrono::steady_clock::now();
-        pid_t pid = 0;
-        if (::posix_spawn(&pid, SLIDEMERGE_BIN, &actions, nullptr, argv.data(), environ) != 0) {
-            state.SkipWithError("cannot start the game");
-            break;
-        }
-        int status = 0;
-        rusage usage{};
-        ::wait4(pid, &status, 0, &usage);
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        const auto wall = playGame(SLIDEMERGE_BIN, dir, figures);
+        if (!wall) {
             state.SkipWithError("the game did not run to its end");
             break;
         }
-        const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-        figures.wall.push_back(wall);
-        figures.cpu += seconds(usage.ru_utime) + seconds(usage.ru_stime);
-        ++figures.runs;
-        state.SetIterationTime(wall);
+        state.SetIterationTime(*wall);
+        if (baseline() && !playGame(baseline(), dir, baselineFigures)) {
+            state.SkipWithError("the baseline build did not run the game to its end");
+            break;
+        }
     }
-    posix_spawn_file_actions_destroy(&actions);
     fs::remove_all(dir);
     if (figures.runs > 0) {
         state.counters["cpu_s"] = figures.cpu / figures.runs;
+    }
+    if (baselineFigures.runs > 0) {
+        state.counters["baseline_cpu_s"] = baselineFigures.cpu / baselineFigures.runs;
     }
 }
 BENCHMARK(BM_WholeGame)
@@ -118,11 +143,16 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (figures.runs > 0) {
-        std::sort(figures.wall.begin(), figures.wall.end());
-        const double median = figures.wall[figures.wall.size() / 2];
-        std::printf("goal  whole 150-move game (headless): median %.3f s, CPU %.3f s (goal <= %.2f s) %s\n",
-                    median, figures.cpu / figures.runs, kGoalSeconds, median <= kGoalSeconds ? "ok" : "OVER");
-    }
+    const auto report = [](Figures& f, const char* which) {
+        if (f.runs == 0) {
+            return;
+        }
+        std::sort(f.wall.begin(), f.wall.end());
+        const double median = f.wall[f.wall.size() / 2];
+        std::printf("goal  whole 150-move game (headless%s): median %.3f s, CPU %.3f s (goal <= %.2f s) %s\n",
+                    which, median, f.cpu / f.runs, kGoalSeconds, median <= kGoalSeconds ? "ok" : "OVER");
+    };
+    report(figures, "");
+    report(baselineFigures, ", baseline build");
     return 0;
 }

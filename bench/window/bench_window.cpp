@@ -1,7 +1,9 @@
 // Start-up to the first frame presented in the real window, under Xvfb (640 x 960): a fresh game process
 // per run, from its spawn to the return of its first present (reported by the preloaded first_present
 // library). Once with the machine's own audio set-up, once with SDL's dummy audio driver: the device's
-// detection must not delay the first frame, so the two agree. Goal: median <= 120 ms.
+// detection must not delay the first frame, so the two agree. Goal: median <= 120 ms. A start on a display
+// the game has not met before also asks the GL driver whether it is a software rasteriser (the answer is
+// kept in the data directory for the next start): that first start is measured on its own, beside them.
 //
 // With SLIDEMERGE_BASELINE naming another build's binary, that binary runs too, interleaved run by run with
 // this build's under the same load.
@@ -159,7 +161,14 @@ const char* baseline() {
     return b && *b ? b : nullptr;
 }
 
-void firstWindowFrame(benchmark::State& state, const std::string& name, const std::string& audioDriver) {
+// Forgets what the renderer's choice found on this display (the game's data file for it).
+void forgetRenderer(const fs::path& dataDir) {
+    std::error_code ec;
+    fs::remove(dataDir / "renderer.txt", ec);
+}
+
+void firstWindowFrame(benchmark::State& state, const std::string& name, const std::string& audioDriver,
+                      bool newDisplay = false) {
     if (server().display().empty()) {
         state.SkipWithError("Xvfb did not start");
         return;
@@ -178,6 +187,8 @@ void firstWindowFrame(benchmark::State& state, const std::string& name, const st
     std::vector<double>& runs = medians[name];
     std::vector<double>& before = medians[name + ", baseline build"];
     for (auto _ : state) {
+        if (newDisplay)
+            forgetRenderer(dir / "data");
         const double ms = firstPresentMs(SLIDEMERGE_BIN, dir / "data", audioDriver);
         if (ms < 0) {
             state.SkipWithError("the game presented no frame");
@@ -186,6 +197,8 @@ void firstWindowFrame(benchmark::State& state, const std::string& name, const st
         runs.push_back(ms);
         state.SetIterationTime(ms / 1000);
         if (baseline()) {
+            if (newDisplay)
+                forgetRenderer(dir / "baseline-data");
             const double b = firstPresentMs(baseline(), dir / "baseline-data", audioDriver);
             if (b >= 0) {
                 before.push_back(b);
@@ -217,6 +230,15 @@ void BM_FirstFrameDummyAudio(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstFrameDummyAudio)
     ->Name("first_window_frame_dummy_audio")
+    ->UseManualTime()
+    ->Iterations(kRuns)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_FirstFrameNewDisplay(benchmark::State& state) {
+    firstWindowFrame(state, "machine audio, a display not met before", "", true);
+}
+BENCHMARK(BM_FirstFrameNewDisplay)
+    ->Name("first_window_frame_new_display")
     ->UseManualTime()
     ->Iterations(kRuns)
     ->Unit(benchmark::kMillisecond);

@@ -44,21 +44,32 @@ int glDriverIndex() {
     return -1;
 }
 
-SDL_Renderer* createRenderer(SDL_Window* window, WindowBackend::RendererChoice choice) {
+// SDL's software renderer shows its pixels through the window system's own image (shared memory on X11)
+// rather than through a GL texture: the picture is the same, and no GL driver is loaded, started and
+// compiled for the first present (on a software rasteriser that was a third of the time to the first frame).
+SDL_Renderer* createSoftwareRenderer(SDL_Window* window) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+// softwareGl: the GL driver's name when it was turned down as a software rasteriser.
+SDL_Renderer* createRenderer(SDL_Window* window, WindowBackend::RendererChoice choice,
+                             std::string& softwareGl) {
     using Choice = WindowBackend::RendererChoice;
     if (choice == Choice::Software)
-        return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        return createSoftwareRenderer(window);
     SDL_Renderer* r = SDL_CreateRenderer(window, choice == Choice::Gl ? glDriverIndex() : -1,
                                          SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (r && choice == Choice::Automatic && isGl(r)) {
         const std::string gl = glRendererName();
         if (isSoftwareRasteriser(gl)) {
             log("desktop: GL on %s is a software rasteriser: SDL's software renderer instead", gl.c_str());
+            softwareGl = gl;
             SDL_DestroyRenderer(r);
             r = nullptr;
         }
     }
-    return r ? r : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return r ? r : createSoftwareRenderer(window);
 }
 
 } // namespace
@@ -80,7 +91,7 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, i
         log("cannot open a window: %s", SDL_GetError());
         return nullptr;
     }
-    b->sdl_ = createRenderer(b->window_, choice);
+    b->sdl_ = createRenderer(b->window_, choice, b->softwareGl_);
     if (!b->sdl_) {
         log("cannot create a renderer: %s", SDL_GetError());
         return nullptr;

@@ -38,6 +38,9 @@ public:
     // One iteration: events, one frame, present. False once the loop should end.
     bool step();
     SdlRenderer& renderer() { return *renderer_; }
+    // The GL driver's name when Automatic found it to be a software rasteriser and chose SDL's software
+    // renderer; empty when no GL renderer was turned down.
+    const std::string& softwareRasteriser() const { return softwareGl_; }
     // The SDL window, for the host's own window handling (fullscreen).
     SDL_Window* sdlWindow() const { return window_; }
     // The picture the window system shows for the window (title bar, task switcher). Logs and keeps the
@@ -57,6 +60,7 @@ private:
     bool minimized_ = false;
     unsigned long long last_ = 0;
     bool vsync_ = false;
+    std::string softwareGl_;
     std::chrono::steady_clock::time_point deadline_{};
 };
 

@@ -13,6 +13,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <string>
+#include <system_error>
+#include <vector>
+
 namespace desktop {
 
 namespace {
@@ -31,7 +36,64 @@ DesktopDialog* redeemDialog(std::string& error) {
     return dialog;
 }
 
+constexpr const char* kRendererMemoFile = "renderer.txt";
+
 } // namespace
+
+RendererMemo::RendererMemo(const std::filesystem::path& dataDir) : file_(dataDir / kRendererMemoFile) {}
+
+std::string RendererMemo::displaySetup() {
+    SDL_version v;
+    SDL_GetVersion(&v);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string setup = "sdl=" + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
+                        std::to_string(v.patch) + ";video=" + (driver ? driver : "");
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "LIBGL_ALWAYS_SOFTWARE", "GALLIUM_DRIVER",
+                             "MESA_LOADER_DRIVER_OVERRIDE", "__GLX_VENDOR_LIBRARY_NAME", "LIBGL_DRIVERS_PATH",
+                             "__EGL_VENDOR_LIBRARY_FILENAMES", "SDL_RENDER_DRIVER", "SDL_VIDEO_GL_DRIVER"})
+        if (const char* value = SDL_getenv(name))
+            setup += std::string(";") + name + "=" + value;
+    std::vector<std::string> devices;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        devices.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator("/dev", ec))
+        if (entry.path().filename().string().rfind("nvidia", 0) == 0)
+            devices.push_back(entry.path().filename().string());
+    std::sort(devices.begin(), devices.end());
+    setup += ";devices=";
+    for (const auto& d : devices)
+        setup += d + ",";
+    std::replace(setup.begin(), setup.end(), '\n', ' ');
+    return setup;
+}
+
+std::optional<std::string> RendererMemo::softwareRasteriser() const {
+    const DataFile file = readDataFile(file_);
+    if (!file.text)
+        return std::nullopt;
+    const std::string& text = *file.text;
+    const auto lineEnd = text.find('\n');
+    if (lineEnd == std::string::npos || text.substr(0, lineEnd) != displaySetup())
+        return std::nullopt;
+    std::string name = text.substr(lineEnd + 1);
+    if (!name.empty() && name.back() == '\n')
+        name.pop_back();
+    if (name.empty())
+        return std::nullopt;
+    return name;
+}
+
+void RendererMemo::store(const std::string& softwareGl) const {
+    std::error_code ec;
+    if (softwareGl.empty()) {
+        std::filesystem::remove(file_, ec);
+        return;
+    }
+    std::string error;
+    if (!writeFileAtomically(file_, displaySetup() + "\n" + softwareGl + "\n", &error))
+        engine::log("desktop: the renderer's choice is not remembered: %s", error.c_str());
+}
 
 DesktopProduct::DesktopProduct(std::shared_ptr<DesktopHost> host)
     : host_(std::move(host)), keys_(std::make_unique<KeyboardPlay>()) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 class KeyboardPlay;
 union SDL_Event;
@@ -17,6 +18,24 @@ class DesktopHost;
 }
 
 namespace desktop {
+
+// What the window's renderer choice found on this display set-up before: a GL driver that is a software
+// rasteriser. Making a GL renderer only to read its driver's name costs more than the rest of the start,
+// so a later start on the same set-up goes to SDL's software renderer directly.
+class RendererMemo {
+public:
+    explicit RendererMemo(const std::filesystem::path& dataDir);
+    // The driver's name found the last time on this set-up; nullopt when nothing is known for it.
+    std::optional<std::string> softwareRasteriser() const;
+    // What the choice found now: a software rasteriser's name, or empty when GL was kept (forgets).
+    void store(const std::string& softwareGl) const;
+    // What the answer holds for: SDL's version and video driver, the display, the GPU device nodes and the
+    // variables that steer the GL driver's choice.
+    static std::string displaySetup();
+
+private:
+    std::filesystem::path file_;
+};
 
 class DesktopProduct {
 public:

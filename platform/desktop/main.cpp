@@ -26,6 +26,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -126,6 +127,11 @@ bool rememberedWindowSize(const DesktopOptions& opts, int& w, int& h) {
     w = size->width;
     h = size->height;
     return true;
+}
+
+std::filesystem::path dataDirOf(const DesktopOptions& opts) {
+    return opts.dataDir.empty() ? desktop::DesktopHost::defaultDataDir()
+                                : std::filesystem::path(opts.dataDir);
 }
 
 std::string exeDir(const char* argv0) {
@@ -265,14 +271,26 @@ int main(int argc, char** argv) {
             defaultWindowSize(w, h);
         setView(w, h);
         using Choice = engine::WindowBackend::RendererChoice;
-        const Choice choice = opts->renderer == "software" ? Choice::Software
-                              : opts->renderer == "gl"     ? Choice::Gl
-                                                           : Choice::Automatic;
+        Choice choice = opts->renderer == "software" ? Choice::Software
+                        : opts->renderer == "gl"     ? Choice::Gl
+                                                     : Choice::Automatic;
+        const desktop::RendererMemo memo(dataDirOf(*opts));
+        const std::optional<std::string> knownSoftwareGl =
+            choice == Choice::Automatic && !opts->demo ? memo.softwareRasteriser() : std::nullopt;
+        if (knownSoftwareGl) {
+            engine::log("desktop: GL on %s is a software rasteriser (found before on this display): SDL's "
+                        "software renderer instead",
+                        knownSoftwareGl->c_str());
+            choice = Choice::Software;
+        }
         auto backend = engine::WindowBackend::create("Slidemerge", w, h, wrapAudio, choice);
+        if (backend && choice == Choice::Automatic && !opts->demo)
+            memo.store(backend->softwareRasteriser());
         if (!backend) {
             code = 1;
         } else {
             backend->setIcon(d.files().fullPathFor("icon.png"));
+            d.textureCache().decodeAhead(int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)));
             Product product;
             auto app = makeApplication(*opts, product);
             if (d.runApplication(std::move(app))) {

@@ -1,4 +1,5 @@
 // The remembered window size and the redeem screen's gift codes, on a scratch data directory.
+#include "DesktopProduct.h"
 #include "LogFile.h"
 #include "WindowState.h"
 #include "dialogs/RedeemCodes.h"
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdlib.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -95,6 +97,39 @@ TEST_F(WindowStateFile, RemembersTheLastSizeAndIgnoresAGarbledFile) {
 
     write(WindowState::kFile, "garbage");
     EXPECT_FALSE(WindowState(dir).load());
+}
+
+using RendererMemoFile = ScratchDir;
+
+// A software rasteriser found once is known on the same display set-up only: another display, or a variable
+// that steers the GL driver, asks the driver again; a choice that kept GL forgets it.
+TEST_F(RendererMemoFile, KnownOnlyForTheDisplaySetUpItWasFoundOn) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    ::setenv("DISPLAY", ":41", 1);
+    ::unsetenv("LIBGL_ALWAYS_SOFTWARE");
+    desktop::RendererMemo memo(dir);
+    EXPECT_FALSE(memo.softwareRasteriser());
+    memo.store("llvmpipe (LLVM 15.0.6, 256 bits)");
+    EXPECT_EQ(memo.softwareRasteriser(), "llvmpipe (LLVM 15.0.6, 256 bits)");
+    EXPECT_EQ(desktop::RendererMemo(dir).softwareRasteriser(), "llvmpipe (LLVM 15.0.6, 256 bits)");
+
+    ::setenv("DISPLAY", ":42", 1);
+    EXPECT_FALSE(memo.softwareRasteriser());
+    ::setenv("DISPLAY", ":41", 1);
+    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    EXPECT_FALSE(memo.softwareRasteriser());
+    ::unsetenv("LIBGL_ALWAYS_SOFTWARE");
+    EXPECT_TRUE(memo.softwareRasteriser());
+
+    memo.store("");
+    EXPECT_FALSE(memo.softwareRasteriser());
+    write("renderer.txt", desktop::RendererMemo::displaySetup() + "\n");
+    EXPECT_FALSE(memo.softwareRasteriser()) << "a set-up with no name is nothing known";
+    if (display)
+        ::setenv("DISPLAY", saved.c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
 }
 
 using RedeemCodesFile = ScratchDir;

@@ -5,6 +5,9 @@
 #include <SDL_image.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using namespace engine;
@@ -122,6 +125,54 @@ TEST_F(RenderTest, MissingImageLogsOnceAndGivesAnEmptySprite) {
     frames(1);
     EXPECT_EQ(capture.lines().size(), 1u);
     EXPECT_TRUE(capture.contains("no_such_image.png"));
+}
+
+// Images from files are sized from the PNG header; their pixels are decoded when first drawn (on the
+// drawing thread, or ahead on worker threads), and a file whose body is damaged logs once and draws nothing,
+// at the size its header gave.
+TEST_F(RenderTest, ImageFileIsDecodedOnFirstDrawAndADamagedOneDrawsNothing) {
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "lazy-images";
+    std::filesystem::create_directories(dir);
+    auto red = enginetest::solidTexture(30, 20, {255, 0, 0, 255});
+    ASSERT_EQ(IMG_SavePNG(red->surface(), (dir / "red.png").c_str()), 0);
+    std::ifstream whole(dir / "red.png", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    std::ofstream(dir / "damaged.png", std::ios::binary) << bytes.substr(0, 40);
+    director().files().setSearchPaths({dir.string()});
+
+    for (int threads : {0, 3}) {
+        SCOPED_TRACE(threads);
+        director().textureCache().clear();
+        director().textureCache().decodeAhead(threads);
+        LogCapture capture;
+        auto good = Sprite::create("red.png");
+        auto damaged = Sprite::create("damaged.png");
+        ASSERT_TRUE(good && damaged);
+        EXPECT_EQ(good->getContentSize(), (Size{30, 20}));
+        EXPECT_EQ(damaged->getContentSize(), (Size{30, 20}));
+        if (threads == 0) {
+            EXPECT_FALSE(good->getTexture()->decoded());
+        }
+        good->setPosition(50, 50);
+        damaged->setPosition(150, 150);
+        scene->addChild(good);
+        scene->addChild(damaged);
+        EXPECT_TRUE(sameColour(pixelAt(50, 50), {255, 0, 0, 255}));
+        EXPECT_TRUE(good->getTexture()->decoded());
+        EXPECT_TRUE(sameColour(pixelAt(150, 150), {0, 0, 0, 255}));
+        frames(2);
+        EXPECT_EQ(capture.lines().size(), 1u);
+        EXPECT_TRUE(capture.contains("damaged.png"));
+        good->removeFromParent(true);
+        damaged->removeFromParent(true);
+    }
+    // Decoding ahead, a texture dropped before anyone asked for its pixels frees what was decoded for it
+    // (the sanitizer build's leak check sees it).
+    director().textureCache().clear();
+    director().textureCache().decodeAhead(2);
+    EXPECT_TRUE(Sprite::create("red.png"));
+    director().textureCache().clear();
+    std::filesystem::remove_all(dir);
 }
 
 // The masked-bottle recipe: mask copied in (ONE, ZERO), cutter erasing (ZERO, ZERO) from fraction x height.

@@ -311,3 +311,35 @@ TEST_F(DesktopStorageFault, TheNewestFlushIsTheOneStored) {
     EXPECT_EQ(slurp(root / "data" / "settings.txt"), "text 299");
     EXPECT_EQ(DesktopHost(root / "data", "en").readSettings(), "text 299");
 }
+
+// One move's flushes come in a burst: the writer stores the last of them, nothing for a text already on
+// disk, and what waits also without anyone waiting for it, a moment later.
+TEST_F(DesktopStorageFault, ABurstStoresItsLastTextAndAnUnchangedTextIsNotWrittenAgain) {
+    DesktopHost host(root / "data", "en");
+    const fs::path file = root / "data" / "settings.txt";
+    const auto inode = [&] {
+        struct stat s {};
+        return ::stat(file.c_str(), &s) == 0 ? s.st_ino : ino_t{0};
+    };
+    host.writePreferences("first");
+    host.waitForWrites();
+    ASSERT_EQ(slurp(file), "first");
+    const ino_t firstInode = inode();
+
+    host.writePreferences("first");
+    host.waitForWrites();
+    EXPECT_EQ(inode(), firstInode) << "the same text was written again";
+
+    for (int i = 0; i < 50; ++i)
+        host.writePreferences("burst " + std::to_string(i));
+    host.waitForWrites();
+    EXPECT_EQ(slurp(file), "burst 49");
+    const ino_t burstInode = inode();
+    EXPECT_NE(burstInode, firstInode);
+
+    // Without a wait, the text is still stored a moment later.
+    host.writePreferences("later");
+    for (int i = 0; i < 200 && slurp(file) != "later"; ++i)
+        std::this_thread::sleep_for(DesktopHost::kGatherTime);
+    EXPECT_EQ(slurp(file), "later");
+}

@@ -419,6 +419,10 @@ void DesktopHost::saveSettings(std::string text) {
 void DesktopHost::waitForWrites() {
     {
         std::unique_lock lock(mutex_);
+        if (pending_) {
+            urgent_ = true;
+            wake_.notify_one();
+        }
         idle_.wait(lock, [this] { return !pending_ && !writing_; });
     }
     reportWriteFailure();
@@ -431,8 +435,16 @@ void DesktopHost::writerLoop() {
         if (!pending_) {
             return; // stopping, and everything is written
         }
-        const std::string text = std::move(*pending_);
+        // The rest of the burst replaces this text; one write stores the last.
+        wake_.wait_for(lock, kGatherTime, [this] { return urgent_ || stop_; });
+        urgent_ = false;
+        std::string text = std::move(*pending_);
         pending_.reset();
+        // Flushes often hand over the text already on disk (a setting set to what it was): nothing to write.
+        if (stored_ == text) {
+            idle_.notify_all();
+            continue;
+        }
         writing_ = true;
         lock.unlock();
         std::string error;
@@ -440,7 +452,10 @@ void DesktopHost::writerLoop() {
                             writeFileAtomically(dataDir_ / kSettingsFile, text, &error);
         lock.lock();
         writing_ = false;
-        if (!stored) {
+        if (stored) {
+            stored_ = std::move(text);
+        } else {
+            stored_.reset();
             failure_ = std::move(error);
         }
         idle_.notify_all();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -102,10 +103,12 @@ public:
     // Stores the text now, on the calling thread.
     bool writeSettings(std::string_view text);
     // The game's flush: hands the text to the writer thread and returns. The writer stores the newest text
-    // it has been given; older ones still waiting are dropped.
+    // it has been given, a moment (kGatherTime) after the first one it has not stored: the flushes of one
+    // move come in a burst, and older texts still waiting are dropped.
     void saveSettings(std::string text);
-    // Returns when everything handed to saveSettings is stored (or failed).
+    // Returns when everything handed to saveSettings is stored (or failed); what waits is written at once.
     void waitForWrites();
+    static constexpr std::chrono::milliseconds kGatherTime{5};
 
     // The device identity, made (random) and stored when there is none, the same ever after. When the
     // stored one cannot be read, or a new one cannot be stored, this run uses one of its own and stores
@@ -163,7 +166,9 @@ private:
     std::condition_variable idle_;
     std::optional<std::string> latest_;  // the last text handed over
     std::optional<std::string> pending_; // not yet taken by the writer
+    std::optional<std::string> stored_;  // what the writer last put on disk
     bool writing_ = false;
+    bool urgent_ = false; // someone waits for the writes
     bool stop_ = false;
     std::string failure_; // the writer's last failure, logged on the game's thread
     std::thread writer_;

@@ -158,8 +158,10 @@ void KeyboardPlay::mouseUsed() {
 
 void KeyboardPlay::sync() {
     HelloWorld* board = HelloWorld::running();
-    cursor_.sync(board, boardTakesInput(board));
-    hint_.sync(board, boardTakesInput(board));
+    // The walk over the scene for pop-ups runs every frame: only a shown cursor or hint needs its answer.
+    const bool takesInput = (cursor_.isShown() || hint_.cell()) && boardTakesInput(board);
+    cursor_.sync(board, takesInput);
+    hint_.sync(board, takesInput);
     focus_.sync();
 }
 

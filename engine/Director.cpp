@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace engine {
@@ -43,11 +44,53 @@ public:
     void start(Renderer& target) {
         target_ = &target;
         logical_ = target.logicalSize();
+        startClip_ = clip_ = target.clip();
         ops_.clear();
     }
-    bool sameAs(const FrameRecord& o) const { return logical_ == o.logical_ && ops_ == o.ops_; }
-    void replay() {
-        for (const Op& op : ops_) {
+    std::size_t size() const { return ops_.size(); }
+    bool sameAs(const FrameRecord& o) const {
+        return logical_ == o.logical_ && startClip_ == o.startClip_ && ops_ == o.ops_;
+    }
+    // The number of leading ops both frames share (none when they start in different states).
+    std::size_t commonPrefix(const FrameRecord& o) const {
+        if (logical_ != o.logical_ || startClip_ != o.startClip_)
+            return 0;
+        const auto [a, b] = std::mismatch(ops_.begin(), ops_.end(), o.ops_.begin(), o.ops_.end());
+        return std::size_t(a - ops_.begin());
+    }
+    // Keeps the first n ops of o (for comparison only: their textures are not kept).
+    void keepPrefix(const FrameRecord& o, std::size_t n) {
+        target_ = nullptr;
+        logical_ = o.logical_;
+        startClip_ = o.startClip_;
+        ops_.assign(o.ops_.begin(), o.ops_.begin() + std::ptrdiff_t(n));
+    }
+    bool startsWith(const FrameRecord& prefix) const {
+        return logical_ == prefix.logical_ && startClip_ == prefix.startClip_ &&
+               ops_.size() >= prefix.size() &&
+               std::equal(prefix.ops_.begin(), prefix.ops_.end(), ops_.begin());
+    }
+    // The clip in force after the first n ops.
+    std::optional<Rect> clipAfter(std::size_t n) const {
+        for (std::size_t i = n; i-- > 0;)
+            if (ops_[i].kind == Op::Clip)
+                return ops_[i].clipped ? std::optional<Rect>(ops_[i].src) : std::nullopt;
+        return startClip_;
+    }
+    // Whether copying a picture beats drawing ops [from, to): they must cover at least the window's area
+    // (a copy costs about one opaque full-window draw, blending costs more).
+    bool worthAPicture(std::size_t from, std::size_t to) const {
+        float area = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            const Op& op = ops_[i];
+            if (op.kind == Op::Texture || op.kind == Op::Fill)
+                area += std::fabs(op.world.a * op.world.d - op.world.b * op.world.c) * op.w * op.h;
+        }
+        return area >= logical_.width * logical_.height;
+    }
+    void replay(std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const Op& op = ops_[i];
             switch (op.kind) {
             case Op::Clear:
                 target_->clear(op.color);
@@ -125,6 +168,9 @@ public:
         return target_->endImage();
     }
     void releaseTextures() override { target_->releaseTextures(); }
+    // A record keeps no pixels: drawing what it records is the picture.
+    bool savePicture() override { return false; }
+    bool drawPicture() override { return false; }
     void setClip(std::optional<Rect> clip) override {
         clip_ = clip;
         if (offscreen_ > 0) {
@@ -141,6 +187,7 @@ public:
 
 private:
     Renderer* target_ = nullptr;
+    std::optional<Rect> startClip_;
     std::vector<Op> ops_;
     int offscreen_ = 0;
 };
@@ -156,7 +203,7 @@ Director* Director::aliveInstance() {
 
 Director::Director()
     : audio_(std::make_unique<RecordingAudio>()), record_(std::make_unique<FrameRecord>()),
-      shown_(std::make_unique<FrameRecord>()) {
+      shown_(std::make_unique<FrameRecord>()), picture_(std::make_unique<FrameRecord>()) {
     g_alive = this;
 }
 
@@ -203,6 +250,8 @@ void Director::swapScene() {
 }
 
 void Director::setFrameSize(Size points) {
+    if (points != winSize_)
+        pictureOps_ = 0;
     winSize_ = points;
     if (renderer_)
         renderer_->setLogicalSize(points);
@@ -237,13 +286,54 @@ void Director::advanceFrame(float dt) {
     ++frames_;
 }
 
+void Director::setRenderer(Renderer* r) {
+    renderer_ = r;
+    // A picture kept by another renderer is not this one's.
+    pictureOps_ = 0;
+    frameShown_ = false;
+    haveShown_ = false;
+}
+
+void Director::record() {
+    record_->start(*renderer_);
+    record_->clear(clearColor_);
+    if (running_)
+        running_->visit(*record_, Affine::identity());
+}
+
+void Director::compose() {
+    FrameRecord& frame = *record_;
+    std::size_t from = 0;
+    if (pictureOps_ > 0 && frame.startsWith(*picture_) && renderer_->drawPicture()) {
+        from = pictureOps_;
+        renderer_->setClip(frame.clipAfter(from));
+    } else {
+        pictureOps_ = 0;
+    }
+    lastPictureOps_ = from;
+    // What this frame shares with the last one drawn is likely to stay: keep its picture (or a longer one).
+    const std::size_t stable = haveShown_ ? frame.commonPrefix(*shown_) : 0;
+    if (stable > from && frame.worthAPicture(from, stable)) {
+        frame.replay(from, stable);
+        from = stable;
+        if (renderer_->savePicture()) {
+            picture_->keepPrefix(frame, stable);
+            pictureOps_ = stable;
+        } else {
+            pictureOps_ = 0;
+        }
+    }
+    frame.replay(from, frame.size());
+    std::swap(record_, shown_);
+    haveShown_ = true;
+}
+
 void Director::render() {
     if (!renderer_)
         return;
     frameShown_ = false;
-    renderer_->clear(clearColor_);
-    if (running_)
-        running_->visit(*renderer_, Affine::identity());
+    record();
+    compose();
 }
 
 bool Director::drawFrameIfChanged(float dt) {
@@ -252,14 +342,10 @@ bool Director::drawFrameIfChanged(float dt) {
     advanceFrame(dt);
     if (!renderer_)
         return false;
-    record_->start(*renderer_);
-    record_->clear(clearColor_);
-    if (running_)
-        running_->visit(*record_, Affine::identity());
+    record();
     if (frameShown_ && record_->sameAs(*shown_))
         return false;
-    record_->replay();
-    std::swap(record_, shown_);
+    compose();
     frameShown_ = true;
     return true;
 }
@@ -309,6 +395,8 @@ void Director::reset() {
     endRequested_ = false;
     frames_ = 0;
     frameShown_ = false;
+    haveShown_ = false;
+    pictureOps_ = 0;
     interval_ = 1.0 / 60;
     particleSeed_ = 12345;
 }

@@ -27,6 +27,8 @@ SDL_BlendMode sdlBlend(BlendFunc b) {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* sdl, Size logical) : sdl_(sdl), current_(logical) {
     logical_ = logical;
+    SDL_RendererInfo info;
+    software_ = sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     setLogicalSize(logical);
 }
 
@@ -35,6 +37,8 @@ SdlRenderer::~SdlRenderer() {
         SDL_DestroyTexture(image_);
     if (frame_)
         SDL_DestroyTexture(frame_);
+    if (picture_)
+        SDL_DestroyTexture(picture_);
 }
 
 void SdlRenderer::beginFrame() {
@@ -71,6 +75,8 @@ void SdlRenderer::endFrame(bool drawn) {
 }
 
 void SdlRenderer::setLogicalSize(Size s) {
+    if (s != logical_)
+        pictureValid_ = false;
     logical_ = s;
     if (depth_ == 0)
         current_ = s;
@@ -248,6 +254,78 @@ SDL_Surface* SdlRenderer::endImage() {
 
 void SdlRenderer::releaseTextures() {
     Texture::releaseAllFor(sdl_);
+    pictureValid_ = false;
+}
+
+std::uint32_t SdlRenderer::pictureFormat() const {
+    const int lw = int(logical_.width), lh = int(logical_.height);
+    if (!software_ || depth_ != 0 || lw <= 0 || lh <= 0 || float(lw) != logical_.width ||
+        float(lh) != logical_.height)
+        return 0;
+    Uint32 format = 0;
+    int w = 0, h = 0;
+    if (SDL_Texture* target = SDL_GetRenderTarget(sdl_)) {
+        SDL_QueryTexture(target, &format, nullptr, &w, &h);
+    } else {
+        SDL_GetRendererOutputSize(sdl_, &w, &h);
+        if (SDL_Window* window = SDL_RenderGetWindow(sdl_)) {
+            SDL_Surface* surface = SDL_GetWindowSurface(window);
+            format = surface ? surface->format->format : 0;
+        } else {
+            format = surfaceFormat_;
+        }
+    }
+    // Scaled drawing is not the same as a scaled copy of a picture.
+    if (w != lw || h != lh || format == 0 || SDL_ISPIXELFORMAT_FOURCC(format) ||
+        SDL_BYTESPERPIXEL(format) != 4)
+        return 0;
+    return format;
+}
+
+bool SdlRenderer::savePicture() {
+    pictureValid_ = false;
+    const Uint32 format = pictureFormat();
+    if (format == 0)
+        return false;
+    const int w = int(logical_.width), h = int(logical_.height);
+    if (picture_) {
+        Uint32 f = 0;
+        int pw = 0, ph = 0;
+        SDL_QueryTexture(picture_, &f, nullptr, &pw, &ph);
+        if (f != format || pw != w || ph != h) {
+            SDL_DestroyTexture(picture_);
+            picture_ = nullptr;
+        }
+    }
+    if (!picture_) {
+        picture_ = SDL_CreateTexture(sdl_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!picture_)
+            return false;
+        SDL_SetTextureBlendMode(picture_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0)
+        return false;
+    pictureValid_ = SDL_RenderReadPixels(sdl_, nullptr, format, pixels, pitch) == 0;
+    SDL_UnlockTexture(picture_);
+    pictureOf_ = SDL_GetRenderTarget(sdl_);
+    return pictureValid_;
+}
+
+bool SdlRenderer::drawPicture() {
+    if (!pictureValid_ || pictureFormat() == 0 || SDL_GetRenderTarget(sdl_) != pictureOf_)
+        return false;
+    Uint32 f = 0;
+    SDL_QueryTexture(picture_, &f, nullptr, nullptr, nullptr);
+    if (f != pictureFormat())
+        return false;
+    ++drawCalls_;
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_RenderCopy(sdl_, picture_, nullptr, nullptr);
+    setClip(clip_);
+    return true;
 }
 
 } // namespace engine

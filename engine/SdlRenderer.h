@@ -4,6 +4,8 @@
 
 #include "engine/Renderer.h"
 
+#include <cstdint>
+
 struct SDL_Renderer;
 struct SDL_Texture;
 
@@ -26,6 +28,14 @@ public:
     SDL_Surface* endImage() override;
     void releaseTextures() override;
     void setClip(std::optional<Rect> clip) override;
+    // Kept on the software renderer only (elsewhere drawing is cheap and reading pixels back is not),
+    // at one pixel per point, on 32-bit targets; the picture has the target's own format, so the copy
+    // back is exact.
+    bool savePicture() override;
+    bool drawPicture() override;
+    // The format of the surface drawn into when the renderer has no window (needed to keep a picture;
+    // unknown keeps none).
+    void setSurfaceFormat(std::uint32_t format) { surfaceFormat_ = format; }
 
     // A window's frame: between the two, drawing goes at the logical size into a texture that endFrame
     // copies scaled into the output once when drawn is true (cheaper than scaling every draw into a large
@@ -39,6 +49,8 @@ private:
     // for the y flip.
     void pushTarget(SDL_Texture* target, Size size);
     void popTarget();
+    // The current target's format when a picture of it can be kept; 0 otherwise.
+    std::uint32_t pictureFormat() const;
 
     SDL_Renderer* sdl_;
     Size current_;
@@ -49,6 +61,11 @@ private:
     int depth_ = 0;
     SDL_Texture* frame_ = nullptr;
     bool inFrame_ = false;
+    bool software_ = false;
+    std::uint32_t surfaceFormat_ = 0;
+    SDL_Texture* picture_ = nullptr;
+    SDL_Texture* pictureOf_ = nullptr; // the target it was taken from (compared only)
+    bool pictureValid_ = false;
 };
 
 } // namespace engine

@@ -1,0 +1,224 @@
+// Frames that start with the calls of an earlier one copy its kept picture and draw only the rest; the
+// pixels must be those of drawing every call, whatever changed where in the frame.
+#include "EngineTest.h"
+#include "engine/SdlRenderer.h"
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace engine;
+using enginetest::EngineTest;
+
+namespace {
+
+using Pixels = std::vector<std::uint8_t>;
+
+Pixels pixelsOf(SdlRenderer& renderer, SDL_Surface* surface) {
+    SDL_RenderFlush(renderer.sdl());
+    const auto* p = static_cast<const std::uint8_t*>(surface->pixels);
+    return Pixels(p, p + std::size_t(surface->h) * std::size_t(surface->pitch));
+}
+
+// Index of the first differing byte, or -1.
+long firstDifference(const Pixels& a, const Pixels& b) {
+    if (a.size() != b.size())
+        return 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return long(i);
+    return -1;
+}
+
+// Layers that make a picture worth keeping (a translucent wash over the whole window), then draws of
+// each kind, some inside a clip, one of a render texture, one added.
+class FramePictureTest : public EngineTest {
+protected:
+    void SetUp() override {
+        start(100, 100);
+        build();
+    }
+
+    void build() {
+        back = LayerColor::create({0, 0, 90, 200});
+        scene->addChild(back, -100);
+        wash = Sprite::createWithTexture(enginetest::makeTexture(100, 100, [](int x, int y) {
+            return Color4B{Uint8(x * 2), Uint8(y * 2), 128, Uint8(x + y)};
+        }));
+        wash->setPosition(50, 50);
+        scene->addChild(wash, -50);
+        turned = Sprite::createWithTexture(enginetest::solidTexture(12, 8, {255, 0, 0, 255}));
+        turned->setPosition(25, 70);
+        turned->setRotation(17);
+        turned->setOpacity(100);
+        scene->addChild(turned, 1);
+
+        clip = ClippingNode::create({40, 30});
+        clip->setPosition(30, 20);
+        scene->addChild(clip, 2);
+        inside = Sprite::createWithTexture(enginetest::solidTexture(30, 30, {0, 255, 0, 180}));
+        inside->setPosition(5, 5);
+        clip->addChild(inside, 0);
+        afterInside = Sprite::createWithTexture(enginetest::solidTexture(50, 10, {255, 255, 0, 255}));
+        afterInside->setPosition(20, 25); // sticks out of the clip on three sides
+        clip->addChild(afterInside, 1);
+
+        glow = Sprite::createWithTexture(enginetest::solidTexture(20, 20, {90, 40, 10, 160}));
+        glow->setBlendFunc(blend::additive);
+        glow->setPosition(60, 60);
+        scene->addChild(glow, 3);
+
+        painted = RenderTexture::create(16, 16);
+        painted->setPosition(80, 20);
+        paint({200, 0, 200, 255});
+        scene->addChild(painted, 4);
+
+        top = Sprite::createWithTexture(enginetest::solidTexture(10, 10, {255, 255, 255, 128}));
+        top->setPosition(85, 85);
+        scene->addChild(top, 10);
+    }
+
+    void paint(Color4B c) {
+        painted->beginWithClear(c);
+        painted->end();
+    }
+
+    // The picture as drawing every call straight into the renderer makes i
+    Pixels drawnDirectly() {
+        SdlRenderer& r = backend->renderer();
+        r.clear({0, 0, 0, 255});
+        scene->visit(r, Affine::identity());
+        return pixelsOf(r, backend->surface());
+    }
+
+    LayerColor::Ptr back;
+    Sprite::Ptr wash, turned, inside, afterInside, glow, top, extra;
+    ClippingNode::Ptr clip;
+    RenderTexture::Ptr painted;
+};
+
+struct Sequence {
+    const char* what;
+    std::function<void(int)> change; // step 0, 1, 2
+    bool pictureUsedWhileChanging;
+};
+
+TEST_F(FramePictureTest, EveryFrameEqualsTheDirectlyDrawnOne) {
+    const std::vector<Sequence> sequences = {
+        {"nothing changes", [](int) {}, true},
+        {"the last draw moves", [this](int i) { top->setPosition(80 - i * 7, 85); }, true},
+        {"the first draw changes",
+         [this](int i) {
+             back->setColor({Uint8(i * 60), 0, 90});
+         },
+         false},
+        {"the second draw changes", [this](int i) { wash->setOpacity(Uint8(255 - i * 40)); }, true},
+        {"a draw in the middle turns", [this](int i) { turned->setRotation(17 + i * 11.0f); }, true},
+        {"a draw inside the clip moves (the cut falls inside it)",
+         [this](int i) { inside->setPosition(5 + i * 3.0f, 5); }, true},
+        {"the clip moves", [this](int i) { clip->setPosition(30 + i * 4.5f, 20); }, true},
+        {"the clip ends before the cut, a later draw moves",
+         [this](int i) { glow->setPosition(60, 60 - i * 5.0f); }, true},
+        {"a render texture is painted again",
+         [this](int i) {
+             paint({Uint8(i * 80), 255, 0, 255});
+         },
+         true},
+        {"a draw is added, then removed",
+         [this](int i) {
+             if (i == 0) {
+                 extra = Sprite::createWithTexture(enginetest::solidTexture(30, 30, {0, 200, 200, 90}));
+                 extra->setPosition(40, 50);
+                 scene->addChild(extra, 2);
+             } else if (i == 1) {
+                 scene->removeChild(extra.get());
+             }
+         },
+         true},
+        {"the logical size changes and changes back",
+         [this](int i) {
+             director().setFrameSize(i == 1 ? Size{50, 100} : Size{100, 100});
+             backend->syncLogicalSize();
+         },
+         true},
+        {"the window loses its picture", [](int) { director().invalidateFrame(); }, true},
+    };
+    SdlRenderer& r = backend->renderer();
+    for (const auto& [what, change, usedWhileChanging] : sequences) {
+        SCOPED_TRACE(what);
+        // A fresh scene per sequence, its first frames drawn.
+        scene->removeAllChildren();
+        build();
+        director().render();
+        director().render();
+        // The change comes every frame; frames alternate between the drawing path and a window frame
+        // drawn again after the window lost it.
+        for (int step = 0; step < 5; ++step) {
+            change(step);
+            if (step % 2 == 0) {
+                director().render();
+            } else {
+                director().invalidateFrame();
+                ASSERT_TRUE(director().drawFrameIfChanged(0));
+            }
+            const Pixels composed = pixelsOf(r, backend->surface());
+            EXPECT_EQ(firstDifference(composed, drawnDirectly()), -1) << "step " << step;
+        }
+        EXPECT_EQ(director().lastPictureOps() > 0, usedWhileChanging);
+        // Then no change: the next frames come whole from the picture.
+        director().render();
+        director().render();
+        EXPECT_GT(director().lastPictureOps(), 0u);
+        const Pixels composed = pixelsOf(r, backend->surface());
+        EXPECT_EQ(firstDifference(composed, drawnDirectly()), -1) << "at rest";
+    }
+}
+
+// The changing draw inside the clip is cut at; what is drawn after it must still be clipped.
+TEST_F(FramePictureTest, TheClipInForceAtTheCutIsGivenBack) {
+    for (int i = 0; i < 4; ++i) {
+        inside->setPosition(5 + float(i), 5);
+        director().render();
+    }
+    ASSERT_GT(director().lastPictureOps(), 0u);
+    // Yellow sticks out of the clip (30..70 x 20..50) to the left; outside it the wash shows, not yellow.
+    const Color4B outside = backend->pixel(25, 100 - 1 - 47);
+    EXPECT_NE(outside, (Color4B{255, 255, 0, 255}));
+    EXPECT_EQ(backend->pixel(45, 100 - 1 - 47), (Color4B{255, 255, 0, 255}));
+}
+
+// A window larger than the logical size draws into a frame texture of another format, scaled once into
+// the window: the kept picture is of that texture and the window shows what drawing every call shows.
+TEST_F(FramePictureTest, LargeWindowFramesEqualTheDirectlyDrawnOnes) {
+    SDL_Surface* window = SDL_CreateRGBSurfaceWithFormat(0, 200, 240, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(window);
+    ASSERT_TRUE(sdl);
+    {
+        SdlRenderer renderer(sdl, {100, 100});
+        director().setRenderer(&renderer);
+        bool used = false;
+        for (int i = 0; i < 5; ++i) {
+            turned->setRotation(17 + 9.0f * float(i));
+            renderer.beginFrame();
+            director().invalidateFrame();
+            ASSERT_TRUE(director().drawFrameIfChanged(0));
+            renderer.endFrame(true);
+            used = used || director().lastPictureOps() > 0;
+            const Pixels composed = pixelsOf(renderer, window);
+
+            renderer.beginFrame();
+            renderer.clear({0, 0, 0, 255});
+            scene->visit(renderer, Affine::identity());
+            renderer.endFrame(true);
+            EXPECT_EQ(firstDifference(composed, pixelsOf(renderer, window)), -1) << "frame " << i;
+        }
+        EXPECT_TRUE(used);
+        director().setRenderer(&backend->renderer());
+        Texture::releaseAllFor(sdl);
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(window);
+}
+
+} // namespace

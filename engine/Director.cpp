@@ -88,6 +88,70 @@ public:
         }
         return area >= logical_.width * logical_.height;
     }
+    // A rectangle (points) holding every pixel in which this frame's picture can differ from before's:
+    // where the ops at the same place differ, or the clip they are drawn in does, what either draws.
+    Rect changedSince(const FrameRecord& before) const {
+        const Rect whole{0, 0, logical_.width, logical_.height};
+        if (logical_ != before.logical_)
+            return whole;
+        std::optional<Rect> clipNow = startClip_, clipBefore = before.startClip_;
+        float x0 = logical_.width, y0 = logical_.height, x1 = 0, y1 = 0;
+        auto add = [&](const Op& op, const std::optional<Rect>& clip) {
+            if (op.kind == Op::Clip)
+                return;
+            Rect r = whole;
+            if (op.kind != Op::Clear) {
+                const Vec2 c[4] = {op.world.apply({0, 0}), op.world.apply({op.w, 0}),
+                                   op.world.apply({0, op.h}), op.world.apply({op.w, op.h})};
+                float a0 = c[0].x, b0 = c[0].y, a1 = a0, b1 = b0;
+                for (const Vec2& p : c) {
+                    a0 = std::min(a0, p.x);
+                    a1 = std::max(a1, p.x);
+                    b0 = std::min(b0, p.y);
+                    b1 = std::max(b1, p.y);
+                }
+                // Whole pixels touched, and a rotated copy's rounding.
+                r = {a0 - 2, b0 - 2, a1 - a0 + 4, b1 - b0 + 4};
+                if (clip) {
+                    const float l = std::max(r.minX(), clip->minX() - 1),
+                                b = std::max(r.minY(), clip->minY() - 1);
+                    const float rr = std::min(r.maxX(), clip->maxX() + 1),
+                                t = std::min(r.maxY(), clip->maxY() + 1);
+                    r = {l, b, std::max(0.0f, rr - l), std::max(0.0f, t - b)};
+                }
+            }
+            if (r.size.width <= 0 || r.size.height <= 0)
+                return;
+            x0 = std::min(x0, r.minX());
+            y0 = std::min(y0, r.minY());
+            x1 = std::max(x1, r.maxX());
+            y1 = std::max(y1, r.maxY());
+        };
+        auto follow = [](const Op& op, std::optional<Rect>& clip) {
+            if (op.kind == Op::Clip)
+                clip = op.clipped ? std::optional<Rect>(op.src) : std::nullopt;
+        };
+        const std::size_t n = std::max(ops_.size(), before.ops_.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const Op* now = i < ops_.size() ? &ops_[i] : nullptr;
+            const Op* then = i < before.ops_.size() ? &before.ops_[i] : nullptr;
+            if (!now || !then || !(*now == *then) || clipNow != clipBefore) {
+                if (now)
+                    add(*now, clipNow);
+                if (then)
+                    add(*then, clipBefore);
+            }
+            if (now)
+                follow(*now, clipNow);
+            if (then)
+                follow(*then, clipBefore);
+        }
+        x0 = std::max(x0, 0.0f);
+        y0 = std::max(y0, 0.0f);
+        x1 = std::min(x1, logical_.width);
+        y1 = std::min(y1, logical_.height);
+        return x1 > x0 && y1 > y0 ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{};
+    }
     void replay(std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
             const Op& op = ops_[i];
@@ -303,6 +367,9 @@ void Director::record() {
 
 void Director::compose() {
     FrameRecord& frame = *record_;
+    const Size size = frame.logicalSize();
+    lost_ = !frameShown_;
+    damage_ = lost_ ? Rect{0, 0, size.width, size.height} : frame.changedSince(*shown_);
     std::size_t from = 0;
     if (pictureOps_ > 0 && frame.startsWith(*picture_) && renderer_->drawPicture()) {
         from = pictureOps_;

@@ -103,6 +103,13 @@ public:
     // What the renderer showed is gone (window exposed, resized, restored): the next frame draws.
     void invalidateFrame() { frameShown_ = false; }
     std::uint64_t frameCount() const { return frames_; }
+    // Where (points) the last frame drawn by drawFrameIfChanged can differ from what the window showed
+    // before it: the whole window after invalidateFrame or render; empty when nothing changed. A window
+    // needs to present only that part.
+    Rect lastFrameDamage() const { return damage_; }
+    // Whether that frame was drawn because the window's picture was lost (or never shown): all of the
+    // window, letterbox included, is to be shown again.
+    bool lastFrameReplacedAll() const { return lost_; }
     // Calls of the last drawn frame that came from the kept picture (statistics, tests).
     std::size_t lastPictureOps() const { return lastPictureOps_; }
 
@@ -165,6 +172,8 @@ private:
     bool haveShown_ = false;
     std::size_t pictureOps_ = 0;
     std::size_t lastPictureOps_ = 0;
+    Rect damage_;
+    bool lost_ = true;
 };
 
 } // namespace engine

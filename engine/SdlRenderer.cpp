@@ -45,32 +45,42 @@ void SdlRenderer::beginFrame() {
     const int lw = int(logical_.width), lh = int(logical_.height);
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+    // On the software renderer the frame has the window surface's format: the scaled copy is then one
+    // stretch, not a stretch into a temporary surface and a conversion.
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    SDL_Window* window = software_ ? SDL_RenderGetWindow(sdl_) : nullptr;
+    if (SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+        surface && SDL_BYTESPERPIXEL(surface->format->format) == 4)
+        format = surface->format->format;
     int fw = 0, fh = 0;
+    Uint32 ff = 0;
     if (frame_)
-        SDL_QueryTexture(frame_, nullptr, nullptr, &fw, &fh);
-    if (frame_ && (fw != lw || fh != lh || (ow == lw && oh == lh))) {
+        SDL_QueryTexture(frame_, &ff, nullptr, &fw, &fh);
+    if (frame_ && (fw != lw || fh != lh || ff != format || (ow == lw && oh == lh))) {
         SDL_DestroyTexture(frame_);
         frame_ = nullptr;
     }
     if (!frame_ && (ow != lw || oh != lh) && lw > 0 && lh > 0) {
-        frame_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, lw, lh);
+        frame_ = SDL_CreateTexture(sdl_, format, SDL_TEXTUREACCESS_TARGET, lw, lh);
         if (frame_)
             SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
     }
     inFrame_ = frame_ && SDL_SetRenderTarget(sdl_, frame_) == 0;
 }
 
-void SdlRenderer::endFrame(bool drawn) {
+void SdlRenderer::endFrame(bool drawn, bool all) {
     if (!inFrame_)
         return;
     inFrame_ = false;
     SDL_SetRenderTarget(sdl_, nullptr);
     if (!drawn)
         return;
-    // The letterbox bars, then the frame scaled into the logical viewport.
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-    SDL_RenderClear(sdl_);
+    // The letterbox bars, then the frame scaled into the logical viewport (which the copy covers whole).
+    if (all || !software_) {
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+        SDL_RenderClear(sdl_);
+    }
     SDL_RenderCopy(sdl_, frame_, nullptr, nullptr);
 }
 

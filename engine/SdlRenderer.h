@@ -41,8 +41,12 @@ public:
     // copies scaled into the output once when drawn is true (cheaper than scaling every draw into a large
     // window). Drawing goes straight to the output when it is the logical size, or when no texture can be
     // made.
+    // The software renderer's window surface keeps what it showed: its letterbox bars are filled again
+    // only when all of the window is shown again (all).
     void beginFrame();
-    void endFrame(bool drawn);
+    void endFrame(bool drawn, bool all = true);
+    // SDL's software renderer (drawing on the CPU into the window's surface).
+    bool software() const { return software_; }
 
 private:
     // Redirects drawing into a texture of target access; height = the target's height in points, used

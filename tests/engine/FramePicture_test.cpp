@@ -31,6 +31,22 @@ long firstDifference(const Pixels& a, const Pixels& b) {
     return -1;
 }
 
+// Index of the first byte of a pixel outside damage (points, origin bottom left; a pixel it touches is
+// inside, as a window presents whole pixels) that differs, or -1.
+long changedOutside(const Pixels& before, const Pixels& after, const Rect& damage) {
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const float left = float(x), bottom = float(99 - y);
+            if (left + 1 > damage.minX() && left < damage.maxX() && bottom + 1 > damage.minY() &&
+                bottom < damage.maxY())
+                continue;
+            const std::size_t i = std::size_t(y * 100 + x) * 4;
+            if (std::memcmp(&before[i], &after[i], 4) != 0)
+                return long(i);
+        }
+    return -1;
+}
+
 // Layers that make a picture worth keeping (a translucent wash over the whole window), then draws of
 // each kind, some inside a clip, one of a render texture, one added.
 class FramePictureTest : public EngineTest {
@@ -117,6 +133,11 @@ TEST_F(FramePictureTest, EveryFrameEqualsTheDirectlyDrawnOne) {
         {"a draw in the middle turns", [this](int i) { turned->setRotation(17 + i * 11.0f); }, true},
         {"a draw inside the clip moves (the cut falls inside it)",
          [this](int i) { inside->setPosition(5 + i * 3.0f, 5); }, true},
+        {"the clip shrinks over draws that stay",
+         [this](int i) {
+             clip->setContentSize({40 - float(i) * 4, 30});
+         },
+         true},
         {"the clip moves", [this](int i) { clip->setPosition(30 + i * 4.5f, 20); }, true},
         {"the clip ends before the cut, a later draw moves",
          [this](int i) { glow->setPosition(60, 60 - i * 5.0f); }, true},
@@ -136,12 +157,13 @@ TEST_F(FramePictureTest, EveryFrameEqualsTheDirectlyDrawnOne) {
              }
          },
          true},
+        // The last frame drawn is the first one back at the old size: no picture of that size yet.
         {"the logical size changes and changes back",
          [this](int i) {
              director().setFrameSize(i == 1 ? Size{50, 100} : Size{100, 100});
              backend->syncLogicalSize();
          },
-         true},
+         false},
         {"the window loses its picture", [](int) { director().invalidateFrame(); }, true},
     };
     SdlRenderer& r = backend->renderer();
@@ -152,18 +174,23 @@ TEST_F(FramePictureTest, EveryFrameEqualsTheDirectlyDrawnOne) {
         build();
         director().render();
         director().render();
-        // The change comes every frame; frames alternate between the drawing path and a window frame
-        // drawn again after the window lost it.
-        for (int step = 0; step < 5; ++step) {
+        // The change comes every frame: through the drawing path, then as window frames, which draw only
+        // when the picture changed and tell where it did.
+        Pixels before = pixelsOf(r, backend->surface());
+        for (int step = 0; step < 6; ++step) {
             change(step);
-            if (step % 2 == 0) {
+            bool drawn = true;
+            if (step < 2)
                 director().render();
-            } else {
-                director().invalidateFrame();
-                ASSERT_TRUE(director().drawFrameIfChanged(0));
-            }
+            else
+                drawn = director().drawFrameIfChanged(0);
             const Pixels composed = pixelsOf(r, backend->surface());
             EXPECT_EQ(firstDifference(composed, drawnDirectly()), -1) << "step " << step;
+            if (drawn && step > 2) {
+                EXPECT_EQ(changedOutside(before, composed, director().lastFrameDamage()), -1)
+                    << "step " << step;
+            }
+            before = composed;
         }
         EXPECT_EQ(director().lastPictureOps() > 0, usedWhileChanging);
         // Then no change: the next frames come whole from the picture.
@@ -173,6 +200,20 @@ TEST_F(FramePictureTest, EveryFrameEqualsTheDirectlyDrawnOne) {
         const Pixels composed = pixelsOf(r, backend->surface());
         EXPECT_EQ(firstDifference(composed, drawnDirectly()), -1) << "at rest";
     }
+}
+
+// A window frame in which one small sprite moved presents only around it.
+TEST_F(FramePictureTest, AMovingSpriteDamagesOnlyWhereItWasAndIs) {
+    director().drawFrameIfChanged(0);
+    top->setPosition(80, 85);
+    ASSERT_TRUE(director().drawFrameIfChanged(0));
+    const Rect damage = director().lastFrameDamage();
+    EXPECT_LE(damage.size.width * damage.size.height, 20 * 20);
+    EXPECT_TRUE(damage.contains({76, 81}) && damage.contains({89, 89})) << "old and new place";
+    director().invalidateFrame();
+    EXPECT_TRUE(director().drawFrameIfChanged(0));
+    EXPECT_EQ(director().lastFrameDamage(), (Rect{0, 0, 100, 100})) << "a window that lost its picture";
+    EXPECT_FALSE(director().drawFrameIfChanged(0));
 }
 
 // The changing draw inside the clip is cut at; what is drawn after it must still be clipped.

@@ -45,12 +45,10 @@ void SdlRenderer::beginFrame() {
     const int lw = int(logical_.width), lh = int(logical_.height);
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(sdl_, &ow, &oh);
-    // On the software renderer the frame has the window surface's format: the scaled copy is then one
+    // On the software renderer the frame has the output surface's format: the scaled copy is then one
     // stretch, not a stretch into a temporary surface and a conversion.
     Uint32 format = SDL_PIXELFORMAT_ARGB8888;
-    SDL_Window* window = software_ ? SDL_RenderGetWindow(sdl_) : nullptr;
-    if (SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
-        surface && SDL_BYTESPERPIXEL(surface->format->format) == 4)
+    if (SDL_Surface* surface = outputSurface(); surface && SDL_BYTESPERPIXEL(surface->format->format) == 4)
         format = surface->format->format;
     int fw = 0, fh = 0;
     Uint32 ff = 0;
@@ -68,10 +66,136 @@ void SdlRenderer::beginFrame() {
     inFrame_ = frame_ && SDL_SetRenderTarget(sdl_, frame_) == 0;
 }
 
+SDL_Surface* SdlRenderer::outputSurface() const {
+    if (!software_)
+        return nullptr;
+    if (SDL_Window* window = SDL_RenderGetWindow(sdl_))
+        return SDL_GetWindowSurface(window);
+    return surface_;
+}
+
+namespace {
+
+// Linear filtering at twice the size as SDL's stretch does it: each output pixel samples a quarter of a
+// source pixel before or after its own (clamped at the edges), weights in 1/128 and one truncation. The
+// weights are multiples of 1/32, so the sums stay in 16 bits.
+// GCC vectorises these loops only with its full cost model (three times faster than at -O2).
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("O3")))
+#endif
+void scaleTwiceRaw(const std::uint8_t* src, int w, int h, int srcPitch, std::uint8_t* dst, int dstPitch) {
+    const std::size_t n = std::size_t(w) * 4;
+    std::vector<std::uint16_t> sums(n);
+    std::vector<std::uint8_t> odd(n), even(n);
+    std::uint16_t* s = sums.data();
+    for (int y = 0; y < 2 * h; ++y) {
+        // Rows and weights (in 1/4) of this output row.
+        int first = y / 2, second = y / 2;
+        std::uint16_t g0 = 4, g1 = 0;
+        if (y > 0 && y < 2 * h - 1) {
+            if (y % 2 == 0) {
+                first = y / 2 - 1;
+                g0 = 1;
+                g1 = 3;
+            } else {
+                second = y / 2 + 1;
+                g0 = 3;
+                g1 = 1;
+            }
+        } else if (y == 2 * h - 1) {
+            first = second = h - 1;
+        }
+        const std::uint8_t* r0 = src + std::ptrdiff_t(first) * srcPitch;
+        const std::uint8_t* r1 = src + std::ptrdiff_t(second) * srcPitch;
+        for (std::size_t k = 0; k < n; ++k)
+            s[k] = std::uint16_t(g0 * r0[k] + g1 * r1[k]);
+        const std::size_t m = n - 4;
+        for (std::size_t k = 0; k < m; ++k) {
+            odd[k] = std::uint8_t((3 * s[k] + s[k + 4]) >> 4);
+            even[k] = std::uint8_t((s[k] + 3 * s[k + 4]) >> 4);
+        }
+        std::uint8_t* out = dst + std::ptrdiff_t(y) * dstPitch;
+        for (int c = 0; c < 4; ++c) {
+            out[c] = std::uint8_t(s[c] >> 2);
+            out[(2 * w - 1) * 4 + c] = std::uint8_t(s[m + std::size_t(c)] >> 2);
+        }
+        for (int k = 1; k < w; ++k) {
+            std::memcpy(out + (2 * k - 1) * 4, odd.data() + (k - 1) * 4, 4);
+            std::memcpy(out + (2 * k) * 4, even.data() + (k - 1) * 4, 4);
+        }
+    }
+}
+
+} // namespace
+
+bool SdlRenderer::scaleTwice(const SDL_Surface& from, SDL_Surface& to) {
+    if (from.format->format != to.format->format || SDL_BYTESPERPIXEL(from.format->format) != 4 ||
+        SDL_ISPIXELFORMAT_FOURCC(from.format->format) || to.w != 2 * from.w || to.h != 2 * from.h ||
+        from.w <= 0 || from.h <= 0)
+        return false;
+    scaleTwiceRaw(static_cast<const std::uint8_t*>(from.pixels), from.w, from.h, from.pitch,
+                  static_cast<std::uint8_t*>(to.pixels), to.pitch);
+    return true;
+}
+
+bool SdlRenderer::copyFrameTwice() {
+    SDL_Surface* out = outputSurface();
+    const int lw = int(logical_.width), lh = int(logical_.height);
+    if (!out || out->w != 2 * lw || out->h != 2 * lh || SDL_MUSTLOCK(out))
+        return false;
+    Uint32 format = 0;
+    SDL_QueryTexture(frame_, &format, nullptr, nullptr, nullptr);
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    if (format != out->format->format || SDL_BYTESPERPIXEL(format) != 4 ||
+        SDL_GetTextureScaleMode(frame_, &mode) != 0 || mode != SDL_ScaleModeLinear)
+        return false;
+    if (exactTwice_ < 0) {
+        // SDL's own stretch of a small noisy image must come out the same, or SDL's stretch it stays.
+        SDL_Surface* a = SDL_CreateRGBSurfaceWithFormat(0, 23, 17, 32, format);
+        SDL_Surface* b = SDL_CreateRGBSurfaceWithFormat(0, 46, 34, 32, format);
+        SDL_Surface* c = SDL_CreateRGBSurfaceWithFormat(0, 46, 34, 32, format);
+        bool same = a && b && c;
+        if (same) {
+            std::uint32_t seed = 7;
+            for (int y = 0; y < a->h; ++y)
+                for (int x = 0; x < a->w * 4; ++x) {
+                    seed = seed * 1664525u + 1013904223u;
+                    static_cast<std::uint8_t*>(a->pixels)[y * a->pitch + x] = std::uint8_t(seed >> 24);
+                }
+            SDL_Rect whole{0, 0, b->w, b->h};
+            same = SDL_SoftStretchLinear(a, nullptr, b, &whole) == 0 && scaleTwice(*a, *c);
+            for (int y = 0; same && y < b->h; ++y)
+                same = std::memcmp(static_cast<std::uint8_t*>(b->pixels) + y * b->pitch,
+                                   static_cast<std::uint8_t*>(c->pixels) + y * c->pitch,
+                                   std::size_t(b->w) * 4) == 0;
+        }
+        SDL_FreeSurface(a);
+        SDL_FreeSurface(b);
+        SDL_FreeSurface(c);
+        exactTwice_ = same ? 1 : 0;
+        if (!same)
+            log("window: SDL's linear stretch differs from ours; it scales every frame");
+    }
+    if (exactTwice_ == 0)
+        return false;
+    // The frame as its target holds it (the renderer is on it), then twice its size into the output.
+    const int pitch = lw * 4;
+    frameCopy_.resize(std::size_t(pitch) * std::size_t(lh));
+    if (SDL_RenderReadPixels(sdl_, nullptr, format, frameCopy_.data(), pitch) != 0)
+        return false;
+    SDL_SetRenderTarget(sdl_, nullptr);
+    SDL_RenderFlush(sdl_);
+    scaleTwiceRaw(frameCopy_.data(), lw, lh, pitch, static_cast<std::uint8_t*>(out->pixels), out->pitch);
+    return true;
+}
+
 void SdlRenderer::endFrame(bool drawn, bool all) {
     if (!inFrame_)
         return;
     inFrame_ = false;
+    // No letterbox at exactly twice the size: the frame scaled by hand covers the output.
+    if (drawn && copyFrameTwice())
+        return;
     SDL_SetRenderTarget(sdl_, nullptr);
     if (!drawn)
         return;
@@ -278,12 +402,8 @@ std::uint32_t SdlRenderer::pictureFormat() const {
         SDL_QueryTexture(target, &format, nullptr, &w, &h);
     } else {
         SDL_GetRendererOutputSize(sdl_, &w, &h);
-        if (SDL_Window* window = SDL_RenderGetWindow(sdl_)) {
-            SDL_Surface* surface = SDL_GetWindowSurface(window);
-            format = surface ? surface->format->format : 0;
-        } else {
-            format = surfaceFormat_;
-        }
+        SDL_Surface* surface = outputSurface();
+        format = surface ? surface->format->format : 0;
     }
     // Scaled drawing is not the same as a scaled copy of a picture.
     if (w != lw || h != lh || format == 0 || SDL_ISPIXELFORMAT_FOURCC(format) ||

@@ -5,6 +5,7 @@
 #include "engine/Renderer.h"
 
 #include <cstdint>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -33,9 +34,13 @@ public:
     // back is exact.
     bool savePicture() override;
     bool drawPicture() override;
-    // The format of the surface drawn into when the renderer has no window (needed to keep a picture;
-    // unknown keeps none).
-    void setSurfaceFormat(std::uint32_t format) { surfaceFormat_ = format; }
+    // The surface drawn into when the renderer has no window (its format is needed to keep a picture;
+    // unknown keeps none). Not owned.
+    void setSurface(SDL_Surface* surface) { surface_ = surface; }
+
+    // Scales from into to of exactly twice its size in the same 32-bit format, pixel for pixel as SDL's
+    // linear stretch does (in a fraction of its time). False (nothing drawn) for other sizes or formats.
+    static bool scaleTwice(const SDL_Surface& from, SDL_Surface& to);
 
     // A window's frame: between the two, drawing goes at the logical size into a texture that endFrame
     // copies scaled into the output once when drawn is true (cheaper than scaling every draw into a large
@@ -53,6 +58,10 @@ private:
     // for the y flip.
     void pushTarget(SDL_Texture* target, Size size);
     void popTarget();
+    // The surface the output is drawn into (the window's, or the one given); null when unknown.
+    SDL_Surface* outputSurface() const;
+    // The frame copied into the output by scaleTwice when it is exactly twice the logical size.
+    bool copyFrameTwice();
     // The current target's format when a picture of it can be kept; 0 otherwise.
     std::uint32_t pictureFormat() const;
 
@@ -66,7 +75,10 @@ private:
     SDL_Texture* frame_ = nullptr;
     bool inFrame_ = false;
     bool software_ = false;
-    std::uint32_t surfaceFormat_ = 0;
+    SDL_Surface* surface_ = nullptr;
+    // Whether scaleTwice gives what SDL's stretch gives with the SDL this runs on (checked once).
+    int exactTwice_ = -1;
+    std::vector<std::uint8_t> frameCopy_;
     SDL_Texture* picture_ = nullptr;
     SDL_Texture* pictureOf_ = nullptr; // the target it was taken from (compared only)
     bool pictureValid_ = false;

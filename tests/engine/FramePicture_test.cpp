@@ -263,3 +263,77 @@ TEST_F(FramePictureTest, LargeWindowFramesEqualTheDirectlyDrawnOnes) {
 }
 
 } // namespace
+
+namespace {
+
+// The window's frame at exactly twice the logical size is scaled by hand: pixel for pixel what SDL's
+// linear stretch makes, for any size (edges clamp) and channel order.
+TEST(ScaleTwice, EqualsSdlsLinearStretch) {
+    for (const Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_RGBA32}) {
+        for (const auto& [w, h] : {std::pair{1, 1}, {2, 3}, {7, 5}, {64, 1}, {33, 40}}) {
+            SCOPED_TRACE(std::string(SDL_GetPixelFormatName(format)) + " " + std::to_string(w) + "x" +
+                         std::to_string(h));
+            SDL_Surface* from = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
+            SDL_Surface* theirs = SDL_CreateRGBSurfaceWithFormat(0, 2 * w, 2 * h, 32, format);
+            SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, 2 * w, 2 * h, 32, format);
+            std::uint32_t seed = std::uint32_t(w * 31 + h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w * 4; ++x) {
+                    seed = seed * 1664525u + 1013904223u;
+                    static_cast<std::uint8_t*>(from->pixels)[y * from->pitch + x] = std::uint8_t(seed >> 24);
+                }
+            SDL_Rect whole{0, 0, 2 * w, 2 * h};
+            ASSERT_EQ(SDL_SoftStretchLinear(from, nullptr, theirs, &whole), 0);
+            ASSERT_TRUE(SdlRenderer::scaleTwice(*from, *ours));
+            for (int y = 0; y < 2 * h; ++y)
+                EXPECT_EQ(std::memcmp(static_cast<std::uint8_t*>(theirs->pixels) + y * theirs->pitch,
+                                      static_cast<std::uint8_t*>(ours->pixels) + y * ours->pitch,
+                                      std::size_t(2 * w) * 4),
+                          0)
+                    << "row " << y;
+            EXPECT_FALSE(SdlRenderer::scaleTwice(*theirs, *ours)) << "not twice the size";
+            SDL_FreeSurface(from);
+            SDL_FreeSurface(theirs);
+            SDL_FreeSurface(ours);
+        }
+    }
+}
+
+// A window at exactly twice the logical size shows what SDL's own scaled copy of the frame shows (the
+// renderer that is not told its surface cannot scale by hand), filtered as the window asks.
+TEST_F(FramePictureTest, WindowAtTwiceTheSizeShowsWhatSdlsScaledCopyShows) {
+    for (const char* quality : {"linear", "nearest"}) {
+        SCOPED_TRACE(quality);
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, quality);
+        // The format the frame texture has when the renderer does not know its surface.
+        SDL_Surface* byHand = SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* bySdl = SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* sdlA = SDL_CreateSoftwareRenderer(byHand);
+        SDL_Renderer* sdlB = SDL_CreateSoftwareRenderer(bySdl);
+        ASSERT_TRUE(sdlA && sdlB);
+        {
+            SdlRenderer a(sdlA, {100, 100}), b(sdlB, {100, 100});
+            a.setSurface(byHand);
+            for (int i = 0; i < 4; ++i) {
+                turned->setRotation(17 + 13.0f * float(i));
+                for (SdlRenderer* r : {&a, &b}) {
+                    director().setRenderer(r);
+                    r->beginFrame();
+                    ASSERT_TRUE(director().drawFrameIfChanged(0));
+                    r->endFrame(true, director().lastFrameReplacedAll());
+                }
+                EXPECT_EQ(firstDifference(pixelsOf(a, byHand), pixelsOf(b, bySdl)), -1) << "frame " << i;
+            }
+            director().setRenderer(&backend->renderer());
+            Texture::releaseAllFor(sdlA);
+            Texture::releaseAllFor(sdlB);
+        }
+        SDL_DestroyRenderer(sdlA);
+        SDL_DestroyRenderer(sdlB);
+        SDL_FreeSurface(byHand);
+        SDL_FreeSurface(bySdl);
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, nullptr);
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace engine {
@@ -43,11 +44,117 @@ public:
     void start(Renderer& target) {
         target_ = &target;
         logical_ = target.logicalSize();
+        startClip_ = clip_ = target.clip();
         ops_.clear();
     }
-    bool sameAs(const FrameRecord& o) const { return logical_ == o.logical_ && ops_ == o.ops_; }
-    void replay() {
-        for (const Op& op : ops_) {
+    std::size_t size() const { return ops_.size(); }
+    bool sameAs(const FrameRecord& o) const {
+        return logical_ == o.logical_ && startClip_ == o.startClip_ && ops_ == o.ops_;
+    }
+    // The number of leading ops both frames share (none when they start in different states).
+    std::size_t commonPrefix(const FrameRecord& o) const {
+        if (logical_ != o.logical_ || startClip_ != o.startClip_)
+            return 0;
+        const auto [a, b] = std::mismatch(ops_.begin(), ops_.end(), o.ops_.begin(), o.ops_.end());
+        return std::size_t(a - ops_.begin());
+    }
+    // Keeps the first n ops of o (for comparison only: their textures are not kept).
+    void keepPrefix(const FrameRecord& o, std::size_t n) {
+        target_ = nullptr;
+        logical_ = o.logical_;
+        startClip_ = o.startClip_;
+        ops_.assign(o.ops_.begin(), o.ops_.begin() + std::ptrdiff_t(n));
+    }
+    bool startsWith(const FrameRecord& prefix) const {
+        return logical_ == prefix.logical_ && startClip_ == prefix.startClip_ &&
+               ops_.size() >= prefix.size() &&
+               std::equal(prefix.ops_.begin(), prefix.ops_.end(), ops_.begin());
+    }
+    // The clip in force after the first n ops.
+    std::optional<Rect> clipAfter(std::size_t n) const {
+        for (std::size_t i = n; i-- > 0;)
+            if (ops_[i].kind == Op::Clip)
+                return ops_[i].clipped ? std::optional<Rect>(ops_[i].src) : std::nullopt;
+        return startClip_;
+    }
+    // Whether copying a picture beats drawing ops [from, to): they must cover at least the window's area
+    // (a copy costs about one opaque full-window draw, blending costs more).
+    bool worthAPicture(std::size_t from, std::size_t to) const {
+        float area = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            const Op& op = ops_[i];
+            if (op.kind == Op::Texture || op.kind == Op::Fill)
+                area += std::fabs(op.world.a * op.world.d - op.world.b * op.world.c) * op.w * op.h;
+        }
+        return area >= logical_.width * logical_.height;
+    }
+    // A rectangle (points) holding every pixel in which this frame's picture can differ from before's:
+    // where the ops at the same place differ, or the clip they are drawn in does, what either draws.
+    Rect changedSince(const FrameRecord& before) const {
+        const Rect whole{0, 0, logical_.width, logical_.height};
+        if (logical_ != before.logical_)
+            return whole;
+        std::optional<Rect> clipNow = startClip_, clipBefore = before.startClip_;
+        float x0 = logical_.width, y0 = logical_.height, x1 = 0, y1 = 0;
+        auto add = [&](const Op& op, const std::optional<Rect>& clip) {
+            if (op.kind == Op::Clip)
+                return;
+            Rect r = whole;
+            if (op.kind != Op::Clear) {
+                const Vec2 c[4] = {op.world.apply({0, 0}), op.world.apply({op.w, 0}),
+                                   op.world.apply({0, op.h}), op.world.apply({op.w, op.h})};
+                float a0 = c[0].x, b0 = c[0].y, a1 = a0, b1 = b0;
+                for (const Vec2& p : c) {
+                    a0 = std::min(a0, p.x);
+                    a1 = std::max(a1, p.x);
+                    b0 = std::min(b0, p.y);
+                    b1 = std::max(b1, p.y);
+                }
+                // Whole pixels touched, and a rotated copy's rounding.
+                r = {a0 - 2, b0 - 2, a1 - a0 + 4, b1 - b0 + 4};
+                if (clip) {
+                    const float l = std::max(r.minX(), clip->minX() - 1),
+                                b = std::max(r.minY(), clip->minY() - 1);
+                    const float rr = std::min(r.maxX(), clip->maxX() + 1),
+                                t = std::min(r.maxY(), clip->maxY() + 1);
+                    r = {l, b, std::max(0.0f, rr - l), std::max(0.0f, t - b)};
+                }
+            }
+            if (r.size.width <= 0 || r.size.height <= 0)
+                return;
+            x0 = std::min(x0, r.minX());
+            y0 = std::min(y0, r.minY());
+            x1 = std::max(x1, r.maxX());
+            y1 = std::max(y1, r.maxY());
+        };
+        auto follow = [](const Op& op, std::optional<Rect>& clip) {
+            if (op.kind == Op::Clip)
+                clip = op.clipped ? std::optional<Rect>(op.src) : std::nullopt;
+        };
+        const std::size_t n = std::max(ops_.size(), before.ops_.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const Op* now = i < ops_.size() ? &ops_[i] : nullptr;
+            const Op* then = i < before.ops_.size() ? &before.ops_[i] : nullptr;
+            if (!now || !then || !(*now == *then) || clipNow != clipBefore) {
+                if (now)
+                    add(*now, clipNow);
+                if (then)
+                    add(*then, clipBefore);
+            }
+            if (now)
+                follow(*now, clipNow);
+            if (then)
+                follow(*then, clipBefore);
+        }
+        x0 = std::max(x0, 0.0f);
+        y0 = std::max(y0, 0.0f);
+        x1 = std::min(x1, logical_.width);
+        y1 = std::min(y1, logical_.height);
+        return x1 > x0 && y1 > y0 ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{};
+    }
+    void replay(std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const Op& op = ops_[i];
             switch (op.kind) {
             case Op::Clear:
                 target_->clear(op.color);
@@ -125,6 +232,9 @@ public:
         return target_->endImage();
     }
     void releaseTextures() override { target_->releaseTextures(); }
+    // A record keeps no pixels: drawing what it records is the picture.
+    bool savePicture() override { return false; }
+    bool drawPicture() override { return false; }
     void setClip(std::optional<Rect> clip) override {
         clip_ = clip;
         if (offscreen_ > 0) {
@@ -141,6 +251,7 @@ public:
 
 private:
     Renderer* target_ = nullptr;
+    std::optional<Rect> startClip_;
     std::vector<Op> ops_;
     int offscreen_ = 0;
 };
@@ -156,7 +267,7 @@ Director* Director::aliveInstance() {
 
 Director::Director()
     : audio_(std::make_unique<RecordingAudio>()), record_(std::make_unique<FrameRecord>()),
-      shown_(std::make_unique<FrameRecord>()) {
+      shown_(std::make_unique<FrameRecord>()), picture_(std::make_unique<FrameRecord>()) {
     g_alive = this;
 }
 
@@ -203,6 +314,8 @@ void Director::swapScene() {
 }
 
 void Director::setFrameSize(Size points) {
+    if (points != winSize_)
+        pictureOps_ = 0;
     winSize_ = points;
     if (renderer_)
         renderer_->setLogicalSize(points);
@@ -237,13 +350,57 @@ void Director::advanceFrame(float dt) {
     ++frames_;
 }
 
+void Director::setRenderer(Renderer* r) {
+    renderer_ = r;
+    // A picture kept by another renderer is not this one's.
+    pictureOps_ = 0;
+    frameShown_ = false;
+    haveShown_ = false;
+}
+
+void Director::record() {
+    record_->start(*renderer_);
+    record_->clear(clearColor_);
+    if (running_)
+        running_->visit(*record_, Affine::identity());
+}
+
+void Director::compose() {
+    FrameRecord& frame = *record_;
+    const Size size = frame.logicalSize();
+    lost_ = !frameShown_;
+    damage_ = lost_ ? Rect{0, 0, size.width, size.height} : frame.changedSince(*shown_);
+    std::size_t from = 0;
+    if (pictureOps_ > 0 && frame.startsWith(*picture_) && renderer_->drawPicture()) {
+        from = pictureOps_;
+        renderer_->setClip(frame.clipAfter(from));
+    } else {
+        pictureOps_ = 0;
+    }
+    lastPictureOps_ = from;
+    // What this frame shares with the last one drawn is likely to stay: keep its picture (or a longer one).
+    const std::size_t stable = haveShown_ ? frame.commonPrefix(*shown_) : 0;
+    if (stable > from && frame.worthAPicture(from, stable)) {
+        frame.replay(from, stable);
+        from = stable;
+        if (renderer_->savePicture()) {
+            picture_->keepPrefix(frame, stable);
+            pictureOps_ = stable;
+        } else {
+            pictureOps_ = 0;
+        }
+    }
+    frame.replay(from, frame.size());
+    std::swap(record_, shown_);
+    haveShown_ = true;
+}
+
 void Director::render() {
     if (!renderer_)
         return;
     frameShown_ = false;
-    renderer_->clear(clearColor_);
-    if (running_)
-        running_->visit(*renderer_, Affine::identity());
+    record();
+    compose();
 }
 
 bool Director::drawFrameIfChanged(float dt) {
@@ -252,14 +409,10 @@ bool Director::drawFrameIfChanged(float dt) {
     advanceFrame(dt);
     if (!renderer_)
         return false;
-    record_->start(*renderer_);
-    record_->clear(clearColor_);
-    if (running_)
-        running_->visit(*record_, Affine::identity());
+    record();
     if (frameShown_ && record_->sameAs(*shown_))
         return false;
-    record_->replay();
-    std::swap(record_, shown_);
+    compose();
     frameShown_ = true;
     return true;
 }
@@ -309,6 +462,8 @@ void Director::reset() {
     endRequested_ = false;
     frames_ = 0;
     frameShown_ = false;
+    haveShown_ = false;
+    pictureOps_ = 0;
     interval_ = 1.0 / 60;
     particleSeed_ = 12345;
 }

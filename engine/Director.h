@@ -14,6 +14,7 @@
 #include "engine/TextureCache.h"
 #include "engine/TouchDispatcher.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -44,7 +45,7 @@ public:
     void setAudio(std::unique_ptr<Audio> audio);
     // The current drawing target, owned by the backend; null without one (frames then only update).
     Renderer* renderer() const { return renderer_; }
-    void setRenderer(Renderer* r) { renderer_ = r; }
+    void setRenderer(Renderer* r);
 
     // --- scenes -------------------------------------------------------------------------------------
     // Both take effect at the start of the next frame, so a call-back may replace its own scene.
@@ -90,6 +91,10 @@ public:
     // The same frame without drawing (off-screen runs that only look at the picture now and then).
     void advanceFrame(float dt);
     // Drawing only (e.g. a screenshot of the current state).
+    //
+    // Every drawn frame is recorded first. Where the renderer can keep a picture, the leading calls a
+    // frame shares with the last one drawn are drawn once, copied into it, and later frames starting
+    // with the same calls copy the picture and draw only the rest: the same pixels for less.
     void render();
     // The same frame for a window that keeps what it last showed: the scene is drawn into a record of
     // the renderer's calls, which reaches the renderer only when it differs from the last one drawn (or
@@ -98,6 +103,15 @@ public:
     // What the renderer showed is gone (window exposed, resized, restored): the next frame draws.
     void invalidateFrame() { frameShown_ = false; }
     std::uint64_t frameCount() const { return frames_; }
+    // Where (points) the last frame drawn by drawFrameIfChanged can differ from what the window showed
+    // before it: the whole window after invalidateFrame or render; empty when nothing changed. A window
+    // needs to present only that part.
+    Rect lastFrameDamage() const { return damage_; }
+    // Whether that frame was drawn because the window's picture was lost (or never shown): all of the
+    // window, letterbox included, is to be shown again.
+    bool lastFrameReplacedAll() const { return lost_; }
+    // Calls of the last drawn frame that came from the kept picture (statistics, tests).
+    std::size_t lastPictureOps() const { return lastPictureOps_; }
 
     // --- application --------------------------------------------------------------------------------
     // Keeps the application and calls its applicationDidFinishLaunching; returns its result.
@@ -122,6 +136,9 @@ public:
 private:
     Director();
     void swapScene();
+    // The scene's drawing into record_, then into the renderer (through the kept picture where it can).
+    void record();
+    void compose();
 
     Files files_;
     ActionManager actions_;
@@ -149,8 +166,14 @@ private:
     bool endRequested_ = false;
     std::uint64_t frames_ = 0;
     std::uint32_t particleSeed_ = 12345;
-    std::unique_ptr<FrameRecord> record_, shown_;
+    // The frame being drawn, the last one drawn, and the leading calls the renderer's picture holds.
+    std::unique_ptr<FrameRecord> record_, shown_, picture_;
     bool frameShown_ = false;
+    bool haveShown_ = false;
+    std::size_t pictureOps_ = 0;
+    std::size_t lastPictureOps_ = 0;
+    Rect damage_;
+    bool lost_ = true;
 };
 
 } // namespace engine

@@ -54,6 +54,13 @@ public:
     virtual void setClip(std::optional<Rect> clip) = 0;
     std::optional<Rect> clip() const { return clip_; }
 
+    // A kept picture, for frames that start with the same calls as an earlier one. savePicture copies
+    // what the current target shows (its whole logical area, drawn at one pixel per point) and
+    // drawPicture copies it back over the whole target, blending nothing; the clip stays as it was. Both
+    // false where no picture can be kept or the kept one is not of this target (then nothing is drawn).
+    virtual bool savePicture() { return false; }
+    virtual bool drawPicture() { return false; }
+
     // Sprites drawn since the start (statistics).
     std::uint64_t drawCalls() const { return drawCalls_; }
 

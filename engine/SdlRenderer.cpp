@@ -27,6 +27,8 @@ SDL_BlendMode sdlBlend(BlendFunc b) {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* sdl, Size logical) : sdl_(sdl), current_(logical) {
     logical_ = logical;
+    SDL_RendererInfo info;
+    software_ = sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     setLogicalSize(logical);
 }
 
@@ -35,42 +37,180 @@ SdlRenderer::~SdlRenderer() {
         SDL_DestroyTexture(image_);
     if (frame_)
         SDL_DestroyTexture(frame_);
+    if (picture_)
+        SDL_DestroyTexture(picture_);
 }
 
 void SdlRenderer::beginFrame() {
     const int lw = int(logical_.width), lh = int(logical_.height);
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+    // On the software renderer the frame has the output surface's format: the scaled copy is then one
+    // stretch, not a stretch into a temporary surface and a conversion.
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    if (SDL_Surface* surface = outputSurface(); surface && SDL_BYTESPERPIXEL(surface->format->format) == 4)
+        format = surface->format->format;
     int fw = 0, fh = 0;
+    Uint32 ff = 0;
     if (frame_)
-        SDL_QueryTexture(frame_, nullptr, nullptr, &fw, &fh);
-    if (frame_ && (fw != lw || fh != lh || (ow == lw && oh == lh))) {
+        SDL_QueryTexture(frame_, &ff, nullptr, &fw, &fh);
+    if (frame_ && (fw != lw || fh != lh || ff != format || (ow == lw && oh == lh))) {
         SDL_DestroyTexture(frame_);
         frame_ = nullptr;
     }
     if (!frame_ && (ow != lw || oh != lh) && lw > 0 && lh > 0) {
-        frame_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, lw, lh);
+        frame_ = SDL_CreateTexture(sdl_, format, SDL_TEXTUREACCESS_TARGET, lw, lh);
         if (frame_)
             SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
     }
     inFrame_ = frame_ && SDL_SetRenderTarget(sdl_, frame_) == 0;
 }
 
-void SdlRenderer::endFrame(bool drawn) {
+SDL_Surface* SdlRenderer::outputSurface() const {
+    if (!software_)
+        return nullptr;
+    if (SDL_Window* window = SDL_RenderGetWindow(sdl_))
+        return SDL_GetWindowSurface(window);
+    return surface_;
+}
+
+namespace {
+
+// Linear filtering at twice the size as SDL's stretch does it: each output pixel samples a quarter of a
+// source pixel before or after its own (clamped at the edges), weights in 1/128 and one truncation. The
+// weights are multiples of 1/32, so the sums stay in 16 bits.
+// GCC vectorises these loops only with its full cost model (three times faster than at -O2).
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("O3")))
+#endif
+void scaleTwiceRaw(const std::uint8_t* src, int w, int h, int srcPitch, std::uint8_t* dst, int dstPitch) {
+    const std::size_t n = std::size_t(w) * 4;
+    std::vector<std::uint16_t> sums(n);
+    std::vector<std::uint8_t> odd(n), even(n);
+    std::uint16_t* s = sums.data();
+    for (int y = 0; y < 2 * h; ++y) {
+        // Rows and weights (in 1/4) of this output row.
+        int first = y / 2, second = y / 2;
+        std::uint16_t g0 = 4, g1 = 0;
+        if (y > 0 && y < 2 * h - 1) {
+            if (y % 2 == 0) {
+                first = y / 2 - 1;
+                g0 = 1;
+                g1 = 3;
+            } else {
+                second = y / 2 + 1;
+                g0 = 3;
+                g1 = 1;
+            }
+        } else if (y == 2 * h - 1) {
+            first = second = h - 1;
+        }
+        const std::uint8_t* r0 = src + std::ptrdiff_t(first) * srcPitch;
+        const std::uint8_t* r1 = src + std::ptrdiff_t(second) * srcPitch;
+        for (std::size_t k = 0; k < n; ++k)
+            s[k] = std::uint16_t(g0 * r0[k] + g1 * r1[k]);
+        const std::size_t m = n - 4;
+        for (std::size_t k = 0; k < m; ++k) {
+            odd[k] = std::uint8_t((3 * s[k] + s[k + 4]) >> 4);
+            even[k] = std::uint8_t((s[k] + 3 * s[k + 4]) >> 4);
+        }
+        std::uint8_t* out = dst + std::ptrdiff_t(y) * dstPitch;
+        for (int c = 0; c < 4; ++c) {
+            out[c] = std::uint8_t(s[c] >> 2);
+            out[(2 * w - 1) * 4 + c] = std::uint8_t(s[m + std::size_t(c)] >> 2);
+        }
+        for (int k = 1; k < w; ++k) {
+            std::memcpy(out + (2 * k - 1) * 4, odd.data() + (k - 1) * 4, 4);
+            std::memcpy(out + (2 * k) * 4, even.data() + (k - 1) * 4, 4);
+        }
+    }
+}
+
+} // namespace
+
+bool SdlRenderer::scaleTwice(const SDL_Surface& from, SDL_Surface& to) {
+    if (from.format->format != to.format->format || SDL_BYTESPERPIXEL(from.format->format) != 4 ||
+        SDL_ISPIXELFORMAT_FOURCC(from.format->format) || to.w != 2 * from.w || to.h != 2 * from.h ||
+        from.w <= 0 || from.h <= 0)
+        return false;
+    scaleTwiceRaw(static_cast<const std::uint8_t*>(from.pixels), from.w, from.h, from.pitch,
+                  static_cast<std::uint8_t*>(to.pixels), to.pitch);
+    return true;
+}
+
+bool SdlRenderer::copyFrameTwice() {
+    SDL_Surface* out = outputSurface();
+    const int lw = int(logical_.width), lh = int(logical_.height);
+    if (!out || out->w != 2 * lw || out->h != 2 * lh || SDL_MUSTLOCK(out))
+        return false;
+    Uint32 format = 0;
+    SDL_QueryTexture(frame_, &format, nullptr, nullptr, nullptr);
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    if (format != out->format->format || SDL_BYTESPERPIXEL(format) != 4 ||
+        SDL_GetTextureScaleMode(frame_, &mode) != 0 || mode != SDL_ScaleModeLinear)
+        return false;
+    if (exactTwice_ < 0) {
+        // SDL's own stretch of a small noisy image must come out the same, or SDL's stretch it stays.
+        SDL_Surface* a = SDL_CreateRGBSurfaceWithFormat(0, 23, 17, 32, format);
+        SDL_Surface* b = SDL_CreateRGBSurfaceWithFormat(0, 46, 34, 32, format);
+        SDL_Surface* c = SDL_CreateRGBSurfaceWithFormat(0, 46, 34, 32, format);
+        bool same = a && b && c;
+        if (same) {
+            std::uint32_t seed = 7;
+            for (int y = 0; y < a->h; ++y)
+                for (int x = 0; x < a->w * 4; ++x) {
+                    seed = seed * 1664525u + 1013904223u;
+                    static_cast<std::uint8_t*>(a->pixels)[y * a->pitch + x] = std::uint8_t(seed >> 24);
+                }
+            SDL_Rect whole{0, 0, b->w, b->h};
+            same = SDL_SoftStretchLinear(a, nullptr, b, &whole) == 0 && scaleTwice(*a, *c);
+            for (int y = 0; same && y < b->h; ++y)
+                same = std::memcmp(static_cast<std::uint8_t*>(b->pixels) + y * b->pitch,
+                                   static_cast<std::uint8_t*>(c->pixels) + y * c->pitch,
+                                   std::size_t(b->w) * 4) == 0;
+        }
+        SDL_FreeSurface(a);
+        SDL_FreeSurface(b);
+        SDL_FreeSurface(c);
+        exactTwice_ = same ? 1 : 0;
+        if (!same)
+            log("window: SDL's linear stretch differs from ours; it scales every frame");
+    }
+    if (exactTwice_ == 0)
+        return false;
+    // The frame as its target holds it (the renderer is on it), then twice its size into the output.
+    const int pitch = lw * 4;
+    frameCopy_.resize(std::size_t(pitch) * std::size_t(lh));
+    if (SDL_RenderReadPixels(sdl_, nullptr, format, frameCopy_.data(), pitch) != 0)
+        return false;
+    SDL_SetRenderTarget(sdl_, nullptr);
+    SDL_RenderFlush(sdl_);
+    scaleTwiceRaw(frameCopy_.data(), lw, lh, pitch, static_cast<std::uint8_t*>(out->pixels), out->pitch);
+    return true;
+}
+
+void SdlRenderer::endFrame(bool drawn, bool all) {
     if (!inFrame_)
         return;
     inFrame_ = false;
+    // No letterbox at exactly twice the size: the frame scaled by hand covers the output.
+    if (drawn && copyFrameTwice())
+        return;
     SDL_SetRenderTarget(sdl_, nullptr);
     if (!drawn)
         return;
-    // The letterbox bars, then the frame scaled into the logical viewport.
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-    SDL_RenderClear(sdl_);
+    // The letterbox bars, then the frame scaled into the logical viewport (which the copy covers whole).
+    if (all || !software_) {
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+        SDL_RenderClear(sdl_);
+    }
     SDL_RenderCopy(sdl_, frame_, nullptr, nullptr);
 }
 
 void SdlRenderer::setLogicalSize(Size s) {
+    if (s != logical_)
+        pictureValid_ = false;
     logical_ = s;
     if (depth_ == 0)
         current_ = s;
@@ -248,6 +388,74 @@ SDL_Surface* SdlRenderer::endImage() {
 
 void SdlRenderer::releaseTextures() {
     Texture::releaseAllFor(sdl_);
+    pictureValid_ = false;
+}
+
+std::uint32_t SdlRenderer::pictureFormat() const {
+    const int lw = int(logical_.width), lh = int(logical_.height);
+    if (!software_ || depth_ != 0 || lw <= 0 || lh <= 0 || float(lw) != logical_.width ||
+        float(lh) != logical_.height)
+        return 0;
+    Uint32 format = 0;
+    int w = 0, h = 0;
+    if (SDL_Texture* target = SDL_GetRenderTarget(sdl_)) {
+        SDL_QueryTexture(target, &format, nullptr, &w, &h);
+    } else {
+        SDL_GetRendererOutputSize(sdl_, &w, &h);
+        SDL_Surface* surface = outputSurface();
+        format = surface ? surface->format->format : 0;
+    }
+    // Scaled drawing is not the same as a scaled copy of a picture.
+    if (w != lw || h != lh || format == 0 || SDL_ISPIXELFORMAT_FOURCC(format) ||
+        SDL_BYTESPERPIXEL(format) != 4)
+        return 0;
+    return format;
+}
+
+bool SdlRenderer::savePicture() {
+    pictureValid_ = false;
+    const Uint32 format = pictureFormat();
+    if (format == 0)
+        return false;
+    const int w = int(logical_.width), h = int(logical_.height);
+    if (picture_) {
+        Uint32 f = 0;
+        int pw = 0, ph = 0;
+        SDL_QueryTexture(picture_, &f, nullptr, &pw, &ph);
+        if (f != format || pw != w || ph != h) {
+            SDL_DestroyTexture(picture_);
+            picture_ = nullptr;
+        }
+    }
+    if (!picture_) {
+        picture_ = SDL_CreateTexture(sdl_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!picture_)
+            return false;
+        SDL_SetTextureBlendMode(picture_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0)
+        return false;
+    pictureValid_ = SDL_RenderReadPixels(sdl_, nullptr, format, pixels, pitch) == 0;
+    SDL_UnlockTexture(picture_);
+    pictureOf_ = SDL_GetRenderTarget(sdl_);
+    return pictureValid_;
+}
+
+bool SdlRenderer::drawPicture() {
+    if (!pictureValid_ || pictureFormat() == 0 || SDL_GetRenderTarget(sdl_) != pictureOf_)
+        return false;
+    Uint32 f = 0;
+    SDL_QueryTexture(picture_, &f, nullptr, nullptr, nullptr);
+    if (f != pictureFormat())
+        return false;
+    ++drawCalls_;
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_RenderCopy(sdl_, picture_, nullptr, nullptr);
+    setClip(clip_);
+    return true;
 }
 
 } // namespace engine

@@ -17,6 +17,11 @@ int __real_SDL_RenderCopyEx(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const 
 int __real_SDL_RenderGeometry(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, int, const int*, int);
 int __real_SDL_SetRenderTarget(SDL_Renderer*, SDL_Texture*);
 int __real_SDL_RenderFlush(SDL_Renderer*);
+int __real_SDL_RenderCopy(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_Rect*);
+int __real_SDL_RenderSetClipRect(SDL_Renderer*, const SDL_Rect*);
+int __real_SDL_LockTexture(SDL_Texture*, const SDL_Rect*, void**, int*);
+void __real_SDL_UnlockTexture(SDL_Texture*);
+int __real_SDL_RenderReadPixels(SDL_Renderer*, const SDL_Rect*, Uint32, void*, int);
 }
 
 namespace drawlist {
@@ -43,6 +48,10 @@ void stopRecording() {
 
 int replay(SDL_Renderer* sdl, const std::vector<Op>& ops) {
     int draws = 0;
+    // A read of pixels goes where the texture locked before it is (a kept picture).
+    void* locked = nullptr;
+    int lockedPitch = 0;
+    std::vector<Uint8> scratch;
     for (const Op& op : ops) {
         switch (op.kind) {
         case Op::Clear:
@@ -93,6 +102,34 @@ int replay(SDL_Renderer* sdl, const std::vector<Op>& ops) {
             break;
         case Op::Flush:
             __real_SDL_RenderFlush(sdl);
+            break;
+        case Op::CopyInt:
+            __real_SDL_RenderCopy(sdl, op.texture, op.hasSrc ? &op.src : nullptr,
+                                  op.hasDst ? &op.dstInt : nullptr);
+            ++draws;
+            break;
+        case Op::ClipRect:
+            __real_SDL_RenderSetClipRect(sdl, op.hasDst ? &op.dstInt : nullptr);
+            break;
+        case Op::Lock:
+            if (__real_SDL_LockTexture(op.texture, nullptr, &locked, &lockedPitch) != 0) {
+                locked = nullptr;
+            }
+            break;
+        case Op::ReadPixels:
+            if (locked == nullptr) {
+                int w = 0;
+                int h = 0;
+                SDL_GetRendererOutputSize(sdl, &w, &h);
+                lockedPitch = w * 4;
+                scratch.resize(std::size_t(lockedPitch) * std::size_t(h));
+            }
+            __real_SDL_RenderReadPixels(sdl, op.hasSrc ? &op.src : nullptr, op.format,
+                                        locked != nullptr ? locked : scratch.data(), lockedPitch);
+            break;
+        case Op::Unlock:
+            __real_SDL_UnlockTexture(op.texture);
+            locked = nullptr;
             break;
         }
     }
@@ -246,6 +283,57 @@ int __wrap_SDL_SetRenderTarget(SDL_Renderer* r, SDL_Texture* t) {
 int __wrap_SDL_RenderFlush(SDL_Renderer* r) {
     drawlist::add(make(Op::Flush));
     return __real_SDL_RenderFlush(r);
+}
+
+int __wrap_SDL_RenderCopy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_Rect* dst) {
+    Op op = make(Op::CopyInt);
+    op.texture = t;
+    if (src != nullptr) {
+        op.src = *src;
+        op.hasSrc = true;
+    }
+    if (dst != nullptr) {
+        op.dstInt = *dst;
+        op.hasDst = true;
+    }
+    drawlist::add(std::move(op));
+    return __real_SDL_RenderCopy(r, t, src, dst);
+}
+
+int __wrap_SDL_RenderSetClipRect(SDL_Renderer* r, const SDL_Rect* rect) {
+    Op op = make(Op::ClipRect);
+    if (rect != nullptr) {
+        op.dstInt = *rect;
+        op.hasDst = true;
+    }
+    drawlist::add(std::move(op));
+    return __real_SDL_RenderSetClipRect(r, rect);
+}
+
+int __wrap_SDL_LockTexture(SDL_Texture* t, const SDL_Rect* rect, void** pixels, int* pitch) {
+    Op op = make(Op::Lock);
+    op.texture = t;
+    drawlist::add(std::move(op));
+    return __real_SDL_LockTexture(t, rect, pixels, pitch);
+}
+
+void __wrap_SDL_UnlockTexture(SDL_Texture* t) {
+    Op op = make(Op::Unlock);
+    op.texture = t;
+    drawlist::add(std::move(op));
+    __real_SDL_UnlockTexture(t);
+}
+
+int __wrap_SDL_RenderReadPixels(SDL_Renderer* r, const SDL_Rect* rect, Uint32 format, void* pixels,
+                                int pitch) {
+    Op op = make(Op::ReadPixels);
+    if (rect != nullptr) {
+        op.src = *rect;
+        op.hasSrc = true;
+    }
+    op.format = format;
+    drawlist::add(std::move(op));
+    return __real_SDL_RenderReadPixels(r, rect, format, pixels, pitch);
 }
 
 } // extern "C"

@@ -22,7 +22,12 @@ struct Op {
         CopyExInt,
         Geometry,
         Target,
-        Flush
+        Flush,
+        CopyInt,
+        ClipRect,
+        Lock,
+        ReadPixels,
+        Unlock
     } kind = Clear;
     SDL_Texture* texture = nullptr;
     SDL_Rect src{};
@@ -34,6 +39,7 @@ struct Op {
     SDL_RendererFlip flip = SDL_FLIP_NONE;
     Uint8 r = 0, g = 0, b = 0, a = 0;
     SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    Uint32 format = 0;
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
 };

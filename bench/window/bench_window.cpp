@@ -5,6 +5,10 @@
 // the game has not met before also asks the GL driver whether it is a software rasteriser (the answer is
 // kept in the data directory for the next start): that first start is measured on its own, beside them.
 //
+// Also the large window: the animated title in a 1280 x 2272 window (its own Xvfb of 1400 x 2400), frames
+// presented per second and the CPU of the game process and of the X server while it runs. Goal: >= 58
+// presents a second on one core (the game process under 100% of a core).
+//
 // With SLIDEMERGE_BASELINE naming another build's binary, that binary runs too, interleaved run by run with
 // this build's under the same load.
 #include <benchmark/benchmark.h>
@@ -50,13 +54,13 @@ bool readable(int fd, int timeoutMs) {
 // An Xvfb of its own on a free display, for the length of the process.
 class Xvfb {
 public:
-    Xvfb() {
+    explicit Xvfb(const char* screen = "800x1000x24") {
         int fds[2];
         if (::pipe(fds) != 0) {
             return;
         }
         std::vector<std::string> args = {
-            "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x1000x24", "-nolisten", "tcp"};
+            "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (auto& a : args) {
             argv.push_back(a.data());
@@ -81,6 +85,7 @@ public:
         }
     }
     const std::string& display() const { return display_; }
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = 0;
@@ -243,6 +248,156 @@ BENCHMARK(BM_FirstFrameNewDisplay)
     ->Iterations(kRuns)
     ->Unit(benchmark::kMillisecond);
 
+Xvfb& largeServer() {
+    static Xvfb x("1400x2400x24");
+    return x;
+}
+
+constexpr double kGoalPresentsPerSecond = 58;
+constexpr int kRateRuns = 3;
+
+// CPU time (user and system) of a process so far, in seconds.
+double cpuSeconds(pid_t pid) {
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (f == nullptr) {
+        return 0;
+    }
+    char buf[1024] = {};
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = 0;
+    // Fields after the command name in parentheses; utime and stime are the 14th and 15th.
+    const char* p = std::strrchr(buf, ')');
+    unsigned long utime = 0;
+    unsigned long stime = 0;
+    if (p == nullptr ||
+        std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2) {
+        return 0;
+    }
+    return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
+}
+
+struct Rate {
+    double perSecond = -1;
+    double gameCore = 0;
+    double serverCore = 0;
+};
+
+// The title at 1280 x 2272 for a few seconds after one of warming up, counted by the present_count library.
+Rate presentRate(const std::string& binary, const fs::path& dataDir) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        return {};
+    }
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (v.rfind("DISPLAY=", 0) != 0 && v.rfind("SDL_VIDEODRIVER=", 0) != 0 &&
+            v.rfind("SDL_AUDIODRIVER=", 0) != 0 && v.rfind("LD_PRELOAD=", 0) != 0) {
+            env.push_back(v);
+        }
+    }
+    env.push_back("DISPLAY=" + largeServer().display());
+    env.push_back("SDL_VIDEODRIVER=x11");
+    env.push_back("SDL_AUDIODRIVER=dummy");
+    env.push_back(std::string("LD_PRELOAD=") + PRESENT_COUNT_LIB);
+    env.push_back("SLIDEMERGE_PRESENT_FD=" + std::to_string(fds[1]));
+    env.push_back("SLIDEMERGE_PRESENT_WARMUP=1");
+    env.push_back("SLIDEMERGE_PRESENT_SECONDS=3");
+    std::vector<std::string> args = {binary,
+                                     "--size",
+                                     "1280x2272",
+                                     "--data-dir",
+                                     dataDir.string(),
+                                     "--log",
+                                     (dataDir.parent_path() / "log.txt").string()};
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+    for (auto& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    for (auto& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const bool started =
+        ::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    // The server's share over the whole run (its warm-up included).
+    const double serverBefore = cpuSeconds(largeServer().pid());
+    const std::int64_t t0 = monotonicNs();
+    std::int64_t out[3] = {};
+    const bool got = started && readable(fds[0], 30000) && ::read(fds[0], out, sizeof out) == sizeof out;
+    const double wall = double(monotonicNs() - t0) / 1e9;
+    const double serverCpu = cpuSeconds(largeServer().pid()) - serverBefore;
+    ::close(fds[0]);
+    if (started) {
+        if (!got) {
+            ::kill(pid, SIGKILL);
+        }
+        ::waitpid(pid, nullptr, 0);
+    }
+    if (!got || out[1] <= 0) {
+        return {};
+    }
+    return {double(out[0]) / (double(out[1]) / 1e9), double(out[2]) / double(out[1]),
+            wall > 0 ? serverCpu / wall : 0};
+}
+
+std::map<std::string, std::vector<Rate>> rates;
+
+void BM_LargeWindowTitle(benchmark::State& state) {
+    if (largeServer().display().empty()) {
+        state.SkipWithError("Xvfb did not start");
+        return;
+    }
+    char pattern[] = "/tmp/slidemerge-window-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    const fs::path dir = pattern;
+    // The first run of each writes the first-start settings.
+    presentRate(SLIDEMERGE_BIN, dir / "data");
+    if (baseline()) {
+        presentRate(baseline(), dir / "baseline-data");
+    }
+    std::vector<Rate>& runs = rates["this build"];
+    std::vector<Rate>& before = rates["baseline build"];
+    for (auto _ : state) {
+        const Rate r = presentRate(SLIDEMERGE_BIN, dir / "data");
+        if (r.perSecond < 0) {
+            state.SkipWithError("the game presented no frames");
+            break;
+        }
+        runs.push_back(r);
+        state.SetIterationTime(1 / r.perSecond);
+        if (baseline()) {
+            const Rate b = presentRate(baseline(), dir / "baseline-data");
+            if (b.perSecond >= 0) {
+                before.push_back(b);
+            }
+        }
+    }
+    fs::remove_all(dir);
+    if (!runs.empty()) {
+        state.counters["presents_per_s"] = runs.back().perSecond;
+    }
+}
+BENCHMARK(BM_LargeWindowTitle)
+    ->Name("window_1280x2272_title_frame")
+    ->UseManualTime()
+    ->Iterations(kRateRuns)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -261,6 +416,27 @@ int main(int argc, char** argv) {
         std::printf(
             "goal  first window frame (Xvfb 640x960, %s): median %.1f ms of %zu (goal <= %.0f ms) %s\n",
             name.c_str(), median, runs.size(), kGoalMs, median <= kGoalMs ? "ok" : "OVER");
+    }
+    for (auto& [name, runs] : rates) {
+        if (runs.empty()) {
+            continue;
+        }
+        // The slowest run counts.
+        std::sort(runs.begin(), runs.end(),
+                  [](const Rate& a, const Rate& b) { return a.perSecond < b.perSecond; });
+        double core = 0;
+        double server = 0;
+        for (const Rate& r : runs) {
+            core = std::max(core, r.gameCore);
+            server = std::max(server, r.serverCore);
+        }
+        const Rate& worst = runs.front();
+        const bool ok = worst.perSecond >= kGoalPresentsPerSecond && core < 1;
+        std::printf(
+            "goal  window 1280x2272 title (Xvfb, %s): slowest %.1f presents/s of %zu runs (goal >= %.0f on "
+            "one core) %s; game process up to %.0f%% of a core, X server up to %.0f%%\n",
+            name.c_str(), worst.perSecond, runs.size(), kGoalPresentsPerSecond, ok ? "ok" : "OVER",
+            core * 100, server * 100);
     }
     return 0;
 }

@@ -1,8 +1,8 @@
 // What a window's frames cost on the software renderer, each against its baseline in the same process.
 //
 // Idle board: a frame of the board at rest as the window makes it (update, record of the draw calls,
-// comparison with the picture shown), against the same frame drawn whole as before. Goal: <= 1.67 ms,
-// a tenth of a core at 60 frames a second.
+// comparison with the picture shown), against the same frame drawn again (from the kept picture of its
+// unchanged calls). Goal: <= 1.67 ms, a tenth of a core at 60 frames a second.
 //
 // Large window (1280 x 2272, the title animating): a frame drawn at the logical size and copied scaled
 // into the window once, against every draw scaled into the window. Goal: <= 17.2 ms (58 fps on one core).
@@ -55,7 +55,7 @@ double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-// Each iteration times one idle window frame, then one frame drawn whole (the baseline), interleaved so
+// Each iteration times one idle window frame, then one frame drawn again (the baseline), interleaved so
 // both run under the same load.
 void BM_IdleBoard(benchmark::State& state) {
     using clock = std::chrono::steady_clock;
@@ -77,11 +77,11 @@ void BM_IdleBoard(benchmark::State& state) {
         state.SetIterationTime(seconds(t1 - t0));
     }
     const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
-    state.counters["whole_frame_us"] = whole / n * 1e6;
+    state.counters["drawn_again_us"] = whole / n * 1e6;
     state.counters["drawn_frames"] = drawn;
     state.counters["core_at_60fps_pct"] = idle / n * 60 * 100;
     std::printf(
-        "idle board frame: %.3f ms (goal <= 1.67 ms, 10%% of a core at 60 fps); drawn whole: %.3f ms; "
+        "idle board frame: %.3f ms (goal <= 1.67 ms, 10%% of a core at 60 fps); drawn again: %.3f ms; "
         "frames drawn again: %.0f\n",
         idle / n * 1e3, whole / n * 1e3, drawn);
 }

@@ -27,6 +27,7 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::create(int widthPx, int height
     }
     auto& d = Director::instance();
     b->renderer_ = std::make_unique<SdlRenderer>(b->sdl_, d.getWinSize());
+    b->renderer_->setSurface(b->surface_);
     d.setRenderer(b->renderer_.get());
     d.setAudio(std::make_unique<RecordingAudio>());
     return b;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -44,11 +45,9 @@ int glDriverIndex() {
     return -1;
 }
 
-// SDL's software renderer shows its pixels through the window system's own image (shared memory on X11)
-// rather than through a GL texture: the picture is the same, and no GL driver is loaded, started and
-// compiled for the first present (on a software rasteriser that was a third of the time to the first frame).
+// With the framebuffer hint set at creation, no GL driver is loaded, started and compiled for the software
+// renderer's first present (on a software rasteriser that was a third of the time to the first frame).
 SDL_Renderer* createSoftwareRenderer(SDL_Window* window) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
@@ -80,6 +79,10 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, i
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // The software renderer's window surface goes straight to the window system (shared memory under X),
+    // not through a GL texture SDL would make for it, which on a software rasteriser costs more than all
+    // the drawing.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log("no display: %s", SDL_GetError());
         return nullptr;
@@ -205,12 +208,44 @@ bool WindowBackend::step() {
     if (d.isAnimating()) {
         renderer_->beginFrame();
         const bool drawn = d.drawFrameIfChanged(dt);
-        renderer_->endFrame(drawn);
+        const Size size = renderer_->logicalSize();
+        const Rect damage = d.lastFrameDamage();
+        const bool all = d.lastFrameReplacedAll();
+        renderer_->endFrame(drawn, all);
         if (drawn)
-            SDL_RenderPresent(sdl_);
+            present(damage, all || damage == Rect{0, 0, size.width, size.height});
     }
     pace();
     return !(quit_ || d.isEndRequested());
+}
+
+void WindowBackend::present(const Rect& damage, bool whole) {
+    SDL_Surface* surface = renderer_->software() && !whole ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!surface) {
+        SDL_RenderPresent(sdl_);
+        return;
+    }
+    // Only the window pixels the changed points can reach (scaling filters reach a pixel further).
+    const float H = renderer_->logicalSize().height;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    SDL_RenderLogicalToWindow(sdl_, damage.minX(), H - damage.maxY(), &x0, &y0);
+    SDL_RenderLogicalToWindow(sdl_, damage.maxX(), H - damage.minY(), &x1, &y1);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const float sx = ww > 0 ? float(surface->w) / float(ww) : 1,
+                sy = wh > 0 ? float(surface->h) / float(wh) : 1;
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(sdl_, &scaleX, &scaleY);
+    const int mx = int(std::ceil(scaleX * sx)) + 1, my = int(std::ceil(scaleY * sy)) + 1;
+    const int left = std::max(0, int(std::floor(float(x0) * sx)) - mx);
+    const int top = std::max(0, int(std::floor(float(y0) * sy)) - my);
+    const int right = std::min(surface->w, int(std::ceil(float(x1) * sx)) + mx);
+    const int bottom = std::min(surface->h, int(std::ceil(float(y1) * sy)) + my);
+    SDL_RenderFlush(sdl_);
+    if (right > left && bottom > top) {
+        const SDL_Rect r{left, top, right - left, bottom - top};
+        SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+    }
 }
 
 void WindowBackend::pace() {

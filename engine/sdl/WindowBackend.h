@@ -50,6 +50,9 @@ public:
 private:
     WindowBackend() = default;
     void handleEvents();
+    // Shows the drawn frame: on the software renderer, only the window pixels the damage (points) covers
+    // unless the whole window is presented again.
+    void present(const Rect& damage, bool whole);
     // Sleeps until the next frame is due (the director's frame interval on a high-resolution clock).
     void pace();
     SDL_Window* window_ = nullptr;

@@ -1,7 +1,8 @@
-// Preloaded into the game by bench_window: counts the frames the game presents (a whole present or one of
-// parts of the window) for SLIDEMERGE_PRESENT_SECONDS after SLIDEMERGE_PRESENT_WARMUP seconds from the
-// first, then writes {presents, wall ns, process CPU ns} to the descriptor named by SLIDEMERGE_PRESENT_FD
-// and ends the process.
+// Preloaded into the game by bench_window, it watches the frames the game presents (a whole present, one of
+// parts of the window, or a GL swap). With SLIDEMERGE_FIRST_PRESENT_FD set, the first present writes the
+// monotonic clock in nanoseconds to that descriptor and the process ends there. With SLIDEMERGE_PRESENT_FD
+// set, it counts presents for SLIDEMERGE_PRESENT_SECONDS after SLIDEMERGE_PRESENT_WARMUP seconds from the
+// first, then writes {presents, wall ns, process CPU ns} to that descriptor and ends the process.
 #include <dlfcn.h>
 #include <time.h>
 #include <unistd.h>
@@ -29,6 +30,10 @@ std::int64_t presents = 0;
 
 void presented() {
     const std::int64_t now = nowNs(CLOCK_MONOTONIC);
+    if (const char* fd = std::getenv("SLIDEMERGE_FIRST_PRESENT_FD")) {
+        [[maybe_unused]] const auto written = ::write(std::atoi(fd), &now, sizeof now);
+        ::_exit(0);
+    }
     if (first == 0) {
         first = now;
     }

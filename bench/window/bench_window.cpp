@@ -1,5 +1,5 @@
 // Start-up to the first frame presented in the real window, under Xvfb (640 x 960): a fresh game process
-// per run, from its spawn to the return of its first present (reported by the preloaded first_present
+// per run, from its spawn to the return of its first present (reported by the preloaded present_count
 // library). Once with the machine's own audio set-up, once with SDL's dummy audio driver: the device's
 // detection must not delay the first frame, so the two agree. Goal: median <= 120 ms. A start on a display
 // the game has not met before also asks the GL driver whether it is a software rasteriser (the answer is
@@ -97,68 +97,92 @@ Xvfb& server() {
     return x;
 }
 
+// A game process on a display of ours, its output discarded, LD_PRELOAD set to lib; the preloaded library
+// writes its figures to the pipe whose reading end is `fd` (its writing end named by fdVariable).
+struct GameProcess {
+    pid_t pid = 0;
+    int fd = -1;
+    bool started = false;
+    std::int64_t spawnedNs = 0;
+
+    GameProcess(const std::string& binary, const std::string& display, const std::string& size,
+                const fs::path& dataDir, const char* lib, const char* fdVariable,
+                const std::vector<std::string>& extraEnv) {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            return;
+        }
+        ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string v = *e;
+            if (v.rfind("DISPLAY=", 0) != 0 && v.rfind("SDL_VIDEODRIVER=", 0) != 0 &&
+                v.rfind("SDL_AUDIODRIVER=", 0) != 0 && v.rfind("LD_PRELOAD=", 0) != 0) {
+                env.push_back(v);
+            }
+        }
+        env.push_back("DISPLAY=" + display);
+        env.push_back("SDL_VIDEODRIVER=x11");
+        env.push_back(std::string("LD_PRELOAD=") + lib);
+        env.push_back(std::string(fdVariable) + "=" + std::to_string(fds[1]));
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        std::vector<std::string> args = {binary,
+                                         "--size",
+                                         size,
+                                         "--data-dir",
+                                         dataDir.string(),
+                                         "--log",
+                                         (dataDir.parent_path() / "log.txt").string()};
+        std::vector<char*> argv;
+        std::vector<char*> envp;
+        for (auto& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        for (auto& e : env) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        spawnedNs = monotonicNs();
+        started = ::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        fd = fds[0];
+    }
+    // Reads exactly n bytes of figures within timeoutMs.
+    bool read(void* out, std::size_t n, int timeoutMs) {
+        return started && readable(fd, timeoutMs) && ::read(fd, out, n) == ssize_t(n);
+    }
+    // Ends the process (killed when it gave no figures) and waits for it.
+    void finish(bool got) {
+        ::close(fd);
+        if (started) {
+            if (!got) {
+                ::kill(pid, SIGKILL);
+            }
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
 std::map<std::string, std::vector<double>> medians;
 
 // Milliseconds from the spawn to the first present; negative when the game did not present one.
 double firstPresentMs(const std::string& binary, const fs::path& dataDir, const std::string& audioDriver) {
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        return -1;
-    }
-    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string v = *e;
-        if (v.rfind("DISPLAY=", 0) != 0 && v.rfind("SDL_VIDEODRIVER=", 0) != 0 &&
-            v.rfind("SDL_AUDIODRIVER=", 0) != 0 && v.rfind("LD_PRELOAD=", 0) != 0) {
-            env.push_back(v);
-        }
-    }
-    env.push_back("DISPLAY=" + server().display());
-    env.push_back("SDL_VIDEODRIVER=x11");
-    env.push_back(std::string("LD_PRELOAD=") + FIRST_PRESENT_LIB);
-    env.push_back("SLIDEMERGE_FIRST_PRESENT_FD=" + std::to_string(fds[1]));
     if (!audioDriver.empty()) {
         env.push_back("SDL_AUDIODRIVER=" + audioDriver);
     }
-    std::vector<std::string> args = {SLIDEMERGE_BIN,
-                                     "--size",
-                                     "640x960",
-                                     "--data-dir",
-                                     dataDir.string(),
-                                     "--log",
-                                     (dataDir.parent_path() / "log.txt").string()};
-    std::vector<char*> argv;
-    std::vector<char*> envp;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    for (auto& e : env) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const std::int64_t t0 = monotonicNs();
-    pid_t pid = 0;
-    const bool started =
-        ::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
+    GameProcess game(binary, server().display(), "640x960", dataDir, PRESENT_COUNT_LIB,
+                     "SLIDEMERGE_FIRST_PRESENT_FD", env);
     std::int64_t presented = 0;
-    const bool got = started && readable(fds[0], 20000) &&
-                     ::read(fds[0], &presented, sizeof presented) == sizeof presented;
-    ::close(fds[0]);
-    if (started) {
-        if (!got) {
-            ::kill(pid, SIGKILL);
-        }
-        ::waitpid(pid, nullptr, 0);
-    }
-    return got ? double(presented - t0) / 1e6 : -1;
+    const bool got = game.read(&presented, sizeof presented, 20000);
+    game.finish(got);
+    return got ? double(presented - game.spawnedNs) / 1e6 : -1;
 }
 
 const char* baseline() {
@@ -285,66 +309,17 @@ struct Rate {
 
 // The title at 1280 x 2272 for a few seconds after one of warming up, counted by the present_count library.
 Rate presentRate(const std::string& binary, const fs::path& dataDir) {
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        return {};
-    }
-    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string v = *e;
-        if (v.rfind("DISPLAY=", 0) != 0 && v.rfind("SDL_VIDEODRIVER=", 0) != 0 &&
-            v.rfind("SDL_AUDIODRIVER=", 0) != 0 && v.rfind("LD_PRELOAD=", 0) != 0) {
-            env.push_back(v);
-        }
-    }
-    env.push_back("DISPLAY=" + largeServer().display());
-    env.push_back("SDL_VIDEODRIVER=x11");
-    env.push_back("SDL_AUDIODRIVER=dummy");
-    env.push_back(std::string("LD_PRELOAD=") + PRESENT_COUNT_LIB);
-    env.push_back("SLIDEMERGE_PRESENT_FD=" + std::to_string(fds[1]));
-    env.push_back("SLIDEMERGE_PRESENT_WARMUP=1");
-    env.push_back("SLIDEMERGE_PRESENT_SECONDS=3");
-    std::vector<std::string> args = {binary,
-                                     "--size",
-                                     "1280x2272",
-                                     "--data-dir",
-                                     dataDir.string(),
-                                     "--log",
-                                     (dataDir.parent_path() / "log.txt").string()};
-    std::vector<char*> argv;
-    std::vector<char*> envp;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    for (auto& e : env) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const bool started =
-        ::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
+    GameProcess game(
+        binary, largeServer().display(), "1280x2272", dataDir, PRESENT_COUNT_LIB, "SLIDEMERGE_PRESENT_FD",
+        {"SDL_AUDIODRIVER=dummy", "SLIDEMERGE_PRESENT_WARMUP=1", "SLIDEMERGE_PRESENT_SECONDS=3"});
     // The server's share over the whole run (its warm-up included).
     const double serverBefore = cpuSeconds(largeServer().pid());
     const std::int64_t t0 = monotonicNs();
     std::int64_t out[3] = {};
-    const bool got = started && readable(fds[0], 30000) && ::read(fds[0], out, sizeof out) == sizeof out;
+    const bool got = game.read(out, sizeof out, 30000);
     const double wall = double(monotonicNs() - t0) / 1e9;
     const double serverCpu = cpuSeconds(largeServer().pid()) - serverBefore;
-    ::close(fds[0]);
-    if (started) {
-        if (!got) {
-            ::kill(pid, SIGKILL);
-        }
-        ::waitpid(pid, nullptr, 0);
-    }
+    game.finish(got);
     if (!got || out[1] <= 0) {
         return {};
     }

@@ -6,8 +6,10 @@
 #include "WindowState.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class KeyboardPlay;
 union SDL_Event;
@@ -42,6 +44,11 @@ public:
     void shutdown();
 
     KeyboardPlay& keyboard() { return *keys_; }
+    // One SDL event as the window's event watch hands it over (a replay feeds the recorded ones).
+    void handleEvent(const SDL_Event& event) { handle(event); }
+    // How the redeem screen's code is redeemed: the data directory's codes (a replay records the answers
+    // and gives them back).
+    std::function<std::optional<int>(const std::string& code)> redeemCode;
 
 private:
     static int onEvent(void* self, SDL_Event* event);

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Replays that cannot be played as they are: another build's, one that is no replay, a damaged header,
-a file truncated or with a bit flipped in its records, a session that was killed. Each ends with the status
+a file truncated or with a bit flipped in its records, a session that was killed, one whose game goes
+another way (its starting settings changed). Each ends with the status
 and the one sentence its case names, never a crash; a damaged one plays up to its damage and names the frame
 and the byte offset where it stopped. A data directory where replays/ cannot be made records nothing and
 says so once. The replay is recorded from a headless script (the recorder a window session uses).
@@ -68,6 +69,16 @@ def other_build(data):
     return data[:body] + bytes(payload) + zlib.crc32(bytes(payload)).to_bytes(4, "little") + data[body + n + 4:]
 
 
+def other_start(data):
+    """The same file starting from 100 gold more than the session had: the replay goes its own way."""
+    n, body = varint(data, 8)
+    payload = bytes(data[body:body + n])
+    if b"<gold>200</gold>" not in payload:
+        return None
+    payload = payload.replace(b"<gold>200</gold>", b"<gold>300</gold>")
+    return data[:body] + payload + zlib.crc32(payload).to_bytes(4, "little") + data[body + n + 4:]
+
+
 def record(binary, work):
     data = os.path.join(work, "recorded")
     os.makedirs(data)
@@ -114,6 +125,8 @@ def main():
         ("empty", b"", 4, r"not a replay file", False),
         ("missing", None, 4, r"cannot read", False),
         ("a bit flipped in the header", bytes(header_flipped), 4, r"the header: .*checksum", False),
+        ("starting from other settings", other_start(good), 5,
+         r"the replay went its own way at frame \d+: the session stood at score \d+.*, the replay at", True),
         ("killed: cut at a block's end", good[:middle[0]], 0,
          r"did not end in order \(killed or crashed\); played its \d+ frames", True),
         ("truncated inside its last block", good[:last[1] - 3], 3,
@@ -122,6 +135,9 @@ def main():
          r"damaged at byte offset %d \(after frame \d+\): .*checksum.*; played up to there" % middle[0], True),
     ]
     for name, data, status, said, prints in cases:
+        if name == "starting from other settings" and data is None:
+            failures.append("the recorded session did not start from 200 gold")
+            continue
         path = os.path.join(work, re.sub(r"\W+", "_", name) + ".smreplay")
         if data is not None:
             with open(path, "wb") as f:

@@ -4,7 +4,8 @@ pause menu, the shuffle tool with its question, a slide that fills the power, it
 ended in order; its replay, played headless, prints the final state object the session recorded and the
 settings the session left on disk, byte for byte, and the same replay twice prints the same. A second
 session is killed with SIGKILL after its moves: its replay plays to the last move and leaves the settings on
-disk. Xvfb and xdotool come with scripts/bootstrap: a missing one fails the test.
+disk. A gift code typed on the redeem screen replays from the recorded answer (the replay has no code
+list). Xvfb and xdotool come with scripts/bootstrap: a missing one fails the test.
 Usage: replay_record_xvfb_test.py BINARY STORE_TOOL SIM_TOOL WORK_DIR"""
 
 import glob
@@ -24,6 +25,9 @@ SIZE = (640, 960)
 # The one button of the alert that the power is full, and the power's bottle (window points).
 ALERT_OK = (320, 376)
 POWER = (320, 820)
+# The title's settings button, and a point of the settings menu off its buttons.
+SETTINGS = (270, 244)
+MENU_BACKGROUND = (40, 900)
 failures = []
 
 
@@ -290,6 +294,46 @@ def killed_session(binary, tool, work, display, places):
                         (state.get("stepSpend"), state.get("score"), values["g1_stepSpend"], values["g1_score"]))
 
 
+def redeem_session(binary, tool, work, display):
+    """A gift code typed on the redeem screen: the replay has no code list, only the recorded answer."""
+    data = os.path.join(work, "redeem")
+    os.makedirs(data)
+    headless(binary, data, ["set-setting newbee bool false"])
+    with open(os.path.join(data, "redeem-codes.txt"), "w") as f:
+        f.write("GIFT-1 500\n")
+    win = Window(binary, data, display, work)
+    try:
+        if not win.find():
+            failures.append("the redeem session's window did not show")
+            return
+        win.click(*SETTINGS)
+        time.sleep(1.0)
+        for _ in range(15):  # the settings menu's background, fifteen times
+            win.click(*MENU_BACKGROUND)
+            time.sleep(0.05)
+        time.sleep(1.0)
+        xdo(display, "type", "--window", win.window, "GIFT-1")
+        win.key("Return")
+        time.sleep(1.5)
+        win.game.send_signal(signal.SIGTERM)
+        win.game.wait(timeout=30)
+    finally:
+        win.stop()
+    path = replay_file(data)
+    if not path:
+        return
+    disk = stored(tool, data)
+    if "<gold>700</gold>" not in disk:
+        failures.append("the gift code did not pay 500 gold in the window session:\n" + disk)
+    result = play_headless(binary, path)
+    lines = result.stdout.split("\n", 1)
+    if result.returncode != 0 or len(lines) != 2 or lines[1] != disk:
+        failures.append("the redeem session's replay ended with %d and settings:\n%s\n---\n%s\n%s" %
+                        (result.returncode, lines[-1], disk, result.stderr[-1500:]))
+    if open(os.path.join(data, "redeem-codes.txt")).read().strip():
+        failures.append("the window session did not use the code up")
+
+
 def main():
     if len(sys.argv) != 5:
         print(__doc__)
@@ -311,6 +355,7 @@ def main():
     try:
         orderly_session(binary, tool, sim, work, display, places)
         killed_session(binary, tool, work, display, places)
+        redeem_session(binary, tool, work, display)
     finally:
         xvfb.terminate()
         xvfb.wait()

@@ -275,6 +275,8 @@ void ReplayPlayer::deliver(const Record& r) {
 
 int ReplayPlayer::runHeadless(engine::HeadlessBackend& backend, const std::function<void()>& shutdown,
                               std::ostream& out) {
+    // Nobody sees the frames: they only update (drawing changes nothing of the game).
+    backend.setDrawEveryFrame(false);
     float dt = 0;
     Next n;
     while ((n = next(dt)) == Next::Frame)

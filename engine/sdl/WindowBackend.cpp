@@ -125,10 +125,39 @@ WindowBackend::~WindowBackend() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-void WindowBackend::handleEvents() {
+void WindowBackend::deliver(const WindowInput& in) {
+    if (tap_ && !tap_->input(in))
+        return;
     auto& d = Director::instance();
     auto& touches = d.touchDispatcher();
+    switch (in.kind) {
+    case WindowInput::Kind::TouchBegan:
+        touches.touchBegan(in.id, in.point);
+        break;
+    case WindowInput::Kind::TouchMoved:
+        touches.touchMoved(in.id, in.point);
+        break;
+    case WindowInput::Kind::TouchEnded:
+        touches.touchEnded(in.id, in.point);
+        break;
+    case WindowInput::Kind::Key:
+        d.keypadDispatcher().dispatch(in.key);
+        break;
+    case WindowInput::Kind::Background:
+        d.enterBackground();
+        break;
+    case WindowInput::Kind::Foreground:
+        d.enterForeground();
+        break;
+    }
+}
+
+void WindowBackend::handleEvents() {
+    auto& d = Director::instance();
     const float H = d.getWinSize().height, W = d.getWinSize().width;
+    using Kind = WindowInput::Kind;
+    const auto touch = [this](Kind kind, int id, Vec2 p) { deliver({kind, id, p, Key::Back}); };
+    const auto finger = [](const SDL_TouchFingerEvent& f) { return int(f.fingerId % 1000000) + 1; };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -139,36 +168,36 @@ void WindowBackend::handleEvents() {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT) {
                 mouseDown_ = true;
-                touches.touchBegan(0, {float(e.button.x), H - float(e.button.y)});
+                touch(Kind::TouchBegan, 0, {float(e.button.x), H - float(e.button.y)});
             }
             break;
         case SDL_MOUSEMOTION:
             if (mouseDown_)
-                touches.touchMoved(0, {float(e.motion.x), H - float(e.motion.y)});
+                touch(Kind::TouchMoved, 0, {float(e.motion.x), H - float(e.motion.y)});
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
                 mouseDown_ = false;
-                touches.touchEnded(0, {float(e.button.x), H - float(e.button.y)});
+                touch(Kind::TouchEnded, 0, {float(e.button.x), H - float(e.button.y)});
             }
             break;
         // Finger positions are normalised to the logical viewport.
         case SDL_FINGERDOWN:
-            touches.touchBegan(int(e.tfinger.fingerId % 1000000) + 1, {e.tfinger.x * W, H - e.tfinger.y * H});
+            touch(Kind::TouchBegan, finger(e.tfinger), {e.tfinger.x * W, H - e.tfinger.y * H});
             break;
         case SDL_FINGERMOTION:
-            touches.touchMoved(int(e.tfinger.fingerId % 1000000) + 1, {e.tfinger.x * W, H - e.tfinger.y * H});
+            touch(Kind::TouchMoved, finger(e.tfinger), {e.tfinger.x * W, H - e.tfinger.y * H});
             break;
         case SDL_FINGERUP:
-            touches.touchEnded(int(e.tfinger.fingerId % 1000000) + 1, {e.tfinger.x * W, H - e.tfinger.y * H});
+            touch(Kind::TouchEnded, finger(e.tfinger), {e.tfinger.x * W, H - e.tfinger.y * H});
             break;
         case SDL_KEYDOWN:
             if (e.key.repeat)
                 break;
             if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
-                d.keypadDispatcher().dispatch(Key::Back);
+                deliver({Kind::Key, 0, {}, Key::Back});
             else if (e.key.keysym.sym == SDLK_MENU || e.key.keysym.sym == SDLK_APPLICATION)
-                d.keypadDispatcher().dispatch(Key::Menu);
+                deliver({Kind::Key, 0, {}, Key::Menu});
             break;
         case SDL_WINDOWEVENT:
             // The window system lost or rescaled what was shown: draw it again even if nothing changed.
@@ -178,12 +207,12 @@ void WindowBackend::handleEvents() {
                 d.invalidateFrame();
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimized_) {
                 minimized_ = true;
-                d.enterBackground();
+                deliver({Kind::Background, 0, {}, Key::Back});
             } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED ||
                         e.window.event == SDL_WINDOWEVENT_SHOWN) &&
                        minimized_) {
                 minimized_ = false;
-                d.enterForeground();
+                deliver({Kind::Foreground, 0, {}, Key::Back});
             }
             break;
         default:
@@ -205,7 +234,7 @@ bool WindowBackend::step() {
     last_ = now;
     dt = std::clamp(dt, 0.0f, 0.25f);
     // A picture that did not change is neither drawn nor presented again.
-    if (d.isAnimating()) {
+    if ((!tap_ || tap_->frame(dt)) && d.isAnimating()) {
         renderer_->beginFrame();
         const bool drawn = d.drawFrameIfChanged(dt);
         const Size size = renderer_->logicalSize();

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "engine/Audio.h"
+#include "engine/KeypadDispatcher.h"
 #include "engine/SdlRenderer.h"
+#include "engine/Types.h"
 
 #include <chrono>
 #include <functional>
@@ -15,6 +17,25 @@ struct SDL_Window;
 struct SDL_Renderer;
 
 namespace engine {
+
+// What the window hands the engine, after the window-to-point conversion.
+struct WindowInput {
+    enum class Kind { TouchBegan, TouchMoved, TouchEnded, Key, Background, Foreground };
+    Kind kind = Kind::TouchBegan;
+    int id = 0;   // touches
+    Vec2 point{}; // touches
+    Key key = Key::Back;
+};
+
+// Sees, and may hold back, the window's input and frames (a recorder; a player feeds its own instead).
+class InputTap {
+public:
+    virtual ~InputTap() = default;
+    // Before the engine gets it; false keeps it from the engine.
+    virtual bool input(const WindowInput& in) = 0;
+    // Before each frame, with the time step it is to run; may change it. False: no frame this time.
+    virtual bool frame(float& dt) = 0;
+};
 
 class WindowBackend {
 public:
@@ -46,6 +67,8 @@ public:
     // The picture the window system shows for the window (title bar, task switcher). Logs and keeps the
     // default when the image cannot be read.
     void setIcon(const std::string& imagePath);
+    // Not owned; null for none.
+    void setInputTap(InputTap* tap) { tap_ = tap; }
 
 private:
     WindowBackend() = default;
@@ -53,6 +76,7 @@ private:
     // Shows the drawn frame: on the software renderer, only the window pixels the damage (points) covers
     // unless the whole window is presented again.
     void present(const Rect& damage, bool whole);
+    void deliver(const WindowInput& in);
     // Sleeps until the next frame is due (the director's frame interval on a high-resolution clock).
     void pace();
     SDL_Window* window_ = nullptr;
@@ -65,6 +89,7 @@ private:
     bool vsync_ = false;
     std::string softwareGl_;
     std::chrono::steady_clock::time_point deadline_{};
+    InputTap* tap_ = nullptr;
 };
 
 } // namespace engine

@@ -113,10 +113,10 @@ DesktopProduct::DesktopProduct(std::shared_ptr<DesktopHost> host)
                                       });
         };
         const std::filesystem::path dir = host_->dataDir();
-        host_->onRedeemScreen = [dir] {
-            DesktopDialog::showRedeem(
-                [dir](const std::string& code) { return RedeemCodes(dir).redeem(code); },
-                [](int amount) { DesktopHost::answerRedeem(amount); });
+        redeemCode = [dir](const std::string& code) { return RedeemCodes(dir).redeem(code); };
+        host_->onRedeemScreen = [this] {
+            DesktopDialog::showRedeem([this](const std::string& code) { return redeemCode(code); },
+                                      [](int amount) { DesktopHost::answerRedeem(amount); });
         };
         stored_ = WindowState(host_->dataDir()).load();
         if (stored_)

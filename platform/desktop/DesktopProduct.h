@@ -6,6 +6,7 @@
 #include "WindowState.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,11 @@ public:
     void shutdown();
 
     KeyboardPlay& keyboard() { return *keys_; }
+    // One SDL event as the window's event watch hands it over (a replay feeds the recorded ones).
+    void handleEvent(const SDL_Event& event) { handle(event); }
+    // How the redeem screen's code is redeemed: the data directory's codes (a replay records the answers
+    // and gives them back).
+    std::function<std::optional<int>(const std::string& code)> redeemCode;
 
 private:
     static int onEvent(void* self, SDL_Event* event);

@@ -77,6 +77,11 @@ std::optional<DesktopOptions> parseOptions(const std::vector<std::string>& args,
         } else if (a == "--script") {
             if (!value(o.script))
                 return std::nullopt;
+        } else if (a == "--record") {
+            o.record = true;
+        } else if (a == "--replay") {
+            if (!value(o.replay))
+                return std::nullopt;
         } else if (a == "--resources") {
             if (!value(o.resources))
                 return std::nullopt;
@@ -95,15 +100,32 @@ std::optional<DesktopOptions> parseOptions(const std::vector<std::string>& args,
             return std::nullopt;
         }
     }
+    if (!o.replay.empty() && (!o.script.empty() || o.demo)) {
+        error = "--replay plays a recorded session: it takes no --script or --demo";
+        return std::nullopt;
+    }
+    if (o.record && (!o.headless || o.script.empty())) {
+        error = "--record goes with --headless --script FILE (a window session is always recorded)";
+        return std::nullopt;
+    }
     return o;
 }
 
 std::string optionsHelp() {
     return "Usage: slidemerge [options]                 the game in a window\n"
            "       slidemerge --headless --script FILE [options]\n"
+           "       slidemerge [--headless] --replay FILE\n"
            "  --help             show this text and exit\n"
            "  --headless         no window, no sound device: run --script on a virtual clock\n"
            "  --script FILE      the script the headless run executes (one command per line)\n"
+           "  --replay FILE      play a recorded session (the data directory's replays/): in the window at "
+           "its\n"
+           "                     own pace (Space pauses, Right steps a frame, F or + 1x/2x/4x/8x, Escape\n"
+           "                     ends), or with --headless as fast as it goes, printing the final state "
+           "object\n"
+           "                     and the settings it ended with. It runs on a scratch copy of its settings.\n"
+           "  --record           with --headless --script: record the script's touches, keys and frames in\n"
+           "                     the data directory's replays/ as a window session would be\n"
            "  --data-dir DIR     where settings and other writable files live\n"
            "                     (default: $XDG_DATA_HOME/slidemerge or ~/.local/share/slidemerge)\n"
            "  --seed N           seed the game's random source with N instead of the time\n"

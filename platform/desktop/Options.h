@@ -15,6 +15,8 @@ struct DesktopOptions {
     int width = 0, height = 0; // pixels; 0 = default
     std::string logFile;
     std::string script;
+    std::string replay;  // a replay file to play (in the window, or headless as fast as it goes)
+    bool record = false; // a headless script's touches, keys and frames recorded as a window session's
     std::string resources;
     std::string language;
     std::string renderer; // "software", "gl" or empty (chosen by the driver)

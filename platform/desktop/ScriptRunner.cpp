@@ -3,6 +3,7 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/headless/HeadlessBackend.h"
+#include "engine/sdl/WindowBackend.h"
 
 #include <chrono>
 #include <cmath>
@@ -311,22 +312,38 @@ ScriptReply ScriptRunner::builtin(const ScriptArgs& w, bool& handled) {
 }
 
 void ScriptRunner::advanceFrames(int n) {
-    for (int i = 0; i < n && !stopped(); ++i)
-        backend_.advance(1);
+    for (int i = 0; i < n && !stopped(); ++i) {
+        float dt = engine::HeadlessBackend::kFrame;
+        if (!tap_ || tap_->frame(dt))
+            backend_.frame(dt);
+    }
 }
 
+namespace {
+
+// The input through the tap, as the window hands it over.
+bool tapped(engine::InputTap* tap, const engine::WindowInput& in) {
+    return !tap || tap->input(in);
+}
+
+} // namespace
+
 void ScriptRunner::touchDown(engine::Vec2 p, int id) {
-    engine::Director::instance().touchDispatcher().touchBegan(id, p);
+    if (tapped(tap_, {engine::WindowInput::Kind::TouchBegan, id, p, engine::Key::Back}))
+        engine::Director::instance().touchDispatcher().touchBegan(id, p);
 }
 void ScriptRunner::touchMove(engine::Vec2 p, int id) {
-    engine::Director::instance().touchDispatcher().touchMoved(id, p);
+    if (tapped(tap_, {engine::WindowInput::Kind::TouchMoved, id, p, engine::Key::Back}))
+        engine::Director::instance().touchDispatcher().touchMoved(id, p);
 }
 void ScriptRunner::touchUp(engine::Vec2 p, int id) {
-    engine::Director::instance().touchDispatcher().touchEnded(id, p);
+    if (tapped(tap_, {engine::WindowInput::Kind::TouchEnded, id, p, engine::Key::Back}))
+        engine::Director::instance().touchDispatcher().touchEnded(id, p);
 }
 
 void ScriptRunner::key(engine::Key k) {
-    engine::Director::instance().keypadDispatcher().dispatch(k);
+    if (tapped(tap_, {engine::WindowInput::Kind::Key, 0, {}, k}))
+        engine::Director::instance().keypadDispatcher().dispatch(k);
 }
 
 bool ScriptRunner::saveScreenshot(const std::string& path) {

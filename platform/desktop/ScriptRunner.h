@@ -12,7 +12,8 @@
 
 namespace engine {
 class HeadlessBackend;
-}
+class InputTap;
+} // namespace engine
 
 class ScriptRunner : public engine::ScriptContext {
 public:
@@ -35,6 +36,10 @@ public:
     // game's fields.
     static engine::Json stateObject();
 
+    // Sees the touches, keys and frames the commands give the game, as a window's would be seen (a replay
+    // recorder). Not owned; null for none.
+    void setInputTap(engine::InputTap* tap) { tap_ = tap; }
+
     // ScriptContext
     void advanceFrames(int n) override;
     void touchDown(engine::Vec2 p, int id) override;
@@ -49,6 +54,7 @@ private:
     void print(const engine::Json& j);
 
     engine::HeadlessBackend& backend_;
+    engine::InputTap* tap_ = nullptr;
     std::ostream& out_;
     int line_ = 0;
     int commands_ = 0;

@@ -18,27 +18,36 @@
 #include "DesktopProduct.h"
 #include "LogFile.h"
 #include "LogicalWindow.h"
+#include "ReplayPlayer.h"
+#include "ReplayRecorder.h"
 #include "SavedFirstOutput.h"
 #include "WindowState.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
 using Product = std::unique_ptr<desktop::DesktopProduct>;
+// What the game is given as its host in place of the desktop host (a replay's watch); empty: the host.
+using HostWatch = std::function<std::shared_ptr<host::HostCalls>(std::shared_ptr<desktop::DesktopHost>)>;
 
-std::unique_ptr<engine::Application> makeApplication(const DesktopOptions& opts, Product& product) {
+std::unique_ptr<engine::Application> makeApplication(const DesktopOptions& opts, Product& product,
+                                                     const HostWatch& watch = {}) {
     if (!opts.demo) {
         // First: the delegate points the services' log at the engine's before any of them writes a line.
         auto app = std::make_unique<AppDelegate>(opts.seed);
         auto host = desktop::DesktopHost::install(opts.dataDir, opts.language);
         if (host)
             host->onExit = [] { engine::Director::instance().end(); };
+        if (host && watch)
+            host::installHost(watch(host));
         BoardScriptCommands::install(engine::Director::instance().scriptHooks());
         product = std::make_unique<desktop::DesktopProduct>(host);
         return app;
@@ -53,7 +62,10 @@ void productStarted(Product& product) {
 
 // Everything the game handed to the desktop host is on disk: before an exit, and before a script's reply.
 void waitForSaves() {
-    if (auto desktopHost = std::dynamic_pointer_cast<desktop::DesktopHost>(host::currentHost()))
+    auto current = host::currentHost();
+    if (auto watched = std::dynamic_pointer_cast<replay::WatchedHost>(current))
+        current = watched->inner();
+    if (auto desktopHost = std::dynamic_pointer_cast<desktop::DesktopHost>(current))
         desktopHost->waitForWrites();
 }
 
@@ -204,6 +216,30 @@ int main(int argc, char** argv) {
         std::cout << optionsHelp();
         return 0;
     }
+    // A replay runs on a scratch data directory holding the settings it started from, with the session's
+    // language, seed and window size; the player's own directory is never touched.
+    std::optional<replay::ReplayPlayer> player;
+    std::optional<replay::ScratchDir> scratch;
+    if (!opts->replay.empty()) {
+        replay::Loaded loaded = replay::loadReplay(opts->replay);
+        if (!loaded.file) {
+            std::cerr << "slidemerge: " << loaded.refusal << "\n";
+            return replay::kReplayRefused;
+        }
+        std::string why;
+        scratch = replay::ScratchDir::create(loaded.file->header, why);
+        if (!scratch) {
+            std::cerr << "slidemerge: " << why << "\n";
+            return 1;
+        }
+        const replay::ReplayHeader& h = loaded.file->header;
+        opts->dataDir = scratch->path().string();
+        opts->language = h.language;
+        opts->seed = h.seed;
+        opts->width = h.widthPx;
+        opts->height = h.heightPx;
+        player.emplace(std::move(*loaded.file));
+    }
     // Before anything is touched: a window run without a display ends here.
     if (!opts->headless && !openDisplay())
         return 1;
@@ -214,13 +250,13 @@ int main(int argc, char** argv) {
         std::cerr << "slidemerge: cannot write the log file " << opts->logFile << "\n";
         return 2;
     }
-    if (opts->logFile.empty() && !opts->headless)
+    if (opts->logFile.empty() && !opts->headless && !player)
         startWindowLog(*opts);
-    if (opts->headless && opts->script.empty()) {
-        std::cerr << "slidemerge: --headless needs --script FILE\n";
+    if (opts->headless && opts->script.empty() && !player) {
+        std::cerr << "slidemerge: --headless needs --script FILE or --replay FILE\n";
         return 2;
     }
-    if (opts->headless && !std::filesystem::is_regular_file(opts->script)) {
+    if (opts->headless && !player && !std::filesystem::is_regular_file(opts->script)) {
         std::cerr << "slidemerge: cannot read the script " << opts->script << "\n";
         return 2;
     }
@@ -253,15 +289,42 @@ int main(int argc, char** argv) {
             code = 1;
         } else {
             d.setAudio(wrapAudio(std::make_unique<engine::RecordingAudio>()));
+            std::optional<replay::ReplayRecorder> recorder;
+            if (opts->record)
+                recorder.emplace(opts->dataDir.empty() ? desktop::DesktopHost::defaultDataDir()
+                                                       : std::filesystem::path(opts->dataDir));
+            HostWatch watch;
+            if (player)
+                watch = [&](std::shared_ptr<desktop::DesktopHost> h) { return player->watch(std::move(h)); };
+            else if (recorder)
+                watch = [&](std::shared_ptr<desktop::DesktopHost> h) {
+                    return recorder->watch(std::move(h));
+                };
             Product product;
-            auto app = makeApplication(*opts, product);
+            auto app = makeApplication(*opts, product, watch);
             if (!d.runApplication(std::move(app)))
                 engine::log("the application did not start");
             productStarted(product);
-            desktop::SavedFirstOutput out(std::cout, waitForSaves);
-            ScriptRunner runner(*backend, out);
-            code = runner.runFile(opts->script);
-            productShutdown(product);
+            bool shutDown = false;
+            const auto shutdownOnce = [&] {
+                if (!std::exchange(shutDown, true))
+                    productShutdown(product);
+            };
+            if (player && product) {
+                player->begin(*product);
+                code = player->runHeadless(*backend, shutdownOnce, std::cout);
+            } else {
+                desktop::SavedFirstOutput out(std::cout, waitForSaves);
+                ScriptRunner runner(*backend, out);
+                if (recorder && product && recorder->begin({opts->seed, w, h}, *product))
+                    runner.setInputTap(&*recorder);
+                code = runner.runFile(opts->script);
+                if (recorder)
+                    recorder->ending();
+            }
+            shutdownOnce();
+            if (recorder)
+                recorder->finish();
             d.reset();
             waitForSaves();
         }
@@ -291,17 +354,41 @@ int main(int argc, char** argv) {
         } else {
             backend->setIcon(d.files().fullPathFor("icon.png"));
             d.textureCache().decodeAhead(int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)));
+            // Every window session of the game is recorded in the data directory's replays/.
+            std::optional<replay::ReplayRecorder> recorder;
+            if (!player && !opts->demo)
+                recorder.emplace(opts->dataDir.empty() ? desktop::DesktopHost::defaultDataDir()
+                                                       : std::filesystem::path(opts->dataDir));
+            HostWatch watch;
+            if (player)
+                watch = [&](std::shared_ptr<desktop::DesktopHost> h) { return player->watch(std::move(h)); };
+            else if (recorder)
+                watch = [&](std::shared_ptr<desktop::DesktopHost> h) {
+                    return recorder->watch(std::move(h));
+                };
             Product product;
-            auto app = makeApplication(*opts, product);
+            auto app = makeApplication(*opts, product, watch);
             if (d.runApplication(std::move(app))) {
                 productStarted(product);
-                if (product)
+                if (player && product) {
+                    // The window's own input goes to the player's controls, never to the game.
+                    player->begin(*product);
+                    player->attach(*backend, backend->sdlWindow());
+                } else if (product) {
+                    if (recorder && recorder->begin({opts->seed, w, h}, *product))
+                        recorder->attach(*backend);
                     product->attachWindow({w, h}, backend->sdlWindow(), !opts->width);
+                }
                 code = backend->run();
+                if (recorder)
+                    recorder->ending();
             } else {
                 code = 1;
             }
             productShutdown(product);
+            if (recorder)
+                recorder->finish();
+            backend->setInputTap(nullptr);
             d.reset();
             waitForSaves();
         }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ReplayMoves.h"
 #include "rules/Bots.h"
 #include "rules/GameRules.h"
 #include "rules/MemorySettings.h"
@@ -16,11 +17,15 @@
 
 namespace {
 
-const char* const usage = "usage: slidemerge-sim [--strategy random|greedy] [--games N] [--seed S]\n"
-                          "  --strategy  random: any legal slide; greedy: the slide with the best immediate\n"
-                          "              reward (default greedy)\n"
-                          "  --games     number of games, 1..1000000 (default 10)\n"
-                          "  --seed      seed of the first game; game k uses seed S + k (default 1)\n";
+const char* const usage =
+    "usage: slidemerge-sim [--strategy random|greedy] [--games N] [--seed S]\n"
+    "  --strategy  random: any legal slide; greedy: the slide with the best immediate\n"
+    "              reward (default greedy)\n"
+    "  --games     number of games, 1..1000000 (default 10)\n"
+    "  --seed      seed of the first game; game k uses seed S + k (default 1)\n"
+    "       slidemerge-sim --replay FILE [--end-state]\n"
+    "  --replay    the moves and score of a recorded session (the game's replays/), one\n"
+    "              JSON line a move and a summary; --end-state: its final state object\n";
 
 struct Options {
     bool greedy = true;
@@ -144,6 +149,13 @@ Result play(long long seed, bool greedy) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--replay") == 0) {
+        if (argc == 3)
+            return printReplayMoves(argv[2], false);
+        if (argc == 4 && std::strcmp(argv[3], "--end-state") == 0)
+            return printReplayMoves(argv[2], true);
+        fail("--replay takes a file and optionally --end-state");
+    }
     const Options o = parse(argc, argv);
     std::vector<int> scores;
     scores.reserve(static_cast<size_t>(o.games));

@@ -1,0 +1,417 @@
+#include "ReplayPlayer.h"
+
+#include "BuildIdentity.h"
+#include "Codec.h"
+#include "DesktopAudio.h"
+#include "DesktopHost.h"
+#include "DesktopProduct.h"
+#include "ScriptRunner.h"
+#include "SeedProbe.h"
+#include "VantorUserDefault_android.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/headless/HeadlessBackend.h"
+#include "rules/Random.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <ostream>
+
+namespace replay {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kNone = SIZE_MAX;
+constexpr const char* kScratchIdentity = "replay0000000000000000scratch";
+
+std::string describe(const Check& c) {
+    return "score " + std::to_string(c.score) + ", " + std::to_string(c.stepLeft) + " moves left, " +
+           std::to_string(c.stepSpend) + " made, " + std::to_string(c.draws) + " random draws, state hash " +
+           std::to_string(c.boardHash);
+}
+
+} // namespace
+
+Loaded loadReplay(const fs::path& path) {
+    Loaded loaded;
+    const desktop::DataFile data = desktop::readDataFile(path, 256u << 20);
+    if (!data.text) {
+        loaded.refusal = data.why;
+        return loaded;
+    }
+    Refusal refusal;
+    auto file = readReplay(*data.text, refusal);
+    if (!file) {
+        loaded.refusal = path.string() + ": " + refusal.why;
+        return loaded;
+    }
+    if (file->header.build != buildIdentity()) {
+        loaded.refusal = path.string() + " was made by build " + file->header.build + ", this is build " +
+                         buildIdentity() + ": another build may play it otherwise, so it is not played";
+        return loaded;
+    }
+    loaded.file = std::move(file);
+    return loaded;
+}
+
+std::optional<ScratchDir> ScratchDir::create(const ReplayHeader& header, std::string& why) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/slidemerge-replay-XXXXXX";
+    if (!::mkdtemp(templ.data())) {
+        why = "cannot make a scratch directory " + templ + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    ScratchDir dir{fs::path(templ)};
+    const auto put = [&](const char* name, const std::string& text) {
+        if (desktop::writeFileAtomically(dir.path() / name, text, &why))
+            return true;
+        return false;
+    };
+    if (!put(desktop::DesktopHost::kDeviceIdFile, kScratchIdentity))
+        return std::nullopt;
+    if (header.settings == ReplayHeader::Settings::Text &&
+        !put(desktop::DesktopHost::kSettingsFile,
+             codec::rc4_base64_encrypt(std::string(VantorUserDefault_android::passwordPrefix()) +
+                                           kScratchIdentity,
+                                       header.settingsText)))
+        return std::nullopt;
+    if (header.volumes && !put(desktop::Volumes::kFile, *header.volumes))
+        return std::nullopt;
+    return dir;
+}
+
+ScratchDir::~ScratchDir() {
+    if (path_.empty())
+        return;
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+ReplayPlayer::ReplayPlayer(ReplayFile file) : file_(std::move(file)), answers_(kNone) {}
+
+ReplayPlayer::~ReplayPlayer() {
+    if (watching_)
+        SDL_DelEventWatch(&ReplayPlayer::onSdlEvent, this);
+    if (host_)
+        host_->onFlush = nullptr;
+}
+
+std::shared_ptr<host::HostCalls> ReplayPlayer::watch(std::shared_ptr<desktop::DesktopHost> host) {
+    host_ = std::make_shared<WatchedHost>(std::move(host));
+    host_->onFlush = [this] { flushed(); };
+    return host_;
+}
+
+void ReplayPlayer::begin(desktop::DesktopProduct& product) {
+    product_ = &product;
+    product.redeemCode = [this](const std::string&) { return redeemAnswer(); };
+    auto& random = rules::Random::shared();
+    const auto state = random.state();
+    if (seedOf(state.x, state.draws).value_or(0) != file_.header.randomSeed ||
+        state.draws != file_.header.randomDraws)
+        diverged("the game's random source did not start where the session's did");
+    // Every board dealt from now on takes the seed the session's took.
+    random.setRunSeed(file_.header.seed ? *file_.header.seed : file_.header.randomSeed);
+    lastDocument_ = VantorUserDefault_android::sharedUserDefault()->documentText();
+    probe_.atFlush(lastDocument_);
+    begun_ = true;
+}
+
+void ReplayPlayer::diverged(const std::string& what) {
+    if (!divergence_.empty())
+        return;
+    divergence_ = "the replay went its own way at frame " + std::to_string(frames_) + ": " + what;
+    engine::log("replay: %s", divergence_.c_str());
+}
+
+std::string ReplayPlayer::damageText() const {
+    if (!file_.damage)
+        return {};
+    return "the file is damaged at byte offset " + std::to_string(file_.damage->byteOffset) +
+           " (after frame " + std::to_string(file_.damage->frame) + "): " + file_.damage->why +
+           "; played up to there";
+}
+
+void ReplayPlayer::flushed() {
+    if (!begun_)
+        return;
+    lastDocument_ = VantorUserDefault_android::sharedUserDefault()->documentText();
+    const Check c = probe_.atFlush(lastDocument_);
+    const auto& rs = file_.records;
+    if (answers_ != kNone && answers_ < rs.size() && rs[answers_].type == RecordType::Check) {
+        if (!(rs[answers_].check == c))
+            diverged("the session stood at " + describe(rs[answers_].check) + ", the replay at " +
+                     describe(c));
+        ++answers_;
+        return;
+    }
+    diverged("the game saved its settings where the session did not (" + describe(c) + ")");
+}
+
+std::optional<int> ReplayPlayer::redeemAnswer() {
+    const auto& rs = file_.records;
+    if (answers_ != kNone && answers_ < rs.size() && rs[answers_].type == RecordType::Redeem) {
+        const int v = rs[answers_++].id;
+        return v > 0 ? std::optional<int>(v - 1) : std::nullopt;
+    }
+    diverged("a gift code was redeemed where the session redeemed none");
+    return std::nullopt;
+}
+
+void ReplayPlayer::closeAnswers() {
+    if (answers_ == kNone)
+        return;
+    const auto& rs = file_.records;
+    while (answers_ < rs.size() &&
+           (rs[answers_].type == RecordType::Check || rs[answers_].type == RecordType::Redeem)) {
+        diverged(rs[answers_].type == RecordType::Check
+                     ? "the session saved its settings here (" + describe(rs[answers_].check) +
+                           "), the replay did not"
+                     : "the session redeemed a gift code here, the replay did not");
+        ++answers_;
+    }
+    pos_ = std::max(pos_, answers_);
+    answers_ = kNone;
+}
+
+ReplayPlayer::Next ReplayPlayer::next(float& dt) {
+    closeAnswers();
+    const auto& rs = file_.records;
+    while (pos_ < rs.size()) {
+        const Record& r = rs[pos_];
+        switch (r.type) {
+        case RecordType::Seed:
+            rules::Random::shared().setRunSeed(r.mod);
+            ++pos_;
+            continue;
+        case RecordType::Check:
+        case RecordType::Redeem:
+            answers_ = pos_;
+            closeAnswers();
+            continue;
+        case RecordType::Final:
+            ++pos_;
+            continue;
+        case RecordType::Ticks:
+            dt = r.dt;
+            ++frames_;
+            if (++tickOfRun_ >= r.count) {
+                tickOfRun_ = 0;
+                answers_ = ++pos_;
+            }
+            return Next::Frame;
+        case RecordType::End:
+            ended_ = true;
+            answers_ = ++pos_;
+            return Next::End;
+        default:
+            answers_ = ++pos_;
+            deliver(r);
+            closeAnswers();
+            continue;
+        }
+    }
+    ended_ = true;
+    return Next::Over;
+}
+
+void ReplayPlayer::deliver(const Record& r) {
+    auto& d = engine::Director::instance();
+    probe_.sawInput(r);
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    switch (r.type) {
+    case RecordType::TouchBegan:
+        d.touchDispatcher().touchBegan(r.id, {r.x, r.y});
+        return;
+    case RecordType::TouchMoved:
+        d.touchDispatcher().touchMoved(r.id, {r.x, r.y});
+        return;
+    case RecordType::TouchEnded:
+        d.touchDispatcher().touchEnded(r.id, {r.x, r.y});
+        return;
+    case RecordType::Key:
+        if (r.id == int(engine::Key::Back) || r.id == int(engine::Key::Menu))
+            d.keypadDispatcher().dispatch(engine::Key(r.id));
+        else
+            diverged("a key the engine does not know (" + std::to_string(r.id) + ")");
+        return;
+    case RecordType::Background:
+        d.enterBackground();
+        return;
+    case RecordType::Foreground:
+        d.enterForeground();
+        return;
+    case RecordType::DesktopKey:
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDL_Keycode(r.id);
+        e.key.keysym.mod = Uint16(r.mod);
+        e.key.repeat = r.repeat ? 1 : 0;
+        break;
+    case RecordType::DesktopText:
+        e.type = SDL_TEXTINPUT;
+        std::memcpy(e.text.text, r.text.data(), std::min(r.text.size(), sizeof e.text.text - 1));
+        break;
+    case RecordType::PointerUsed:
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        break;
+    case RecordType::Focus:
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = r.id ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+        break;
+    default:
+        return;
+    }
+    if (product_)
+        product_->handleEvent(e);
+}
+
+int ReplayPlayer::runHeadless(engine::HeadlessBackend& backend, const std::function<void()>& shutdown,
+                              std::ostream& out) {
+    // Nobody sees the frames: they only update (drawing changes nothing of the game).
+    backend.setDrawEveryFrame(false);
+    float dt = 0;
+    Next n;
+    while ((n = next(dt)) == Next::Frame)
+        backend.frame(dt);
+    const std::string state = ScriptRunner::stateObject().dump();
+    out << state << '\n';
+    if (n == Next::End) {
+        if (state != file_.records[answers_ - 1].text)
+            diverged("the final state object is not the session's: " + file_.records[answers_ - 1].text);
+        shutdown();
+        closeAnswers();
+        if (pos_ < file_.records.size() && file_.records[pos_].type == RecordType::Final &&
+            file_.records[pos_].text != lastDocument_)
+            diverged("the settings it ended with are not the session's");
+    } else {
+        closeAnswers();
+    }
+    begun_ = false;
+    out << indentedSettings(lastDocument_);
+    out.flush();
+    int status = 0;
+    if (!divergence_.empty()) {
+        std::cerr << "slidemerge: " << divergence_ << "\n";
+        status = kReplayDiverged;
+    }
+    if (file_.damage) {
+        std::cerr << "slidemerge: " << damageText() << "\n";
+        status = status ? status : kReplayDamaged;
+    } else if (n != Next::End) {
+        std::cerr << "slidemerge: the session did not end in order (killed or crashed); played its "
+                  << frames_ << " frames, up to its last settings flush\n";
+    }
+    return status;
+}
+
+void ReplayPlayer::attach(engine::WindowBackend& backend, SDL_Window* window) {
+    backend.setInputTap(this);
+    window_ = window;
+    SDL_AddEventWatch(&ReplayPlayer::onSdlEvent, this);
+    watching_ = true;
+    showStatus();
+}
+
+bool ReplayPlayer::input(const engine::WindowInput&) {
+    // The game gets the session's input only.
+    return false;
+}
+
+int ReplayPlayer::onSdlEvent(void* self, SDL_Event* e) {
+    static_cast<ReplayPlayer*>(self)->control(*e);
+    return 0;
+}
+
+void ReplayPlayer::control(const SDL_Event& e) {
+    if (e.type != SDL_KEYDOWN)
+        return;
+    const SDL_Keycode k = e.key.keysym.sym;
+    if (k == SDLK_RIGHT) {
+        if (paused_)
+            ++stepRequests_;
+    } else if (e.key.repeat) {
+        return;
+    } else if (k == SDLK_SPACE) {
+        paused_ = !paused_;
+        budget_ = 0;
+    } else if (k == SDLK_f || k == SDLK_PLUS || k == SDLK_EQUALS || k == SDLK_KP_PLUS) {
+        speed_ = speed_ >= 8 ? 1 : speed_ * 2;
+    } else if (k == SDLK_ESCAPE) {
+        engine::Director::instance().end();
+    }
+    showStatus();
+}
+
+void ReplayPlayer::showStatus() {
+    if (!window_)
+        return;
+    std::string s = "Slidemerge replay: frame " + std::to_string(frames_) + " of " +
+                    std::to_string(file_.frames) + ", " + std::to_string(speed_) + "x";
+    if (ended_)
+        s += ", ended";
+    else if (paused_)
+        s += ", paused (Right: one frame)";
+    if (!divergence_.empty())
+        s += ", diverged";
+    if (s != shownStatus_) {
+        SDL_SetWindowTitle(window_, s.c_str());
+        shownStatus_ = s;
+    }
+}
+
+bool ReplayPlayer::frame(float& dt) {
+    if (ended_) {
+        showStatus();
+        return false;
+    }
+    // The next frame's time step, without delivering anything.
+    const auto peek = [this]() -> std::optional<float> {
+        for (std::size_t i = pos_; i < file_.records.size(); ++i) {
+            if (file_.records[i].type == RecordType::Ticks)
+                return file_.records[i].dt;
+            if (file_.records[i].type == RecordType::End)
+                return std::nullopt;
+        }
+        return std::nullopt;
+    };
+    static constexpr int kMaxFramesPerStep = 64;
+    if (paused_) {
+        if (stepRequests_ == 0)
+            return false;
+        --stepRequests_;
+    } else {
+        budget_ = std::min(budget_ + double(dt) * speed_, 0.5);
+        const auto first = peek();
+        if (first && budget_ < *first)
+            return false;
+    }
+    for (int ran = 1;; ++ran) {
+        float recorded = 0;
+        if (next(recorded) != Next::Frame) {
+            showStatus();
+            return false;
+        }
+        if (!paused_)
+            budget_ -= recorded;
+        const auto following = peek();
+        const bool more = !paused_ && following && budget_ >= *following && ran < kMaxFramesPerStep;
+        if (!more) {
+            // The window runs and draws this one.
+            dt = recorded;
+            if (frames_ % 30 == 0 || paused_)
+                showStatus();
+            return true;
+        }
+        engine::Director::instance().advanceFrame(recorded);
+    }
+}
+
+} // namespace replay

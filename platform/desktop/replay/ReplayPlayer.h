@@ -1,0 +1,127 @@
+// Plays a replay file again: on a scratch data directory seeded with the session's starting settings,
+// the recorded input and time steps go to the game in their order; every settings flush is checked
+// against the recorded one, so a replay that goes its own way says so at the frame it happens.
+#pragma once
+
+#include "GameProbe.h"
+#include "ReplayFormat.h"
+#include "WatchedHost.h"
+
+#include "engine/sdl/WindowBackend.h"
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+struct SDL_Window;
+union SDL_Event;
+namespace engine {
+class HeadlessBackend;
+}
+namespace desktop {
+class DesktopProduct;
+}
+
+namespace replay {
+
+// Exit statuses of a replay run.
+inline constexpr int kReplayRefused = 4;  // not a replay, another build, unreadable header
+inline constexpr int kReplayDamaged = 3;  // played up to damage in the file
+inline constexpr int kReplayDiverged = 5; // the game did not do what the session did
+
+// The file read and judged: a refusal names why, in one sentence.
+struct Loaded {
+    std::optional<ReplayFile> file;
+    std::string refusal;
+};
+Loaded loadReplay(const std::filesystem::path& path);
+
+// A temporary data directory holding the session's starting settings (under a device identity of its
+// own) and volumes; removed with the object.
+class ScratchDir {
+public:
+    static std::optional<ScratchDir> create(const ReplayHeader& header, std::string& why);
+    ScratchDir(ScratchDir&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+    ScratchDir& operator=(ScratchDir&& other) noexcept {
+        std::swap(path_, other.path_);
+        return *this;
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ~ScratchDir();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    explicit ScratchDir(std::filesystem::path p) : path_(std::move(p)) {}
+    std::filesystem::path path_;
+};
+
+class ReplayPlayer final : public engine::InputTap {
+public:
+    explicit ReplayPlayer(ReplayFile file);
+    ~ReplayPlayer() override;
+    ReplayPlayer(const ReplayPlayer&) = delete;
+    ReplayPlayer& operator=(const ReplayPlayer&) = delete;
+
+    const ReplayHeader& header() const { return file_.header; }
+    std::shared_ptr<host::HostCalls> watch(std::shared_ptr<desktop::DesktopHost> host);
+    // After the launch, as the recorder began.
+    void begin(desktop::DesktopProduct& product);
+
+    // As fast as it goes; prints the final state object and the settings the session ended with.
+    // shutdown is the game's orderly end (its flushes are checked too). Returns the exit status.
+    int runHeadless(engine::HeadlessBackend& backend, const std::function<void()>& shutdown,
+                    std::ostream& out);
+
+    // In the window: the window's own input is held back; Space pauses, Right steps a frame while paused,
+    // F or + cycles the speed 1x/2x/4x/8x, Escape ends.
+    void attach(engine::WindowBackend& backend, SDL_Window* window);
+    bool input(const engine::WindowInput& in) override;
+    bool frame(float& dt) override;
+
+    // The first divergence, and where reading stopped (damage), in one sentence each; empty for none.
+    const std::string& divergence() const { return divergence_; }
+    std::string damageText() const;
+    std::uint64_t framesPlayed() const { return frames_; }
+
+private:
+    enum class Next { Frame, End, Over };
+    // Delivers the items up to the next frame and says what comes.
+    Next next(float& dt);
+    // Checks that the previous item's answers were all asked for, and moves past them.
+    void closeAnswers();
+    void deliver(const Record& r);
+    void diverged(const std::string& what);
+    void flushed();
+    std::optional<int> redeemAnswer();
+    void control(const SDL_Event& e);
+    static int onSdlEvent(void* self, SDL_Event* e);
+    void showStatus();
+
+    ReplayFile file_;
+    std::shared_ptr<WatchedHost> host_;
+    desktop::DesktopProduct* product_ = nullptr;
+    GameProbe probe_;
+    std::string lastDocument_;
+    std::size_t pos_ = 0;         // the next record
+    std::uint32_t tickOfRun_ = 0; // frames of records[pos_] (a run) already given
+    std::size_t answers_ = 0;     // the first answer of the item being played; 0: none expected
+    std::uint64_t frames_ = 0;
+    std::string divergence_;
+    bool begun_ = false;
+    bool ended_ = false;
+
+    // The window's controls.
+    SDL_Window* window_ = nullptr;
+    bool watching_ = false;
+    bool paused_ = false;
+    int stepRequests_ = 0;
+    int speed_ = 1;
+    double budget_ = 0;
+    std::string shownStatus_;
+};
+
+} // namespace replay

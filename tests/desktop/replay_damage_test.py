@@ -1,0 +1,192 @@
+#!/usr/bin/env python3
+"""Replays that cannot be played as they are: another build's, one that is no replay, a damaged header,
+a file truncated or with a bit flipped in its records, a session that was killed, one whose game goes
+another way (its starting settings changed). Each ends with the status
+and the one sentence its case names, never a crash; a damaged one plays up to its damage and names the frame
+and the byte offset where it stopped. A data directory where replays/ cannot be made records nothing and
+says so once. The replay is recorded from a headless script (the recorder a window session uses).
+Usage: replay_damage_test.py BINARY WORK_DIR"""
+
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import zlib
+
+SCRIPT = """tap 320 460
+wait 2
+touch-down 164 268
+touch-move 164 230
+touch-move 164 190
+touch-up 164 170
+wait 2
+tap 76 52
+wait 1
+tap 232 376
+wait 2
+key back
+wait 1
+key back
+wait 1
+"""
+failures = []
+
+
+def run(binary, args, timeout=120):
+    return subprocess.run([binary] + args, capture_output=True, text=True, timeout=timeout)
+
+
+def varint(data, pos):
+    value, shift = 0, 0
+    while True:
+        byte = data[pos]
+        pos += 1
+        value |= (byte & 0x7F) << shift
+        shift += 7
+        if byte < 0x80:
+            return value, pos
+
+
+def blocks(data):
+    """(start, end) of the header's block and of every record block after it."""
+    spans, pos = [], 8
+    while pos < len(data):
+        n, body = varint(data, pos)
+        spans.append((pos, body + n + 4))
+        pos = body + n + 4
+    return spans
+
+
+def other_build(data):
+    """The same file with the build identity's last character changed and the header's checksum redone."""
+    n, body = varint(data, 8)
+    payload = bytearray(data[body:body + n])
+    _, p = varint(payload, 0)  # the format version
+    length, p = varint(payload, p)  # the build identity
+    payload[p + length - 1] ^= 0x01
+    return data[:body] + bytes(payload) + zlib.crc32(bytes(payload)).to_bytes(4, "little") + data[body + n + 4:]
+
+
+def other_start(data):
+    """The same file starting from 100 gold more than the session had: the replay goes its own way."""
+    n, body = varint(data, 8)
+    payload = bytes(data[body:body + n])
+    if b"<gold>200</gold>" not in payload:
+        return None
+    payload = payload.replace(b"<gold>200</gold>", b"<gold>300</gold>")
+    return data[:body] + payload + zlib.crc32(payload).to_bytes(4, "little") + data[body + n + 4:]
+
+
+def record(binary, work):
+    data = os.path.join(work, "recorded")
+    os.makedirs(data)
+    prep = os.path.join(work, "prep.script")
+    with open(prep, "w") as f:
+        f.write("set-setting newbee bool false\n")
+    run(binary, ["--headless", "--data-dir", data, "--script", prep])
+    script = os.path.join(work, "session.script")
+    with open(script, "w") as f:
+        f.write(SCRIPT)
+    out = run(binary, ["--headless", "--record", "--data-dir", data, "--seed", "3", "--script", script])
+    replays = os.listdir(os.path.join(data, "replays")) if os.path.isdir(os.path.join(data, "replays")) else []
+    if out.returncode != 0 or len(replays) != 1:
+        print("FAIL the headless session was not recorded:", out.returncode, replays, out.stderr[-2000:])
+        sys.exit(1)
+    return open(os.path.join(data, "replays", replays[0]), "rb").read()
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    binary, work = sys.argv[1:]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    good = record(binary, work)
+    spans = blocks(good)
+    if len(spans) < 4:
+        print("FAIL the recorded replay has only %d blocks" % len(spans))
+        return 1
+    frames_before = {}
+    # Frames before each record block, from a headless replay of the file cut at that block (a killed session).
+    middle = spans[len(spans) // 2]
+    last = spans[-1]
+    flipped = bytearray(good)
+    flipped[middle[0] + 3] ^= 0x40
+    header_flipped = bytearray(good)
+    header_flipped[20] ^= 0x01
+    # name, bytes (None: no such file), status, what stderr says, whether the state and settings are printed
+    cases = [
+        ("intact", good, 0, None, True),
+        ("another build's", other_build(good), 4, r"was made by build 1\S+, this is build 1\S+", False),
+        ("no replay", b"<?xml version=\"1.0\"?><userDefaultRoot/>", 4, r"not a replay file", False),
+        ("empty", b"", 4, r"not a replay file", False),
+        ("missing", None, 4, r"cannot read", False),
+        ("a bit flipped in the header", bytes(header_flipped), 4, r"the header: .*checksum", False),
+        ("starting from other settings", other_start(good), 5,
+         r"the replay went its own way at frame \d+: the session stood at score \d+.*, the replay at", True),
+        ("killed: cut at a block's end", good[:middle[0]], 0,
+         r"did not end in order \(killed or crashed\); played its \d+ frames", True),
+        ("truncated inside its last block", good[:last[1] - 3], 3,
+         r"damaged at byte offset %d \(after frame \d+\): .*truncated.*; played up to there" % last[0], True),
+        ("a bit flipped in a record block", bytes(flipped), 3,
+         r"damaged at byte offset %d \(after frame \d+\): .*checksum.*; played up to there" % middle[0], True),
+    ]
+    for name, data, status, said, prints in cases:
+        if name == "starting from other settings" and data is None:
+            failures.append("the recorded session did not start from 200 gold")
+            continue
+        path = os.path.join(work, re.sub(r"\W+", "_", name) + ".smreplay")
+        if data is not None:
+            with open(path, "wb") as f:
+                f.write(data)
+        out = run(binary, ["--headless", "--replay", path])
+        problems = []
+        if out.returncode != status:
+            problems.append("status %d, not %d" % (out.returncode, status))
+        if said and not re.search(said, out.stderr):
+            problems.append("standard error does not say /%s/" % said)
+        lines = out.stdout.split("\n", 1)
+        if prints:
+            try:
+                state = json.loads(lines[0])
+            except ValueError:
+                state = None
+            if not state or "screen" not in state or len(lines) < 2 or "<userDefaultRoot>" not in lines[1]:
+                problems.append("no state object and settings printed")
+        elif out.stdout:
+            problems.append("printed %r" % out.stdout[:200])
+        if problems:
+            failures.append("%s: %s\n  stderr: %s" % (name, "; ".join(problems), out.stderr[-1500:]))
+
+    # The damaged file's frame is the killed file's last: the same blocks before the damage.
+    cut = run(binary, ["--headless", "--replay", os.path.join(work, "killed_cut_at_a_block_s_end.smreplay")])
+    damaged = run(binary, ["--headless", "--replay", os.path.join(work, "a_bit_flipped_in_a_record_block.smreplay")])
+    played = re.search(r"played its (\d+) frames", cut.stderr)
+    stopped = re.search(r"after frame (\d+)", damaged.stderr)
+    if not played or not stopped or played.group(1) != stopped.group(1):
+        failures.append("the damaged replay stopped after frame %s, its blocks before the damage hold %s" %
+                        (stopped and stopped.group(1), played and played.group(1)))
+    if cut.stdout != damaged.stdout:
+        failures.append("the damaged replay did not play exactly the blocks before its damage")
+
+    # No replays/ can be made (a file stands there): the session runs, records nothing, says so once.
+    data = os.path.join(work, "unwritable")
+    os.makedirs(data)
+    open(os.path.join(data, "replays"), "w").close()
+    script = os.path.join(work, "session.script")
+    out = run(binary, ["--headless", "--record", "--data-dir", data, "--seed", "3", "--script", script])
+    said = out.stderr.count("replay: this session is not recorded")
+    if out.returncode != 0 or said != 1 or os.path.getsize(os.path.join(data, "replays")) != 0:
+        failures.append("with replays/ not makeable: status %d, %d lines say so, the file holds %d bytes" %
+                        (out.returncode, said, os.path.getsize(os.path.join(data, "replays"))))
+
+    for f in failures:
+        print("FAIL", f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -119,7 +119,7 @@ std::string trimmed(std::string_view s) {
 } // namespace
 
 bool writeFileAtomically(const fs::path& target, std::string_view text, std::string* error,
-                         const std::function<void()>& beforeRename) {
+                         const std::function<void()>& beforeRename, DirectorySync directorySync) {
     fs::path dir = target.parent_path();
     if (dir.empty()) {
         dir = ".";
@@ -160,7 +160,7 @@ bool writeFileAtomically(const fs::path& target, std::string_view text, std::str
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         return discard("cannot replace " + target.string());
     }
-    if (!syncDirectory(dir)) {
+    if (directorySync == DirectorySync::Now && !syncDirectory(dir)) {
         return fail(error, "cannot sync " + dir.string());
     }
     return true;
@@ -431,9 +431,21 @@ void DesktopHost::waitForWrites() {
 void DesktopHost::writerLoop() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return pending_ || stop_; });
+        wake_.wait(lock, [this] { return pending_ || stop_ || directoryUnsynced_; });
         if (!pending_) {
-            return; // stopping, and everything is written
+            if (!directoryUnsynced_) {
+                return; // stopping, and everything is written
+            }
+            // After the waiters were let go: the rename is what a kill can see, this is for a power loss.
+            // A newer text already waiting is renamed first and this one sync covers both.
+            directoryUnsynced_ = false;
+            lock.unlock();
+            const bool synced = syncDirectory(dataDir_);
+            lock.lock();
+            if (!synced) {
+                failure_ = "cannot sync " + dataDir_.string();
+            }
+            continue;
         }
         // The rest of the burst replaces this text; one write stores the last.
         wake_.wait_for(lock, kGatherTime, [this] { return urgent_ || stop_; });
@@ -448,12 +460,14 @@ void DesktopHost::writerLoop() {
         writing_ = true;
         lock.unlock();
         std::string error;
-        const bool stored = ensureDataDirectory(dataDir_, &error) &&
-                            writeFileAtomically(dataDir_ / kSettingsFile, text, &error);
+        const bool stored =
+            ensureDataDirectory(dataDir_, &error) &&
+            writeFileAtomically(dataDir_ / kSettingsFile, text, &error, {}, DirectorySync::Later);
         lock.lock();
         writing_ = false;
         if (stored) {
             stored_ = std::move(text);
+            directoryUnsynced_ = true;
         } else {
             stored_.reset();
             failure_ = std::move(error);

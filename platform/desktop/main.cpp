@@ -51,10 +51,12 @@ void productStarted(Product& product) {
         product->started();
 }
 
-// Everything the game handed to the desktop host is on disk: before an exit, and before a script's reply.
+// Everything the game handed to the desktop host is on disk, and the log is in its file: before an exit,
+// and before a script's reply.
 void waitForSaves() {
     if (auto desktopHost = std::dynamic_pointer_cast<desktop::DesktopHost>(host::currentHost()))
         desktopHost->waitForWrites();
+    engine::Log::flush();
 }
 
 // Settings flushed and the window size stored while the engine still runs.
@@ -210,7 +212,9 @@ int main(int argc, char** argv) {
     DataDirHold dataDirHold;
     if (!holdDataDir(*opts, dataDirHold))
         return 1;
-    if (!opts->logFile.empty() && !engine::Log::toFile(opts->logFile)) {
+    // A window's log is read while it runs; the headless runner's at its replies.
+    const auto logFlush = opts->headless ? engine::Log::Flush::WhenAsked : engine::Log::Flush::EachLine;
+    if (!opts->logFile.empty() && !engine::Log::toFile(opts->logFile, logFlush)) {
         std::cerr << "slidemerge: cannot write the log file " << opts->logFile << "\n";
         return 2;
     }

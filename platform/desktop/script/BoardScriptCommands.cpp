@@ -100,9 +100,8 @@ const char* screenName() {
 }
 
 // The settings document's elements in order, as stored text.
-Json settingsObject() {
+Json parseSettings(const std::string& text) {
     Json object = Json::object();
-    const std::string text = VantorUserDefault_android::sharedUserDefault()->documentText();
     if (text.empty())
         return object;
     xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "settings.xml", nullptr,
@@ -122,6 +121,22 @@ Json settingsObject() {
     }
     xmlFreeDoc(doc);
     return object;
+}
+
+// The settings of the last state object, by the document text they came from: most replies repeat them.
+struct SettingsMemo {
+    std::string text;
+    Json object = Json::object();
+};
+
+Json settingsObject() {
+    static SettingsMemo memo;
+    const std::string& text = VantorUserDefault_android::sharedUserDefault()->documentText();
+    if (text != memo.text) {
+        memo.object = parseSettings(text);
+        memo.text = text;
+    }
+    return memo.object;
 }
 
 Json intArray(const std::vector<int>& values) {

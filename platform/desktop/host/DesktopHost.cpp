@@ -402,18 +402,24 @@ bool DesktopHost::writeSettings(std::string_view text) {
 
 void DesktopHost::saveSettings(std::string text) {
     reportWriteFailure();
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
         latest_ = text;
         if (sessionOnly_) {
             return;
         }
+        // A text already waiting means the writer has been woken for it: the flushes of one move come in
+        // dozens, and each wake-up is a system call.
+        wake = !pending_;
         pending_ = std::move(text); // an older text still waiting is never written now
         if (!writer_.joinable()) {
             writer_ = std::thread([this] { writerLoop(); });
         }
     }
-    wake_.notify_one();
+    if (wake) {
+        wake_.notify_one();
+    }
 }
 
 void DesktopHost::waitForWrites() {

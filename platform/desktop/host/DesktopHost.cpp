@@ -466,9 +466,19 @@ void DesktopHost::writerLoop() {
         writing_ = true;
         lock.unlock();
         std::string error;
-        const bool stored =
-            ensureDataDirectory(dataDir_, &error) &&
-            writeFileAtomically(dataDir_ / kSettingsFile, text, &error, {}, DirectorySync::Later);
+        const fs::path target = dataDir_ / kSettingsFile;
+        // The rename would free the older document's file while the waiters wait; a second name for it,
+        // under a temporary name the next start clears after a kill, puts that after they are let go.
+        fs::path older;
+        const auto keepOlder = [&] {
+            older = target;
+            older += "." + randomHex(6) + ".tmp";
+            if (::link(target.c_str(), older.c_str()) != 0) {
+                older.clear();
+            }
+        };
+        const bool stored = ensureDataDirectory(dataDir_, &error) &&
+                            writeFileAtomically(target, text, &error, keepOlder, DirectorySync::Later);
         lock.lock();
         writing_ = false;
         if (stored) {
@@ -479,6 +489,11 @@ void DesktopHost::writerLoop() {
             failure_ = std::move(error);
         }
         idle_.notify_all();
+        if (!older.empty()) {
+            lock.unlock();
+            ::unlink(older.c_str());
+            lock.lock();
+        }
     }
 }
 

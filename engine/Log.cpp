@@ -78,8 +78,8 @@ bool Log::toFile(const std::string& path, Flush flush) {
         };
         return true;
     }
-    // A write per line was a tenth of a headless game's time. stdio's buffer does the holding; a normal
-    // end closes the file (and writes what it holds), an uncaught exception gets here first.
+    // A system call per line was a large share of a headless game. stdio's buffer does the holding; a
+    // normal end closes the file (and writes what it holds), an uncaught exception gets here first.
     std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
     s.sink = [f](std::string_view line) {
         std::fwrite(line.data(), 1, line.size(), f);

@@ -266,6 +266,22 @@ std::string VantorUserDefault_android::documentText() const {
     return cc_xml_to_string(doc_.get());
 }
 
+void VantorUserDefault_android::forEachSetting(
+    const std::function<void(const char* key, const char* value)>& visit) const {
+    xmlNode* root = doc_ ? xmlDocGetRootElement(doc_.get()) : nullptr;
+    for (xmlNode* child = root ? root->children : nullptr; child != nullptr; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        xmlChar* content = xmlNodeGetContent(child);
+        visit(reinterpret_cast<const char*>(child->name),
+              content ? reinterpret_cast<const char*>(content) : "");
+        if (content != nullptr) {
+            xmlFree(content);
+        }
+    }
+}
+
 _xmlNode* VantorUserDefault_android::findElement(const std::string& key) const {
     xmlNode* root = doc_ ? xmlDocGetRootElement(doc_.get()) : nullptr;
     if (root == nullptr) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,9 @@ public:
     bool hasDocument() const { return doc_ != nullptr; }
     // The document as it would be flushed, before enciphering; empty without a document.
     std::string documentText() const;
+    // Each element's name and text in document order, as documentText() would read back; nothing without a
+    // document.
+    void forEachSetting(const std::function<void(const char* key, const char* value)>& visit) const;
 
     // The built-in part of the password (a build setting).
     static std::string_view passwordPrefix();

@@ -1,5 +1,6 @@
 #include "engine/Json.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -90,8 +91,14 @@ std::size_t Json::size() const {
 
 void Json::escape(std::string_view s, std::string& out) {
     out += '"';
-    for (char ch : s) {
-        auto c = static_cast<unsigned char>(ch);
+    // Runs of plain characters go in whole: the state objects are mostly long plain strings.
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(s.data() + plain, i - plain);
+        plain = i + 1;
         switch (c) {
         case '"':
             out += "\\\"";
@@ -108,16 +115,14 @@ void Json::escape(std::string_view s, std::string& out) {
         case '\t':
             out += "\\t";
             break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += ch;
-            }
+        default: {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        }
         }
     }
+    out.append(s.data() + plain, s.size() - plain);
     out += '"';
 }
 
@@ -132,8 +137,13 @@ void Json::dumpTo(std::string& out) const {
         if (!std::isfinite(d))
             out += "null";
         else if (d == std::floor(d) && std::fabs(d) < 1e15) {
-            std::snprintf(buf, sizeof buf, "%.0f", d);
-            out += buf;
+            // What "%.0f" prints, without printf's cost: most numbers here are whole.
+            if (d == 0 && std::signbit(d)) {
+                out += "-0";
+            } else {
+                const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(d)).ptr;
+                out.append(buf, end);
+            }
         } else {
             std::snprintf(buf, sizeof buf, "%.6g", d);
             out += buf;

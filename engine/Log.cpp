@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <memory>
 
 namespace engine {
@@ -62,18 +64,39 @@ void Log::write(std::string_view line) {
         writeStderr(line);
 }
 
-bool Log::toFile(const std::string& path) {
+bool Log::toFile(const std::string& path, Flush flush) {
     std::FILE* f = std::fopen(path.c_str(), "a");
     if (!f)
         return false;
     auto& s = state();
     s.file.reset(f);
+    if (flush == Flush::EachLine) {
+        s.sink = [f](std::string_view line) {
+            std::fwrite(line.data(), 1, line.size(), f);
+            std::fputc('\n', f);
+            std::fflush(f);
+        };
+        return true;
+    }
+    // A system call per line was a large share of a headless game. stdio's buffer does the holding; a
+    // normal end closes the file (and writes what it holds), an uncaught exception gets here first.
+    std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
     s.sink = [f](std::string_view line) {
         std::fwrite(line.data(), 1, line.size(), f);
         std::fputc('\n', f);
-        std::fflush(f);
     };
+    static const std::terminate_handler previous = std::set_terminate([] {
+        Log::flush();
+        if (previous)
+            previous();
+        std::abort();
+    });
     return true;
+}
+
+void Log::flush() {
+    if (auto& f = state().file)
+        std::fflush(f.get());
 }
 
 void Log::toStderr() {

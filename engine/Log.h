@@ -16,8 +16,14 @@ class Log {
 public:
     using Sink = std::function<void(std::string_view line)>;
 
+    // EachLine: every line reaches the file as it is written (someone may read it while the program runs).
+    // WhenAsked: lines wait in memory until flush(), the end of the process or std::terminate; for a
+    // program that says when a reader looks (the headless runner, at each reply).
+    enum class Flush { EachLine, WhenAsked };
     // Lines after this call go to the file (appended); false when it cannot be opened (stderr stays).
-    static bool toFile(const std::string& path);
+    static bool toFile(const std::string& path, Flush flush = Flush::EachLine);
+    // Puts the lines a WhenAsked file holds into it.
+    static void flush();
     static void toStderr();
     // Replaces the destination; the previous one is returned so it can be restored.
     static Sink setSink(Sink sink);

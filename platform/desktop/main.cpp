@@ -60,13 +60,15 @@ void productStarted(Product& product) {
         product->started();
 }
 
-// Everything the game handed to the desktop host is on disk: before an exit, and before a script's reply.
+// Everything the game handed to the desktop host is on disk, and the log is in its file: before an exit,
+// and before a script's reply.
 void waitForSaves() {
     auto current = host::currentHost();
     if (auto watched = std::dynamic_pointer_cast<replay::WatchedHost>(current))
         current = watched->inner();
     if (auto desktopHost = std::dynamic_pointer_cast<desktop::DesktopHost>(current))
         desktopHost->waitForWrites();
+    engine::Log::flush();
 }
 
 // Settings flushed and the window size stored while the engine still runs.
@@ -246,7 +248,9 @@ int main(int argc, char** argv) {
     DataDirHold dataDirHold;
     if (!holdDataDir(*opts, dataDirHold))
         return 1;
-    if (!opts->logFile.empty() && !engine::Log::toFile(opts->logFile)) {
+    // A window's log is read while it runs; the headless runner's at its replies.
+    const auto logFlush = opts->headless ? engine::Log::Flush::WhenAsked : engine::Log::Flush::EachLine;
+    if (!opts->logFile.empty() && !engine::Log::toFile(opts->logFile, logFlush)) {
         std::cerr << "slidemerge: cannot write the log file " << opts->logFile << "\n";
         return 2;
     }

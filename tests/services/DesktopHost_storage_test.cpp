@@ -343,3 +343,19 @@ TEST_F(DesktopStorageFault, ABurstStoresItsLastTextAndAnUnchangedTextIsNotWritte
         std::this_thread::sleep_for(DesktopHost::kGatherTime);
     EXPECT_EQ(slurp(file), "later");
 }
+
+// The writer keeps the document it replaces under a second name until its waiters are let go; when the
+// host ends, only the document is left.
+TEST_F(DesktopStorageFault, TheWriterLeavesOnlyTheDocument) {
+    {
+        DesktopHost host(root / "data", "en");
+        for (int i = 0; i < 20; ++i) {
+            host.writePreferences("text " + std::to_string(i));
+            host.waitForWrites();
+        }
+    }
+    const auto left = snapshot(root);
+    EXPECT_EQ(left.size(), 2u) << "a temporary file or a second name was left";
+    EXPECT_EQ(left.count("data/settings.txt"), 1u);
+    EXPECT_EQ(slurp(root / "data" / "settings.txt"), "text 19");
+}

@@ -293,3 +293,28 @@ TEST(SettingsStore, MissingWriteKeepsChangesInMemory) {
     EXPECT_EQ(store.getIntegerForKey("gold", 0), 3);
     EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "c2d_write_preferences 此函数不存在"), 2);
 }
+
+TEST(SettingsStore, EachSettingIsWhatTheDocumentTextReadsBackAs) {
+    // Blank text between the elements, an empty one and escapes, as a stored document may have them.
+    auto host = hostWith("<?xml version=\"1.0\"?>\n<userDefaultRoot>\n  <gold>12</gold>\n  <empty/>\n"
+                         "  <cr>a&#13;b</cr>\n</userDefaultRoot>\n");
+    VantorUserDefault_android store(host);
+    store.setStringForKey("g1_board", "1,2;3 <&>\"'");
+    store.setBoolForKey("soundOn", false);
+    const auto pairs = [](const VantorUserDefault_android& s) {
+        std::vector<std::pair<std::string, std::string>> all;
+        s.forEachSetting([&all](const char* key, const char* value) { all.emplace_back(key, value); });
+        return all;
+    };
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(pairs(store), (Pairs{{"gold", "12"},
+                                   {"empty", ""},
+                                   {"cr", "a\rb"},
+                                   {"g1_board", "1,2;3 <&>\"'"},
+                                   {"soundOn", "false"}}));
+    store.flush();
+    EXPECT_EQ(pairs(VantorUserDefault_android(host)), pairs(store));
+
+    VantorUserDefault_android none(hostWith("not a document"));
+    EXPECT_TRUE(pairs(none).empty());
+}

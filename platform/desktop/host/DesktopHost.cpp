@@ -119,7 +119,7 @@ std::string trimmed(std::string_view s) {
 } // namespace
 
 bool writeFileAtomically(const fs::path& target, std::string_view text, std::string* error,
-                         const std::function<void()>& beforeRename) {
+                         const std::function<void()>& beforeRename, DirectorySync directorySync) {
     fs::path dir = target.parent_path();
     if (dir.empty()) {
         dir = ".";
@@ -160,7 +160,7 @@ bool writeFileAtomically(const fs::path& target, std::string_view text, std::str
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         return discard("cannot replace " + target.string());
     }
-    if (!syncDirectory(dir)) {
+    if (directorySync == DirectorySync::Now && !syncDirectory(dir)) {
         return fail(error, "cannot sync " + dir.string());
     }
     return true;
@@ -402,18 +402,24 @@ bool DesktopHost::writeSettings(std::string_view text) {
 
 void DesktopHost::saveSettings(std::string text) {
     reportWriteFailure();
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
         latest_ = text;
         if (sessionOnly_) {
             return;
         }
+        // A text already waiting means the writer has been woken for it: the flushes of one move come in
+        // dozens, and each wake-up is a system call.
+        wake = !pending_;
         pending_ = std::move(text); // an older text still waiting is never written now
         if (!writer_.joinable()) {
             writer_ = std::thread([this] { writerLoop(); });
         }
     }
-    wake_.notify_one();
+    if (wake) {
+        wake_.notify_one();
+    }
 }
 
 void DesktopHost::waitForWrites() {
@@ -431,9 +437,21 @@ void DesktopHost::waitForWrites() {
 void DesktopHost::writerLoop() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return pending_ || stop_; });
+        wake_.wait(lock, [this] { return pending_ || stop_ || directoryUnsynced_; });
         if (!pending_) {
-            return; // stopping, and everything is written
+            if (!directoryUnsynced_) {
+                return; // stopping, and everything is written
+            }
+            // After the waiters were let go: the rename is what a kill can see, this is for a power loss.
+            // A newer text already waiting is renamed first and this one sync covers both.
+            directoryUnsynced_ = false;
+            lock.unlock();
+            const bool synced = syncDirectory(dataDir_);
+            lock.lock();
+            if (!synced) {
+                failure_ = "cannot sync " + dataDir_.string();
+            }
+            continue;
         }
         // The rest of the burst replaces this text; one write stores the last.
         wake_.wait_for(lock, kGatherTime, [this] { return urgent_ || stop_; });
@@ -448,17 +466,34 @@ void DesktopHost::writerLoop() {
         writing_ = true;
         lock.unlock();
         std::string error;
+        const fs::path target = dataDir_ / kSettingsFile;
+        // The rename would free the older document's file while the waiters wait; a second name for it,
+        // under a temporary name the next start clears after a kill, puts that after they are let go.
+        fs::path older;
+        const auto keepOlder = [&] {
+            older = target;
+            older += "." + randomHex(6) + ".tmp";
+            if (::link(target.c_str(), older.c_str()) != 0) {
+                older.clear();
+            }
+        };
         const bool stored = ensureDataDirectory(dataDir_, &error) &&
-                            writeFileAtomically(dataDir_ / kSettingsFile, text, &error);
+                            writeFileAtomically(target, text, &error, keepOlder, DirectorySync::Later);
         lock.lock();
         writing_ = false;
         if (stored) {
             stored_ = std::move(text);
+            directoryUnsynced_ = true;
         } else {
             stored_.reset();
             failure_ = std::move(error);
         }
         idle_.notify_all();
+        if (!older.empty()) {
+            lock.unlock();
+            ::unlink(older.c_str());
+            lock.lock();
+        }
     }
 }
 

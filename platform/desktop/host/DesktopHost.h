@@ -20,10 +20,14 @@ namespace desktop {
 
 // Writes the file so that a crash at any moment leaves either the old or the new text: a temporary file of
 // its own name in the same directory (created exclusively, never through a link), fsync, rename over the
-// target, fsync of the directory. beforeRename runs after the temporary file is synced (a seam for crash
-// tests). false with errno-based text in error on failure; no temporary file is left then.
+// target, fsync of the directory (unless the caller does it later: the data is synced before the rename,
+// so a power loss before that leaves the complete older text). beforeRename runs after the temporary file
+// is synced (a seam for crash tests). false with errno-based text in error on failure; no temporary file
+// is left then.
+enum class DirectorySync { Now, Later };
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view text,
-                         std::string* error = nullptr, const std::function<void()>& beforeRename = {});
+                         std::string* error = nullptr, const std::function<void()>& beforeRename = {},
+                         DirectorySync directorySync = DirectorySync::Now);
 
 // The data files are about a kilobyte; anything far larger is not one of ours.
 inline constexpr std::size_t kMaxDataFileBytes = 4u << 20;
@@ -168,7 +172,8 @@ private:
     std::optional<std::string> pending_; // not yet taken by the writer
     std::optional<std::string> stored_;  // what the writer last put on disk
     bool writing_ = false;
-    bool urgent_ = false; // someone waits for the writes
+    bool directoryUnsynced_ = false; // a rename the writer has not made durable yet
+    bool urgent_ = false;            // someone waits for the writes
     bool stop_ = false;
     std::string failure_; // the writer's last failure, logged on the game's thread
     std::thread writer_;

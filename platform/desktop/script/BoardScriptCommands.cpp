@@ -3,8 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 #include <map>
 #include <string>
 #include <utility>
@@ -100,27 +98,12 @@ const char* screenName() {
 }
 
 // The settings document's elements in order, as stored text.
+// The settings in document order, read from the store's document itself: parsing its text again for every
+// reply cost more than the rest of the state object.
 Json settingsObject() {
     Json object = Json::object();
-    const std::string text = VantorUserDefault_android::sharedUserDefault()->documentText();
-    if (text.empty())
-        return object;
-    xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "settings.xml", nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (!doc)
-        return object;
-    if (xmlNodePtr root = xmlDocGetRootElement(doc)) {
-        for (xmlNodePtr node = root->children; node; node = node->next) {
-            if (node->type != XML_ELEMENT_NODE)
-                continue;
-            xmlChar* content = xmlNodeGetContent(node);
-            object.set(reinterpret_cast<const char*>(node->name),
-                       content ? std::string(reinterpret_cast<const char*>(content)) : std::string());
-            if (content)
-                xmlFree(content);
-        }
-    }
-    xmlFreeDoc(doc);
+    VantorUserDefault_android::sharedUserDefault()->forEachSetting(
+        [&object](const char* key, const char* value) { object.set(key, std::string(value)); });
     return object;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Replays that cannot be played as they are: another build's, one that is no replay, a damaged header,
 a file truncated or with a bit flipped in its records, a session that was killed, one whose game goes
-another way (its starting settings changed). Each ends with the status
+another way (its starting settings changed), and one that is not damaged although its script read the
+state object between moves. Each ends with the status
 and the one sentence its case names, never a crash; a damaged one plays up to its damage and names the frame
 and the byte offset where it stopped. A data directory where replays/ cannot be made records nothing and
 says so once. The replay is recorded from a headless script (the recorder a window session uses).
@@ -182,6 +183,23 @@ def main():
     if out.returncode != 0 or said != 1 or os.path.getsize(os.path.join(data, "replays")) != 0:
         failures.append("with replays/ not makeable: status %d, %d lines say so, the file holds %d bytes" %
                         (out.returncode, said, os.path.getsize(os.path.join(data, "replays"))))
+
+    # A script that reads the state object between its moves (which takes the sounds and alerts it lists)
+    # replays to the same final state object: the replay reads it at the same moments.
+    data = os.path.join(work, "reading")
+    os.makedirs(data)
+    script = os.path.join(work, "reading.script")
+    with open(script, "w") as f:
+        f.write(SCRIPT.replace("touch-up 164 170\nwait 2\n", "touch-up 164 170\nwait 2\ndump-state\n"))
+    out = run(binary, ["--headless", "--record", "--data-dir", data, "--seed", "3", "--script", script])
+    replays = sorted(os.listdir(os.path.join(data, "replays"))) if out.returncode == 0 else []
+    if len(replays) != 1:
+        failures.append("the session reading its state was not recorded: %d %s" % (out.returncode, replays))
+    else:
+        again = run(binary, ["--headless", "--replay", os.path.join(data, "replays", replays[0])])
+        if again.returncode != 0:
+            failures.append("the session reading its state replays with status %d: %s" %
+                            (again.returncode, again.stderr[-1500:]))
 
     for f in failures:
         print("FAIL", f)

@@ -288,6 +288,7 @@ void RecordEncoder::encode(const Record& r, std::string& out) {
     case RecordType::Background:
     case RecordType::Foreground:
     case RecordType::PointerUsed:
+    case RecordType::StateRead:
         break;
     }
 }
@@ -296,7 +297,7 @@ bool RecordDecoder::decode(std::string_view data, std::size_t& pos, Record& r, s
     std::size_t p = pos;
     std::uint64_t type;
     r = Record();
-    if (!getVarint(data, p, type) || type < 1 || type > static_cast<std::uint8_t>(RecordType::Final)) {
+    if (!getVarint(data, p, type) || type < 1 || type > static_cast<std::uint8_t>(RecordType::StateRead)) {
         why = "unknown record type";
         return false;
     }
@@ -361,6 +362,7 @@ bool RecordDecoder::decode(std::string_view data, std::size_t& pos, Record& r, s
     case RecordType::Background:
     case RecordType::Foreground:
     case RecordType::PointerUsed:
+    case RecordType::StateRead:
         break;
     }
     if (!ok) {

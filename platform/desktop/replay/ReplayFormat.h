@@ -57,6 +57,7 @@ enum class RecordType : std::uint8_t {
     Check = 14,       // a settings flush: what the game stood at
     End = 15,         // the session ended in order; text = its final state object
     Final = 16,       // text = the settings document it ended with
+    StateRead = 17,   // a script read the state object, which takes the sounds and alerts it lists
 };
 
 // What a flush records: enough to notice a replay that went its own way, and the game's moves.

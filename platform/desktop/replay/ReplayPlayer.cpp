@@ -266,6 +266,10 @@ void ReplayPlayer::deliver(const Record& r) {
         e.type = SDL_WINDOWEVENT;
         e.window.event = r.id ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
         break;
+    case RecordType::StateRead:
+        // Takes the sounds and alerts the script's state object took at this moment.
+        ScriptRunner::stateObject();
+        return;
     default:
         return;
     }

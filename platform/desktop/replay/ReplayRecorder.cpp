@@ -1,5 +1,6 @@
 #include "ReplayRecorder.h"
 
+#include "BoardScriptCommands.h"
 #include "BuildIdentity.h"
 #include "Codec.h"
 #include "DesktopAudio.h"
@@ -98,6 +99,7 @@ void describeSettings(const std::optional<std::optional<std::string>>& firstRead
 ReplayRecorder::ReplayRecorder(fs::path dataDir) : dataDir_(std::move(dataDir)) {}
 
 ReplayRecorder::~ReplayRecorder() {
+    BoardScriptCommands::setStateReadObserver({});
     if (watching_)
         SDL_DelEventWatch(&ReplayRecorder::onSdlEvent, this);
     if (writer_)
@@ -162,6 +164,12 @@ bool ReplayRecorder::begin(const Start& start, desktop::DesktopProduct& product)
         }
         return amount;
     };
+    // A headless script's state objects take the sounds and alerts they list: the replay takes them there
+    // too.
+    BoardScriptCommands::setStateReadObserver([this] {
+        if (writer_)
+            item(Record::plain(RecordType::StateRead));
+    });
     engine::log("replay: recording this session in %s", path_.c_str());
     return true;
 }
@@ -279,6 +287,8 @@ void ReplayRecorder::ending() {
         SDL_DelEventWatch(&ReplayRecorder::onSdlEvent, this);
         watching_ = false;
     }
+    // The final state object is the session's own reading, not a script's.
+    BoardScriptCommands::setStateReadObserver({});
     item(Record::withText(RecordType::End, ScriptRunner::stateObject().dump()));
     if (writer_)
         writer_->flush();

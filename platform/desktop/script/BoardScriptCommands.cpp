@@ -39,6 +39,11 @@ Recorded& recorded() {
     return calls;
 }
 
+std::function<void()>& stateReadObserver() {
+    static std::function<void()> observer;
+    return observer;
+}
+
 constexpr int kSettleFrames = 120 * 60;
 constexpr float kSlideDrag = 60;
 constexpr float kPitch = 104;
@@ -491,6 +496,10 @@ bool BoardScriptCommands::settle(ScriptContext& ctx) {
     return false;
 }
 
+void BoardScriptCommands::setStateReadObserver(std::function<void()> observer) {
+    stateReadObserver() = std::move(observer);
+}
+
 Json BoardScriptCommands::stateObject() {
     Json state = Json::object();
     fillState(state);
@@ -529,6 +538,8 @@ void BoardScriptCommands::fillState(Json& state) {
             state.set(key, Json());
     }
     state.set("draws", static_cast<unsigned long long>(rules::Random::shared().draws()));
+    if (stateReadObserver())
+        stateReadObserver()();
     state.set("sounds", intArray(std::exchange(recorded().sounds, {})));
     state.set("alerts", intArray(std::exchange(recorded().alerts, {})));
     Json popups = Json::array();

@@ -79,6 +79,7 @@ private:
     // Whether scaleTwice gives what SDL's stretch gives with the SDL this runs on (checked once).
     int exactTwice_ = -1;
     std::vector<std::uint8_t> frameCopy_;
+    std::vector<std::uint8_t> readBack_; // an image's pixels as read, top row first
     SDL_Texture* picture_ = nullptr;
     SDL_Texture* pictureOf_ = nullptr; // the target it was taken from (compared only)
     bool pictureValid_ = false;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -35,6 +36,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* sdl, Size logical) : sdl_(sdl), current_(
 SdlRenderer::~SdlRenderer() {
     if (image_)
         SDL_DestroyTexture(image_);
+    if (spareImage_)
+        SDL_DestroyTexture(spareImage_);
     if (frame_)
         SDL_DestroyTexture(frame_);
     if (picture_)
@@ -349,7 +352,17 @@ void SdlRenderer::setClip(std::optional<Rect> clip) {
 bool SdlRenderer::beginImage(Texture& start, int width, int height) {
     if (image_)
         return false;
-    image_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+    // The last image's target when it has this size (it is cleared below like a new one).
+    if (spareImage_) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(spareImage_, nullptr, nullptr, &w, &h);
+        if (w == width && h == height)
+            image_ = std::exchange(spareImage_, nullptr);
+        else
+            SDL_DestroyTexture(std::exchange(spareImage_, nullptr));
+    }
+    if (!image_)
+        image_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!image_) {
         log("render texture: %s", SDL_GetError());
         return false;
@@ -397,13 +410,14 @@ SDL_Surface* SdlRenderer::endImage() {
                         row);
     }
     popTarget();
-    SDL_DestroyTexture(image_);
-    image_ = nullptr;
+    spareImage_ = std::exchange(image_, nullptr);
     return s;
 }
 
 void SdlRenderer::releaseTextures() {
     Texture::releaseAllFor(sdl_);
+    if (spareImage_)
+        SDL_DestroyTexture(std::exchange(spareImage_, nullptr));
     pictureValid_ = false;
 }
 

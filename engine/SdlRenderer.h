@@ -14,7 +14,8 @@ namespace engine {
 
 class SdlRenderer final : public Renderer {
 public:
-    // Does not own the SDL renderer (the backend does). logical = drawing space in points.
+    // Does not own the SDL renderer (the backend does), but must be destroyed before it: it destroys
+    // the textures it made. logical = drawing space in points.
     SdlRenderer(SDL_Renderer* sdl, Size logical);
     ~SdlRenderer() override;
 
@@ -70,6 +71,8 @@ private:
     SDL_Texture* savedTarget_ = nullptr;
     std::optional<Rect> savedClip_;
     SDL_Texture* image_ = nullptr;
+    // The last image's target, kept for the next image of its size (the bottle is rebuilt often).
+    SDL_Texture* spareImage_ = nullptr;
     int imageWidth_ = 0, imageHeight_ = 0;
     int depth_ = 0;
     SDL_Texture* frame_ = nullptr;

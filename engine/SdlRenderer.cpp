@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -35,6 +36,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* sdl, Size logical) : sdl_(sdl), current_(
 SdlRenderer::~SdlRenderer() {
     if (image_)
         SDL_DestroyTexture(image_);
+    if (spareImage_)
+        SDL_DestroyTexture(spareImage_);
     if (frame_)
         SDL_DestroyTexture(frame_);
     if (picture_)
@@ -349,7 +352,17 @@ void SdlRenderer::setClip(std::optional<Rect> clip) {
 bool SdlRenderer::beginImage(Texture& start, int width, int height) {
     if (image_)
         return false;
-    image_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+    // The last image's target when it has this size (it is cleared below like a new one).
+    if (spareImage_) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(spareImage_, nullptr, nullptr, &w, &h);
+        if (w == width && h == height)
+            image_ = std::exchange(spareImage_, nullptr);
+        else
+            SDL_DestroyTexture(std::exchange(spareImage_, nullptr));
+    }
+    if (!image_)
+        image_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!image_) {
         log("render texture: %s", SDL_GetError());
         return false;
@@ -373,21 +386,38 @@ bool SdlRenderer::beginImage(Texture& start, int width, int height) {
 SDL_Surface* SdlRenderer::endImage() {
     if (!image_)
         return nullptr;
-    SDL_Surface* s = blankSurface(imageWidth_, imageHeight_);
+    const int w = imageWidth_, h = imageHeight_;
+    SDL_Surface* s = unclearedSurface(w, h);
     if (s) {
+        // Read into a buffer kept between images (no fresh pages to clear), then copied bottom row
+        // first, like a GL frame buffer: every pixel of s is written once.
+        const std::size_t row = std::size_t(w) * 4;
+        readBack_.resize(row * std::size_t(h));
         SDL_RenderFlush(sdl_);
-        if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0)
+        SDL_Rect viewport{};
+        SDL_RenderGetViewport(sdl_, &viewport);
+        // What the read leaves out stays transparent, never the previous image's.
+        if (viewport.x != 0 || viewport.y != 0 || viewport.w < w || viewport.h < h)
+            std::fill(readBack_.begin(), readBack_.end(), std::uint8_t{0});
+        const SDL_Rect whole{0, 0, w, h};
+        if (SDL_RenderReadPixels(sdl_, &whole, SDL_PIXELFORMAT_RGBA32, readBack_.data(), int(row)) != 0) {
             log("render texture read: %s", SDL_GetError());
-        flipRows(s); // stored bottom row first, like a GL frame buffer
+            std::fill(readBack_.begin(), readBack_.end(), std::uint8_t{0});
+        }
+        auto* px = static_cast<std::uint8_t*>(s->pixels);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(px + std::ptrdiff_t(y) * s->pitch, readBack_.data() + std::size_t(h - 1 - y) * row,
+                        row);
     }
     popTarget();
-    SDL_DestroyTexture(image_);
-    image_ = nullptr;
+    spareImage_ = std::exchange(image_, nullptr);
     return s;
 }
 
 void SdlRenderer::releaseTextures() {
     Texture::releaseAllFor(sdl_);
+    if (spareImage_)
+        SDL_DestroyTexture(std::exchange(spareImage_, nullptr));
     pictureValid_ = false;
 }
 

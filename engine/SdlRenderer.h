@@ -14,7 +14,8 @@ namespace engine {
 
 class SdlRenderer final : public Renderer {
 public:
-    // Does not own the SDL renderer (the backend does). logical = drawing space in points.
+    // Does not own the SDL renderer (the backend does), but must be destroyed before it: it destroys
+    // the textures it made. logical = drawing space in points.
     SdlRenderer(SDL_Renderer* sdl, Size logical);
     ~SdlRenderer() override;
 
@@ -70,6 +71,8 @@ private:
     SDL_Texture* savedTarget_ = nullptr;
     std::optional<Rect> savedClip_;
     SDL_Texture* image_ = nullptr;
+    // The last image's target, kept for the next image of its size (the bottle is rebuilt often).
+    SDL_Texture* spareImage_ = nullptr;
     int imageWidth_ = 0, imageHeight_ = 0;
     int depth_ = 0;
     SDL_Texture* frame_ = nullptr;
@@ -79,6 +82,7 @@ private:
     // Whether scaleTwice gives what SDL's stretch gives with the SDL this runs on (checked once).
     int exactTwice_ = -1;
     std::vector<std::uint8_t> frameCopy_;
+    std::vector<std::uint8_t> readBack_; // an image's pixels as read, top row first
     SDL_Texture* picture_ = nullptr;
     SDL_Texture* pictureOf_ = nullptr; // the target it was taken from (compared only)
     bool pictureValid_ = false;

@@ -7,6 +7,9 @@ namespace engine {
 
 // A transparent RGBA surface of w x h pixels, or null.
 SDL_Surface* blankSurface(int w, int h);
+// An RGBA surface of w x h pixels (pitch w * 4) whose pixels are not cleared, for a caller that writes
+// every one; or null. SDL_FreeSurface frees it like any other.
+SDL_Surface* unclearedSurface(int w, int h);
 // Turns the surface upside down in place (GL frame buffers store the bottom row first).
 void flipRows(SDL_Surface* s);
 

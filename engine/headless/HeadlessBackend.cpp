@@ -36,6 +36,7 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::create(int widthPx, int height
 HeadlessBackend::~HeadlessBackend() {
     if (auto* d = Director::aliveInstance(); d && renderer_ && d->renderer() == renderer_.get())
         d->setRenderer(nullptr);
+    renderer_.reset(); // destroys its own textures, so before the SDL renderer
     if (sdl_) {
         Texture::releaseAllFor(sdl_);
         SDL_DestroyRenderer(sdl_);

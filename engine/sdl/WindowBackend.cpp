@@ -116,6 +116,7 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, i
 WindowBackend::~WindowBackend() {
     if (auto* d = Director::aliveInstance(); d && renderer_ && d->renderer() == renderer_.get())
         d->setRenderer(nullptr);
+    renderer_.reset(); // destroys its own textures, so before the SDL renderer
     if (sdl_) {
         Texture::releaseAllFor(sdl_);
         SDL_DestroyRenderer(sdl_);

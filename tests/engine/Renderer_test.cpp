@@ -336,6 +336,34 @@ TEST_F(RenderTest, RenderTextureSpriteShowsTheRightWayUp) {
     EXPECT_TRUE(sameColour(pixelAt(100, 94), {0, 0, 255, 255}));
 }
 
+// The renderer keeps an image's target and read-back buffer for the next image of its size: nothing of
+// one image may show in the next, drawn without a clear.
+TEST_F(RenderTest, RenderTextureStartsTransparentAfterAnotherOfItsSize) {
+    const Color4B red{255, 0, 0, 255}, blue{0, 0, 255, 255}, clear{0, 0, 0, 0};
+    auto full = Sprite::createWithTexture(enginetest::makeTexture(20, 20, [&](int, int) { return red; }));
+    full->setPosition(10, 10);
+    auto first = RenderTexture::create(20, 20);
+    first->begin();
+    first->draw(*full);
+    first->end();
+    ASSERT_EQ(first->getTexture()->pixel(7, 7), red);
+    auto corner = Sprite::createWithTexture(enginetest::makeTexture(4, 4, [&](int, int) { return blue; }));
+    corner->setPosition(2, 2);
+    auto second = RenderTexture::create(20, 20);
+    second->begin();
+    second->draw(*corner);
+    second->end();
+    int blues = 0, others = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const Color4B c = second->getTexture()->pixel(x, y);
+            blues += c == blue;
+            others += c != blue && c != clear;
+        }
+    EXPECT_EQ(blues, 16);
+    EXPECT_EQ(others, 0);
+}
+
 // A scene touching most drawing paths: colour layers, tint, opacity, rotation, scale, flips, char map.
 void buildReferenceScene(Scene& scene) {
     auto gradient = enginetest::makeTexture(32, 32, [](int x, int y) {

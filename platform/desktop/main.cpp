@@ -38,6 +38,16 @@ using Product = std::unique_ptr<desktop::DesktopProduct>;
 // What the game is given as its host in place of the desktop host (a replay's watch); empty: the host.
 using HostWatch = std::function<std::shared_ptr<host::HostCalls>(std::shared_ptr<desktop::DesktopHost>)>;
 
+// The host the game is given: watched by the replay being played, else by the session's recorder.
+HostWatch watchFor(std::optional<replay::ReplayPlayer>& player,
+                   std::optional<replay::ReplayRecorder>& recorder) {
+    if (player)
+        return [&player](std::shared_ptr<desktop::DesktopHost> h) { return player->watch(std::move(h)); };
+    if (recorder)
+        return [&recorder](std::shared_ptr<desktop::DesktopHost> h) { return recorder->watch(std::move(h)); };
+    return {};
+}
+
 std::unique_ptr<engine::Application> makeApplication(const DesktopOptions& opts, Product& product,
                                                      const HostWatch& watch = {}) {
     if (!opts.demo) {
@@ -295,15 +305,8 @@ int main(int argc, char** argv) {
             d.setAudio(wrapAudio(std::make_unique<engine::RecordingAudio>()));
             std::optional<replay::ReplayRecorder> recorder;
             if (opts->record)
-                recorder.emplace(opts->dataDir.empty() ? desktop::DesktopHost::defaultDataDir()
-                                                       : std::filesystem::path(opts->dataDir));
-            HostWatch watch;
-            if (player)
-                watch = [&](std::shared_ptr<desktop::DesktopHost> h) { return player->watch(std::move(h)); };
-            else if (recorder)
-                watch = [&](std::shared_ptr<desktop::DesktopHost> h) {
-                    return recorder->watch(std::move(h));
-                };
+                recorder.emplace(dataDirOf(*opts));
+            const HostWatch watch = watchFor(player, recorder);
             Product product;
             auto app = makeApplication(*opts, product, watch);
             if (!d.runApplication(std::move(app)))
@@ -361,15 +364,8 @@ int main(int argc, char** argv) {
             // Every window session of the game is recorded in the data directory's replays/.
             std::optional<replay::ReplayRecorder> recorder;
             if (!player && !opts->demo)
-                recorder.emplace(opts->dataDir.empty() ? desktop::DesktopHost::defaultDataDir()
-                                                       : std::filesystem::path(opts->dataDir));
-            HostWatch watch;
-            if (player)
-                watch = [&](std::shared_ptr<desktop::DesktopHost> h) { return player->watch(std::move(h)); };
-            else if (recorder)
-                watch = [&](std::shared_ptr<desktop::DesktopHost> h) {
-                    return recorder->watch(std::move(h));
-                };
+                recorder.emplace(dataDirOf(*opts));
+            const HostWatch watch = watchFor(player, recorder);
             Product product;
             auto app = makeApplication(*opts, product, watch);
             if (d.runApplication(std::move(app))) {

@@ -32,6 +32,7 @@
 
 #include "BenchGame.h"
 #include "DrawList.h"
+#include "GameProcess.h"
 #include "HelloWorldScene.h"
 #include "MemoryHost.h"
 #include "ModeSelect.h"
@@ -109,41 +110,17 @@ void BM_Startup(benchmark::State& state) {
                                      "--data-dir",   (dir / "data").string(),
                                      "--script",     (dir / "script.txt").string(),
                                      "--log",        (dir / "log.txt").string()};
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto launch = [&](double* ms, double* mb) {
-        const auto t0 = std::chrono::steady_clock::now();
-        pid_t pid = 0;
-        if (::posix_spawn(&pid, SLIDEMERGE_BIN, &actions, nullptr, argv.data(), environ) != 0) {
-            return false;
-        }
-        int status = 0;
-        rusage usage{};
-        ::wait4(pid, &status, 0, &usage);
-        *ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        *mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    };
-    double ms = 0;
-    double mb = 0;
-    launch(&ms, &mb); // the first run writes the first-start settings; later ones read them
+    bench::runQuiet(args); // the first run writes the first-start settings; later ones read them
     for (auto _ : state) {
-        if (!launch(&ms, &mb)) {
+        const bench::Run run = bench::runQuiet(args);
+        if (!run.ok) {
             state.SkipWithError("the game did not run");
             break;
         }
-        state.SetIterationTime(ms / 1000.0);
-        startup.worstMs = std::max(startup.worstMs, ms);
-        startup.peakMb = std::max(startup.peakMb, mb);
+        state.SetIterationTime(run.wallSeconds);
+        startup.worstMs = std::max(startup.worstMs, run.wallSeconds * 1000.0);
+        startup.peakMb = std::max(startup.peakMb, run.peakMb);
     }
-    posix_spawn_file_actions_destroy(&actions);
     fs::remove_all(dir);
     state.counters["worst_ms"] = startup.worstMs;
     state.counters["peak_rss_MB"] = startup.peakMb;

@@ -3,6 +3,8 @@
 // run. Its screenshots are left out: they time the PNG encoder, not the game. Goal: <= 0.12 s a game.
 // With SLIDEMERGE_BASELINE naming another build's binary, that binary plays the same game too, interleaved
 // run by run with this build's under the same load.
+#include "GameProcess.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -35,11 +37,6 @@ struct Figures {
 };
 Figures figures, baselineFigures;
 
-const char* baseline() {
-    const char* b = std::getenv("SLIDEMERGE_BASELINE");
-    return b && *b ? b : nullptr;
-}
-
 // The corpus script without its screenshot and dump commands.
 bool writeGameScript(const fs::path& to) {
     std::ifstream in(GAME_SCRIPT);
@@ -67,32 +64,13 @@ std::optional<double> playGame(const char* binary, const fs::path& dir, Figures&
                                      "--seed",     "109",
                                      "--lang",     "en",
                                      "--size",     "640x1136"};
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const bool started = ::posix_spawn(&pid, binary, &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    if (!started) {
+    const bench::Run run = bench::runQuiet(args);
+    if (!run.ok) {
         return std::nullopt;
     }
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return std::nullopt;
-    }
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    const double wall = run.wallSeconds;
     into.wall.push_back(wall);
-    into.cpu += seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    into.cpu += run.cpuSeconds;
     ++into.runs;
     return wall;
 }
@@ -115,7 +93,7 @@ void BM_WholeGame(benchmark::State& state) {
             break;
         }
         state.SetIterationTime(*wall);
-        if (baseline() && !playGame(baseline(), dir, baselineFigures)) {
+        if (bench::baselineBinary() && !playGame(bench::baselineBinary(), dir, baselineFigures)) {
             state.SkipWithError("the baseline build did not run the game to its end");
             break;
         }

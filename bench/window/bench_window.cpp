@@ -11,6 +11,8 @@
 //
 // With SLIDEMERGE_BASELINE naming another build's binary, that binary runs too, interleaved run by run with
 // this build's under the same load.
+#include "GameProcess.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -133,23 +135,14 @@ struct GameProcess {
                                          dataDir.string(),
                                          "--log",
                                          (dataDir.parent_path() / "log.txt").string()};
-        std::vector<char*> argv;
         std::vector<char*> envp;
-        for (auto& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
         for (auto& e : env) {
             envp.push_back(e.data());
         }
         envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         spawnedNs = monotonicNs();
-        started = ::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
-        posix_spawn_file_actions_destroy(&actions);
+        pid = bench::spawnQuiet(args, envp.data());
+        started = pid > 0;
         ::close(fds[1]);
         fd = fds[0];
     }
@@ -185,11 +178,6 @@ double firstPresentMs(const std::string& binary, const fs::path& dataDir, const 
     return got ? double(presented - game.spawnedNs) / 1e6 : -1;
 }
 
-const char* baseline() {
-    const char* b = std::getenv("SLIDEMERGE_BASELINE");
-    return b && *b ? b : nullptr;
-}
-
 // Forgets what the renderer's choice found on this display (the game's data file for it).
 void forgetRenderer(const fs::path& dataDir) {
     std::error_code ec;
@@ -210,8 +198,8 @@ void firstWindowFrame(benchmark::State& state, const std::string& name, const st
     const fs::path dir = pattern;
     // The first run of each writes the first-start settings.
     firstPresentMs(SLIDEMERGE_BIN, dir / "data", audioDriver);
-    if (baseline()) {
-        firstPresentMs(baseline(), dir / "baseline-data", audioDriver);
+    if (bench::baselineBinary()) {
+        firstPresentMs(bench::baselineBinary(), dir / "baseline-data", audioDriver);
     }
     std::vector<double>& runs = medians[name];
     std::vector<double>& before = medians[name + ", baseline build"];
@@ -225,10 +213,10 @@ void firstWindowFrame(benchmark::State& state, const std::string& name, const st
         }
         runs.push_back(ms);
         state.SetIterationTime(ms / 1000);
-        if (baseline()) {
+        if (bench::baselineBinary()) {
             if (newDisplay)
                 forgetRenderer(dir / "baseline-data");
-            const double b = firstPresentMs(baseline(), dir / "baseline-data", audioDriver);
+            const double b = firstPresentMs(bench::baselineBinary(), dir / "baseline-data", audioDriver);
             if (b >= 0) {
                 before.push_back(b);
             }
@@ -342,8 +330,8 @@ void BM_LargeWindowTitle(benchmark::State& state) {
     const fs::path dir = pattern;
     // The first run of each writes the first-start settings.
     presentRate(SLIDEMERGE_BIN, dir / "data");
-    if (baseline()) {
-        presentRate(baseline(), dir / "baseline-data");
+    if (bench::baselineBinary()) {
+        presentRate(bench::baselineBinary(), dir / "baseline-data");
     }
     std::vector<Rate>& runs = rates["this build"];
     std::vector<Rate>& before = rates["baseline build"];
@@ -355,8 +343,8 @@ void BM_LargeWindowTitle(benchmark::State& state) {
         }
         runs.push_back(r);
         state.SetIterationTime(1 / r.perSecond);
-        if (baseline()) {
-            const Rate b = presentRate(baseline(), dir / "baseline-data");
+        if (bench::baselineBinary()) {
+            const Rate b = presentRate(bench::baselineBinary(), dir / "baseline-data");
             if (b.perSecond >= 0) {
                 before.push_back(b);
             }

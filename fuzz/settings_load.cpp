@@ -8,41 +8,13 @@
 
 #include "Codec.h"
 #include "FuzzSupport.h"
-#include "HostCalls.h"
+#include "MemoryHost.h"
 #include "ServicesLog.h"
 #include "VantorUserDefault_android.h"
 
 namespace {
 
 constexpr const char* kDeviceId = "fuzz-device";
-
-class TextHost final : public host::HostCalls {
-public:
-    std::optional<std::string> readPreferences(host::Charset) override { return stored.value_or("none"); }
-    std::optional<std::string> onlyId(host::Charset) override { return std::string(kDeviceId); }
-    std::optional<std::string> gameLanguage() override { return std::nullopt; }
-    std::optional<std::string> gameVersion() override { return std::nullopt; }
-    std::optional<std::string> gameCode() override { return std::nullopt; }
-    std::optional<std::string> umengChannel() override { return std::nullopt; }
-    bool writePreferences(const std::string& text) override {
-        stored = text;
-        ++writes;
-        return true;
-    }
-    bool comment(const std::string&) override { return false; }
-    bool messageBox(const std::string&, const std::string&) override { return false; }
-    bool exitGame() override { return false; }
-    bool redeem() override { return false; }
-    bool showPopupAd() override { return false; }
-    bool openAd() override { return false; }
-    bool closeAd() override { return false; }
-    bool openOfferWall() override { return false; }
-    bool moreGames() override { return false; }
-    bool screenshot() override { return false; }
-    std::optional<int> operatorCode() override { return std::nullopt; }
-    std::optional<std::string> stored;
-    int writes = 0;
-};
 
 const char* const kKeys[] = {"versionNumber", "gold",      "shuffleLeft", "soundOn",         "newbee",
                              "g1_board",      "g1_ingame", "g1_stepLeft", "userDefaultRoot", "a"};
@@ -62,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string rest(fuzz::textOf(data + 1, size - 1));
     const std::string password = std::string(VantorUserDefault_android::passwordPrefix()) + kDeviceId;
 
-    auto host = std::make_shared<TextHost>();
+    auto host = std::make_shared<support::MemoryHost>(kDeviceId, "");
     host->stored = (data[0] & 1) != 0 ? codec::rc4_base64_encrypt(password, rest) : rest;
     VantorUserDefault_android store(host);
 

@@ -23,6 +23,7 @@ public:
     std::optional<std::string> umengChannel() override { return std::string(); }
     bool writePreferences(const std::string& text) override {
         stored = text;
+        ++writes;
         return true;
     }
     bool comment(const std::string&) override { return true; }
@@ -39,6 +40,7 @@ public:
 
     // The last text written; nullopt until the first write ("none" to the store).
     std::optional<std::string> stored;
+    int writes = 0;
 
 private:
     std::string id_;

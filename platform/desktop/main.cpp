@@ -70,15 +70,34 @@ void productStarted(Product& product) {
         product->started();
 }
 
-// Everything the game handed to the desktop host is on disk, and the log is in its file: before an exit,
-// and before a script's reply.
-void waitForSaves() {
+std::shared_ptr<desktop::DesktopHost> installedDesktopHost() {
     auto current = host::currentHost();
     if (auto watched = std::dynamic_pointer_cast<replay::WatchedHost>(current))
         current = watched->inner();
-    if (auto desktopHost = std::dynamic_pointer_cast<desktop::DesktopHost>(current))
+    return std::dynamic_pointer_cast<desktop::DesktopHost>(current);
+}
+
+// Everything the game handed to the desktop host is on disk, and the log is in its file: before an exit.
+void waitForSaves() {
+    if (auto desktopHost = installedDesktopHost())
         desktopHost->waitForWrites();
     engine::Log::flush();
+}
+
+// A script's reply goes out once what the game had saved by then is stored, and its log lines are in their
+// file; the script goes on meanwhile.
+desktop::SaveTickets replyTickets() {
+    auto desktopHost = installedDesktopHost();
+    desktop::SaveTickets tickets;
+    tickets.ticket = [desktopHost]() -> std::uint64_t {
+        if (desktopHost)
+            desktopHost->reportWriteFailure();
+        engine::Log::flush();
+        return desktopHost ? desktopHost->savesHanded() : 0;
+    };
+    if (desktopHost)
+        tickets.await = [desktopHost](std::uint64_t ticket) { desktopHost->waitForSave(ticket); };
+    return tickets;
 }
 
 // Settings flushed and the window size stored while the engine still runs.
@@ -321,7 +340,7 @@ int main(int argc, char** argv) {
                 player->begin(*product);
                 code = player->runHeadless(*backend, shutdownOnce, std::cout);
             } else {
-                desktop::SavedFirstOutput out(std::cout, waitForSaves);
+                desktop::SavedFirstOutput out(std::cout, replyTickets());
                 ScriptRunner runner(*backend, out);
                 if (recorder && product && recorder->begin({opts->seed, w, h}, *product))
                     runner.setInputTap(&*recorder);

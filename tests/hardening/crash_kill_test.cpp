@@ -1,10 +1,13 @@
 // Kills the game (SIGKILL) at random moments while it plays and saves, and checks after every kill that
-// the stored settings still decipher to a document holding the last saved game or the one a single
-// move later, and that the next launch resumes exactly that game. Then ends it during the results tally:
-// SIGTERM there must store the whole award and count the game, SIGKILL may lose them but not the document.
+// the stored settings still decipher to a document holding the last game it printed or one a few moves
+// later (never an earlier one), and that the next launch resumes exactly that game. Then ends it during the
+// results tally: SIGTERM there must store the whole award and count the game, SIGKILL may lose them but not
+// the document.
 //
 // The game runs headless on a script of random slides; it prints a state object (with the settings
-// as saved) after every move, which tells the test what was flushed last before the kill.
+// as saved) after every move once that save is stored, which tells the test what was stored at the
+// least before the kill. The script runs on while its replies wait for their saves, at most a few of
+// them, so the store may be that many moves ahead of the last state printed.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -31,6 +34,7 @@
 #include <vector>
 
 #include "DesktopHost.h"
+#include "SavedFirstOutput.h"
 #include "ServicesLog.h"
 #include "VantorUserDefault_android.h"
 #include "engine/Json.h"
@@ -122,6 +126,24 @@ bool oneChangeAway(const Game& saved, const Game& stored) {
     const bool nextMove = number(stored, "g1_stepSpend") == number(saved, "g1_stepSpend") + 1;
     const bool stillPlaying = stored.count("g1_ingame") && stored.at("g1_ingame") == "true";
     return nextMove && (stillPlaying || number(stored, "g1_stepLeft") == 0);
+}
+
+// `stored` is `saved` or what at most `changes` more flushed changes could make of it: moves of the same
+// game, its end, and a new deal with its first moves, the end only within reach of a game so near it.
+bool fewChangesAway(const Game& saved, const Game& stored, int changes) {
+    if (oneChangeAway(saved, stored)) {
+        return true;
+    }
+    const bool savedInGame = saved.count("g1_ingame") && saved.at("g1_ingame") == "true";
+    const int spent = number(saved, "g1_stepSpend");
+    const int spentNow = number(stored, "g1_stepSpend");
+    const bool laterInThisGame = savedInGame && spentNow > spent && spentNow <= spent + changes &&
+                                 number(stored, "g1_score") >= number(saved, "g1_score");
+    if (laterInThisGame) {
+        return true;
+    }
+    const bool endWithinReach = !savedInGame || number(saved, "g1_stepLeft") < changes;
+    return endWithinReach && spentNow >= 0 && spentNow < changes;
 }
 
 int fold(int cell) {
@@ -276,6 +298,7 @@ struct ChainResult {
     int kills = 0;
     int resumes = 0;     // launches whose resumed board was compared with the stored game
     int caughtAhead = 0; // kills that landed after a save but before its state was printed
+    int mostAhead = 0;   // the most moves the store was ahead of the last state printed
     int movesSeen = 0;
     int finished = 0; // runs that ended before their kill
     std::vector<std::string> problems;
@@ -296,6 +319,9 @@ ChainResult killChain(const fs::path& dir, unsigned seed, int kills) {
         r.problems.push_back("the first launch did not store a new game");
         return r;
     }
+    // Replies waiting for their saves at most, and the command running: the store's lead on the replies.
+    constexpr int kLead = static_cast<int>(desktop::SavedFirstBuffer::kMaxWaiting) + 1;
+    std::chrono::milliseconds runSpan(400);
     for (int attempt = 0; r.kills < kills && attempt < kills * 10; ++attempt) {
         std::string script = "start board\ndump-state\n";
         for (int i = 0; i < 400; ++i) {
@@ -303,7 +329,16 @@ ChainResult killChain(const fs::path& dir, unsigned seed, int kills) {
         }
         writeScript(dir / "play.txt", script);
         const Game before = *stored;
-        const Run run = runAndKill(dir, dir / "play.txt", std::chrono::milliseconds(rng() % 400));
+        // Kill moments spread over the moves (after the first reply: the start-up saves nothing), as long
+        // as the last run that ended by itself took.
+        const auto started = std::chrono::steady_clock::now();
+        const Run run = runAndSignal(dir, dir / "play.txt",
+                                     std::chrono::milliseconds(rng() % runSpan.count()), SIGKILL, 1);
+        if (!run.killed) {
+            runSpan =
+                std::max(std::chrono::milliseconds(20), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                            std::chrono::steady_clock::now() - started));
+        }
         r.kills += run.killed ? 1 : 0;
         r.finished += run.killed ? 0 : 1;
         const std::string where = dir.filename().string() + " run " + std::to_string(attempt) + ": ";
@@ -341,12 +376,13 @@ ChainResult killChain(const fs::path& dir, unsigned seed, int kills) {
             r.problems.push_back(where + "the stored settings do not decipher to a document");
             return r;
         }
-        if (!oneChangeAway(saved, *stored)) {
-            r.problems.push_back(where + "stored " + describe(*stored) + " but the last save was " +
+        if (!fewChangesAway(saved, *stored, kLead)) {
+            r.problems.push_back(where + "stored " + describe(*stored) + " but the last state printed was " +
                                  describe(saved));
             return r;
         }
         r.caughtAhead += *stored == saved ? 0 : 1;
+        r.mostAhead = std::max(r.mostAhead, number(*stored, "g1_stepSpend") - number(saved, "g1_stepSpend"));
     }
     return r;
 }
@@ -386,6 +422,7 @@ TEST(CrashSafety, TwoHundredKillsLoseNothingButTheLastUnsavedMove) {
     int moves = 0;
     int resumes = 0;
     int ahead = 0;
+    int mostAhead = 0;
     int finished = 0;
     for (auto& f : results) {
         const ChainResult r = f.get();
@@ -393,6 +430,7 @@ TEST(CrashSafety, TwoHundredKillsLoseNothingButTheLastUnsavedMove) {
         moves += r.movesSeen;
         resumes += r.resumes;
         ahead += r.caughtAhead;
+        mostAhead = std::max(mostAhead, r.mostAhead);
         finished += r.finished;
         for (const auto& p : r.problems) {
             ADD_FAILURE() << p;
@@ -401,8 +439,8 @@ TEST(CrashSafety, TwoHundredKillsLoseNothingButTheLastUnsavedMove) {
     services::setLogSink({});
     EXPECT_GE(kills, kKills);
     std::printf("%d kills, %d resumed boards checked, %d moves saved, %d kills between a save and its "
-                "report, %d runs ended by themselves\n",
-                kills, resumes, moves, ahead, finished);
+                "report (the store at most %d moves ahead), %d runs ended by themselves\n",
+                kills, resumes, moves, ahead, mostAhead, finished);
 }
 
 // What the results store, read back as the next launch reads them; nullopt when the text does not

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -310,6 +312,52 @@ TEST_F(DesktopStorageFault, TheNewestFlushIsTheOneStored) {
     host.waitForWrites();
     EXPECT_EQ(slurp(root / "data" / "settings.txt"), "text 299");
     EXPECT_EQ(DesktopHost(root / "data", "en").readSettings(), "text 299");
+}
+
+// A script's reply waits for what the game had handed over when it was made, while the game goes on saving:
+// each ticket's wait ends with that text or a newer one on disk, never an older one; a ticket is settled
+// also when nothing of the run is stored, or the text was already there.
+TEST_F(DesktopStorageFault, ASaveTicketWaitsForItsOwnTextOrANewerOneWhileTheGameGoesOn) {
+    DesktopHost host(root / "data", "en");
+    const fs::path file = root / "data" / "settings.txt";
+    host.waitForSave(host.savesHanded()); // nothing handed yet: no wait
+    std::atomic<bool> done{false};
+    std::thread game([&] {
+        for (int i = 1; i <= 400; ++i) {
+            host.writePreferences("text " + std::to_string(i));
+            if (i % 50 == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        done = true;
+    });
+    int waits = 0;
+    int behind = 0;
+    while (!done) {
+        const std::uint64_t ticket = host.savesHanded();
+        if (ticket == 0)
+            continue;
+        host.waitForSave(ticket);
+        ++waits;
+        const std::string now = slurp(file);
+        behind += now.rfind("text ", 0) == 0 && std::stoul(now.substr(5)) >= ticket ? 0 : 1;
+    }
+    game.join();
+    host.waitForSave(host.savesHanded());
+    EXPECT_GT(waits, 0);
+    EXPECT_EQ(behind, 0) << "a wait ended before its text (or a newer one) was on disk";
+    EXPECT_EQ(slurp(file), "text 400");
+
+    host.writePreferences("text 400"); // the text on disk: nothing to write, still settled
+    host.waitForSave(host.savesHanded());
+
+    const fs::path other = root / "session-only";
+    fs::create_directories(other / "device-id"); // an identity that cannot be read: nothing is stored
+    DesktopHost sessionOnly(other, "en");
+    (void)sessionOnly.deviceId();
+    ASSERT_FALSE(sessionOnly.savesSettings());
+    sessionOnly.writePreferences("kept in memory");
+    sessionOnly.waitForSave(sessionOnly.savesHanded());
+    EXPECT_FALSE(fs::exists(other / "settings.txt"));
 }
 
 // One move's flushes come in a burst: the writer stores the last of them, nothing for a text already on

@@ -406,13 +406,16 @@ void DesktopHost::saveSettings(std::string text) {
     {
         std::lock_guard lock(mutex_);
         latest_ = text;
+        ++handed_;
         if (sessionOnly_) {
+            settled_ = handed_; // nothing of this run is stored: nobody waits for it
             return;
         }
         // A text already waiting means the writer has been woken for it: the flushes of one move come in
         // dozens, and each wake-up is a system call.
         wake = !pending_;
         pending_ = std::move(text); // an older text still waiting is never written now
+        pendingTicket_ = handed_;
         if (!writer_.joinable()) {
             writer_ = std::thread([this] { writerLoop(); });
         }
@@ -432,6 +435,24 @@ void DesktopHost::waitForWrites() {
         idle_.wait(lock, [this] { return !pending_ && !writing_; });
     }
     reportWriteFailure();
+}
+
+std::uint64_t DesktopHost::savesHanded() const {
+    std::lock_guard lock(mutex_);
+    return handed_;
+}
+
+void DesktopHost::waitForSave(std::uint64_t ticket) {
+    std::unique_lock lock(mutex_);
+    if (settled_ >= ticket) {
+        return;
+    }
+    // The text waiting (if any) is the newest, so at least as new as the ticket's.
+    if (pending_) {
+        urgent_ = true;
+        wake_.notify_one();
+    }
+    idle_.wait(lock, [&] { return settled_ >= ticket; });
 }
 
 void DesktopHost::writerLoop() {
@@ -458,8 +479,10 @@ void DesktopHost::writerLoop() {
         urgent_ = false;
         std::string text = std::move(*pending_);
         pending_.reset();
+        const std::uint64_t ticket = pendingTicket_;
         // Flushes often hand over the text already on disk (a setting set to what it was): nothing to write.
         if (stored_ == text) {
+            settled_ = ticket;
             idle_.notify_all();
             continue;
         }
@@ -481,6 +504,7 @@ void DesktopHost::writerLoop() {
                             writeFileAtomically(target, text, &error, keepOlder, DirectorySync::Later);
         lock.lock();
         writing_ = false;
+        settled_ = ticket;
         if (stored) {
             stored_ = std::move(text);
             directoryUnsynced_ = true;

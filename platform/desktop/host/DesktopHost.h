@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -112,6 +113,13 @@ public:
     void saveSettings(std::string text);
     // Returns when everything handed to saveSettings is stored (or failed); what waits is written at once.
     void waitForWrites();
+    // How many texts saveSettings has been handed so far: a ticket for what the caller has saved by now.
+    std::uint64_t savesHanded() const;
+    // Returns when the text of that ticket, or a newer one, is stored (or failed): other threads may go on
+    // saving meanwhile. What waits is written at once.
+    void waitForSave(std::uint64_t ticket);
+    // Logs, on the calling thread (the game's: the log is its), the writer's last failure not yet logged.
+    void reportWriteFailure();
     static constexpr std::chrono::milliseconds kGatherTime{5};
 
     // The device identity, made (random) and stored when there is none, the same ever after. When the
@@ -156,7 +164,6 @@ public:
 private:
     static bool doesNothing(const char* method);
     void writerLoop();
-    void reportWriteFailure();
     std::string sessionOnly(const std::string& why);
 
     std::filesystem::path dataDir_;
@@ -171,6 +178,9 @@ private:
     std::optional<std::string> latest_;  // the last text handed over
     std::optional<std::string> pending_; // not yet taken by the writer
     std::optional<std::string> stored_;  // what the writer last put on disk
+    std::uint64_t handed_ = 0;           // texts handed to saveSettings
+    std::uint64_t pendingTicket_ = 0;    // the count that pending_ completes
+    std::uint64_t settled_ = 0;          // texts up to this count are stored, replaced or failed
     bool writing_ = false;
     bool directoryUnsynced_ = false; // a rename the writer has not made durable yet
     bool urgent_ = false;            // someone waits for the writes

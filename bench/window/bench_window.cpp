@@ -4,6 +4,7 @@
 // detection must not delay the first frame, so the two agree. Goal: median <= 120 ms. A start on a display
 // the game has not met before also asks the GL driver whether it is a software rasteriser (the answer is
 // kept in the data directory for the next start): that first start is measured on its own, beside them.
+// Each start waits for the X server to be at rest, as a player's display is when the game starts.
 //
 // Also the large window: the animated title in a 1280 x 2272 window (its own Xvfb of 1400 x 2400), frames
 // presented per second and the CPU of the game process and of the X server while it runs. Goal: >= 58
@@ -164,8 +165,40 @@ struct GameProcess {
 
 std::map<std::string, std::vector<double>> medians;
 
+// The CPU time the process has used, in clock ticks; -1 when it cannot be read.
+long cpuTicks(pid_t pid) {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!f) {
+        return -1;
+    }
+    char line[1024] = {};
+    const bool got = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    const char* fields = got ? std::strrchr(line, ')') : nullptr;
+    long utime = 0, stime = 0;
+    if (!fields ||
+        std::sscanf(fields + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime, &stime) != 2) {
+        return -1;
+    }
+    return utime + stime;
+}
+
+// A player starts the game on a display at rest. Run after run, the X server is still tearing down the
+// window of the game before (tens of milliseconds of its CPU) when the next one asks it for its own:
+// wait until the server has used no CPU for 100 ms (at most 3 s).
+void waitForRestingServer() {
+    long last = cpuTicks(server().pid());
+    for (int quiet = 0, i = 0; last >= 0 && quiet < 5 && i < 150; ++i) {
+        ::usleep(20000);
+        const long now = cpuTicks(server().pid());
+        quiet = now == last ? quiet + 1 : 0;
+        last = now;
+    }
+}
+
 // Milliseconds from the spawn to the first present; negative when the game did not present one.
 double firstPresentMs(const std::string& binary, const fs::path& dataDir, const std::string& audioDriver) {
+    waitForRestingServer();
     std::vector<std::string> env;
     if (!audioDriver.empty()) {
         env.push_back("SDL_AUDIODRIVER=" + audioDriver);

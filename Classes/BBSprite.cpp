@@ -9,7 +9,7 @@ BBSprite::Ptr BBSprite::creatWithMaskSprite(engine::Sprite::Ptr cutter, engine::
     if (cutter == nullptr || mask == nullptr) {
         return nullptr;
     }
-    auto texture = masksprite(*cutter, *mask, fraction);
+    auto texture = masksprite(cutter, mask, fraction);
     if (texture == nullptr) {
         return nullptr;
     }
@@ -38,27 +38,27 @@ BBSprite::Ptr BBSprite::createWithMaskedTexture(std::shared_ptr<engine::Texture>
     return sprite;
 }
 
-std::shared_ptr<engine::Texture> BBSprite::masksprite(engine::Sprite& cutter, engine::Sprite& mask,
-                                                      float fraction) {
-    const engine::Size maskSize = mask.getContentSize();
-    const float maskWidth = maskSize.width * mask.getScaleX();
-    const float maskHeight = maskSize.height * mask.getScaleY();
-    auto target = engine::RenderTexture::create(static_cast<int>(maskWidth), static_cast<int>(maskHeight));
-    if (target == nullptr) {
-        return nullptr;
+std::shared_ptr<engine::Texture> BBSprite::masksprite(const engine::Sprite::Ptr& cutter,
+                                                      const engine::Sprite::Ptr& mask, float fraction) {
+    const engine::Size maskSize = mask->getContentSize();
+    const float maskWidth = maskSize.width * mask->getScaleX();
+    const float maskHeight = maskSize.height * mask->getScaleY();
+    const int width = static_cast<int>(maskWidth), height = static_cast<int>(maskHeight);
+    if (width <= 0 || height <= 0) {
+        // Refused (and logged) as a render texture of that size is.
+        return engine::RenderTexture::drawLater(width, height, {});
     }
 
-    mask.setPosition(maskWidth / 2, maskHeight / 2);
-    const engine::Size cutterSize = cutter.getContentSize();
+    mask->setPosition(maskWidth / 2, maskHeight / 2);
+    const engine::Size cutterSize = cutter->getContentSize();
     // Only the cutter's width follows its scale; its height is placed by the fraction alone.
-    cutter.setPosition(cutterSize.width * cutter.getScaleX() / 2, cutterSize.height * fraction);
+    cutter->setPosition(cutterSize.width * cutter->getScaleX() / 2, cutterSize.height * fraction);
 
-    mask.setBlendFunc(engine::blend::copy);
-    cutter.setBlendFunc(engine::blend::erase);
+    mask->setBlendFunc(engine::blend::copy);
+    cutter->setBlendFunc(engine::blend::erase);
 
-    target->begin();
-    target->draw(mask);
-    target->draw(cutter);
-    target->end();
-    return target->getTexture();
+    return engine::RenderTexture::drawLater(width, height, [cutter, mask](engine::RenderTexture& target) {
+        target.draw(*mask);
+        target.draw(*cutter);
+    });
 }

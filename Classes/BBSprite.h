@@ -16,10 +16,11 @@ public:
     static Ptr creatWithMaskSprite(engine::Sprite::Ptr cutter, engine::Sprite::Ptr mask, float fraction);
     // The same picture from a texture an earlier sprite of this fraction rendered (getTexture()).
     static Ptr createWithMaskedTexture(std::shared_ptr<engine::Texture> masked, float fraction);
-    // Renders the masked image. The texture is stored bottom row first, as every render texture is.
-    // Moves both sprites and changes their blend functions.
-    static std::shared_ptr<engine::Texture> masksprite(engine::Sprite& cutter, engine::Sprite& mask,
-                                                       float fraction);
+    // The masked image, stored bottom row first as every render texture is. It is drawn when its pixels
+    // are first needed (the meter makes one nearly every move, and a run without drawing looks at none),
+    // and keeps both sprites until then. Moves both sprites and changes their blend functions now.
+    static std::shared_ptr<engine::Texture> masksprite(const engine::Sprite::Ptr& cutter,
+                                                       const engine::Sprite::Ptr& mask, float fraction);
 
     float getFraction() const { return fraction_; }
     const engine::Sprite::Ptr& getCutter() const { return cutter_; }

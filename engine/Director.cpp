@@ -1,6 +1,7 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
+#include "engine/Texture.h"
 
 #include <SDL_ttf.h>
 
@@ -359,6 +360,8 @@ void Director::setRenderer(Renderer* r) {
 }
 
 void Director::record() {
+    // Pictures still waiting are drawn now, not in the middle of this frame.
+    Texture::drawPending();
     record_->start(*renderer_);
     record_->clear(clearColor_);
     if (running_)

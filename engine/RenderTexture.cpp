@@ -19,6 +19,26 @@ RenderTexture::Ptr RenderTexture::create(int width, int height) {
     return rt;
 }
 
+std::shared_ptr<Texture> RenderTexture::drawLater(int width, int height,
+                                                  std::function<void(RenderTexture&)> draw) {
+    if (width <= 0 || height <= 0) {
+        log("render texture of %dx%d refused", width, height);
+        return nullptr;
+    }
+    if (!Director::instance().renderer())
+        return Texture::blank(width, height, "render-texture");
+    return Texture::later(width, height, "render-texture",
+                          [width, height, draw = std::move(draw)]() -> std::shared_ptr<Texture> {
+                              auto target = create(width, height);
+                              if (!target)
+                                  return nullptr;
+                              target->begin();
+                              draw(*target);
+                              target->end();
+                              return target->getTexture();
+                          });
+}
+
 RenderTexture::~RenderTexture() {
     Renderer* r = drawing_ ? Director::instance().renderer() : nullptr;
     if (r)

@@ -7,6 +7,9 @@
 
 #include "engine/Sprite.h"
 
+#include <functional>
+#include <memory>
+
 namespace engine {
 
 class RenderTexture : public Node {
@@ -15,6 +18,12 @@ public:
     // Size in points (truncated to whole pixels); starts fully transparent. Null when the size is not
     // positive or no renderer exists.
     static Ptr create(int width, int height);
+    // The texture that draw would leave in a render texture of this size between begin() and end(),
+    // drawn only when its pixels are first needed (or the next frame starts): most pictures a run without
+    // drawing makes are never looked at. draw must keep what it draws alive. Null, as create, when the
+    // size is not positive; a blank texture when no renderer exists.
+    static std::shared_ptr<Texture> drawLater(int width, int height,
+                                              std::function<void(RenderTexture&)> draw);
     RenderTexture() = default;
     ~RenderTexture() override;
     bool initWithSize(int width, int height);

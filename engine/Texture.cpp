@@ -23,6 +23,11 @@ std::vector<Texture*>& liveTextures() {
     static auto* all = new std::vector<Texture*>();
     return *all;
 }
+// Textures from later() whose pictures are not drawn yet, oldest first.
+std::vector<const Texture*>& waitingToDraw() {
+    static auto* waiting = new std::vector<const Texture*>();
+    return *waiting;
+}
 // RGBA8888, or null (the surface given is freed either way).
 SDL_Surface* toRgba(SDL_Surface* surface) {
     if (!surface || surface->format->format == SDL_PIXELFORMAT_RGBA32)
@@ -120,6 +125,22 @@ std::shared_ptr<Texture> Texture::fromFile(const std::string& path, std::string 
     return t;
 }
 
+std::shared_ptr<Texture> Texture::later(int width, int height, std::string name,
+                                        std::function<std::shared_ptr<Texture>()> draw) {
+    if (width <= 0 || height <= 0 || !draw)
+        return nullptr;
+    auto t = make(width, height, std::move(name));
+    t->pendingDraw_ = std::move(draw);
+    waitingToDraw().push_back(t.get());
+    return t;
+}
+
+void Texture::drawPending() {
+    // surface() takes each off the list (and a picture drawn may ask for more).
+    while (!waitingToDraw().empty())
+        waitingToDraw().front()->surface();
+}
+
 // A decode on another thread; whoever drops the last reference frees a picture nobody took.
 struct Texture::Decoding {
     std::mutex mutex;
@@ -149,6 +170,15 @@ void Texture::decodeElsewhere(const std::function<void(std::function<void()>)>& 
 SDL_Surface* Texture::surface() const {
     if (!surface_ && blank_)
         surface_ = blankSurface(width_, height_);
+    if (!surface_ && pendingDraw_) {
+        const auto draw = std::exchange(pendingDraw_, {});
+        std::erase(waitingToDraw(), this);
+        const std::shared_ptr<Texture> drawn = draw();
+        if (drawn && drawn->surface() && drawn->width_ == width_ && drawn->height_ == height_)
+            surface_ = std::exchange(drawn->surface_, nullptr);
+        else
+            surface_ = blankSurface(width_, height_);
+    }
     if (surface_ || pendingFile_.empty())
         return surface_;
     const std::string path = std::exchange(pendingFile_, {});
@@ -174,6 +204,8 @@ SDL_Surface* Texture::surface() const {
 
 Texture::~Texture() {
     std::erase(liveTextures(), this);
+    if (pendingDraw_)
+        std::erase(waitingToDraw(), this);
     releaseSdlTexture();
     releaseDeviceImage();
     if (surface_)

@@ -27,6 +27,13 @@ public:
     // An image file: a PNG is read as far as its size, the rest decoded on first use of the pixels; any
     // other format is decoded now. Null when the file cannot be read as an image.
     static std::shared_ptr<Texture> fromFile(const std::string& path, std::string name = {});
+    // A picture of width x height that draw makes when its pixels are first needed: the pixels of the
+    // texture it returns become this one's (transparent when it gives none or one of another size).
+    static std::shared_ptr<Texture> later(int width, int height, std::string name,
+                                          std::function<std::shared_ptr<Texture>()> draw);
+    // Makes the pixels of every texture from later() still waiting, oldest first. A frame calls it before
+    // it starts drawing, so that no such picture is drawn in the middle of another.
+    static void drawPending();
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -48,7 +55,7 @@ public:
     void decodeElsewhere(const std::function<void(std::function<void()>)>& run);
     // Made by blank(): every pixel transparent (a renderer need not draw it to start an image from it).
     bool isBlank() const { return blank_; }
-    // Whether the pixels are in memory (a file's are not until surface() is first asked).
+    // Whether the pixels are in memory (a file's or a later() one's are not until surface() is first asked).
     bool decoded() const { return surface_ != nullptr; }
     Color4B pixel(int x, int y) const;
 
@@ -79,6 +86,8 @@ private:
     mutable std::string pendingFile_;
     struct Decoding;
     mutable std::shared_ptr<Decoding> decoding_; // the job decodeElsewhere started
+    // Set while a later() picture waits to be drawn.
+    mutable std::function<std::shared_ptr<Texture>()> pendingDraw_;
     mutable SDL_Surface* surface_ = nullptr;
     SDL_Texture* sdl_ = nullptr;
     SDL_Renderer* owner_ = nullptr;

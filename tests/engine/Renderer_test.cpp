@@ -364,6 +364,44 @@ TEST_F(RenderTest, RenderTextureStartsTransparentAfterAnotherOfItsSize) {
     EXPECT_EQ(others, 0);
 }
 
+// A picture drawn later is drawn once, when its pixels are first asked for or before the next frame is drawn
+// (never in the middle of one), and not at all when it is dropped before that.
+TEST_F(RenderTest, RenderTextureDrawnLaterOnlyWhenItsPixelsAreNeeded) {
+    const Color4B red{255, 0, 0, 255};
+    auto full = Sprite::createWithTexture(enginetest::makeTexture(20, 20, [&](int, int) { return red; }));
+    full->setPosition(10, 10);
+    int draws = 0;
+    const auto paint = [&](RenderTexture& target) {
+        ++draws;
+        target.draw(*full);
+    };
+
+    auto asked = RenderTexture::drawLater(20, 20, paint);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->pixelWidth(), 20);
+    EXPECT_FALSE(asked->decoded());
+    EXPECT_EQ(draws, 0);
+    EXPECT_EQ(asked->pixel(3, 3), red);
+    EXPECT_EQ(asked->pixel(19, 19), red);
+    EXPECT_EQ(draws, 1);
+
+    auto shown = Sprite::createWithTexture(RenderTexture::drawLater(20, 20, paint));
+    shown->setPosition(100, 100);
+    scene->addChild(shown);
+    auto dropped = RenderTexture::drawLater(20, 20, paint);
+    dropped.reset();
+    EXPECT_EQ(draws, 1);
+    frames(1);
+    EXPECT_EQ(draws, 2);
+    EXPECT_TRUE(sameColour(pixelAt(100, 100), red));
+    Texture::drawPending();
+    EXPECT_EQ(draws, 2);
+
+    LogCapture capture;
+    EXPECT_EQ(RenderTexture::drawLater(0, 20, paint), nullptr);
+    EXPECT_TRUE(capture.contains("0x20 refused"));
+}
+
 // A scene touching most drawing paths: colour layers, tint, opacity, rotation, scale, flips, char map.
 void buildReferenceScene(Scene& scene) {
     auto gradient = enginetest::makeTexture(32, 32, [](int x, int y) {

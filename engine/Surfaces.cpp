@@ -9,17 +9,11 @@
 
 namespace engine {
 
-SDL_Surface* blankSurface(int w, int h) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (s)
-        SDL_FillRect(s, nullptr, 0);
-    return s;
-}
+namespace {
 
-SDL_Surface* unclearedSurface(int w, int h) {
-    if (w <= 0 || h <= 0 || w > INT_MAX / 4 / h)
-        return nullptr;
-    void* pixels = SDL_malloc(std::size_t(w) * std::size_t(h) * 4);
+// The surface owns pixels (SDL_FreeSurface frees them with SDL_free, as they were allocated); null if
+// SDL cannot make one (pixels are freed then).
+SDL_Surface* surfaceOwning(void* pixels, int w, int h) {
     if (!pixels)
         return nullptr;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
@@ -27,9 +21,27 @@ SDL_Surface* unclearedSurface(int w, int h) {
         SDL_free(pixels);
         return nullptr;
     }
-    // Without the flag SDL_FreeSurface frees the pixels too (with SDL_free, as they were allocated).
+    // Without the flag SDL_FreeSurface frees the pixels too.
     s->flags &= ~Uint32(SDL_PREALLOC);
     return s;
+}
+
+bool sizeFits(int w, int h) {
+    return w > 0 && h > 0 && w <= INT_MAX / 4 / h;
+}
+
+} // namespace
+
+SDL_Surface* blankSurface(int w, int h) {
+    if (!sizeFits(w, h))
+        return nullptr;
+    return surfaceOwning(SDL_calloc(std::size_t(w) * std::size_t(h), 4), w, h);
+}
+
+SDL_Surface* unclearedSurface(int w, int h) {
+    if (!sizeFits(w, h))
+        return nullptr;
+    return surfaceOwning(SDL_malloc(std::size_t(w) * std::size_t(h) * 4), w, h);
 }
 
 void flipRows(SDL_Surface* s) {

@@ -1,6 +1,7 @@
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/Surfaces.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -15,7 +16,8 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::create(int widthPx, int height
     std::unique_ptr<HeadlessBackend> b(new HeadlessBackend());
     b->width_ = widthPx;
     b->height_ = heightPx;
-    b->surface_ = SDL_CreateRGBSurfaceWithFormat(0, widthPx, heightPx, 32, SDL_PIXELFORMAT_RGBA32);
+    // Untouched until the first drawing: a run that draws nothing pays for no page of it.
+    b->surface_ = blankSurface(widthPx, heightPx);
     if (!b->surface_) {
         log("headless surface: %s", SDL_GetError());
         return nullptr;

@@ -6,6 +6,7 @@
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <optional>
 #include <utility>
 
 #include "Codec.h"
@@ -127,9 +128,81 @@ void VantorUserDefault_android::DocDeleter::operator()(_xmlDoc* doc) const {
     xmlFreeDoc(doc);
 }
 
+namespace {
+
+// Bytes the XML library writes into element text as they are (no escape, no character reference).
+bool plainText(const xmlChar* text) {
+    for (const xmlChar* p = text; *p != 0; ++p) {
+        if (*p < 0x20 || *p > 0x7e || *p == '<' || *p == '>' || *p == '&') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool plainName(const xmlChar* name) {
+    return name != nullptr && name[0] != 0 && plainText(name);
+}
+
+// The text xmlDocDumpMemory gives for the documents the store writes (a declaration of version 1.0
+// alone, one root without attributes, elements of plain text), written directly: the store hands the
+// document over on nearly every move. nullopt for any other document, which the library writes.
+std::optional<std::string> storeDocumentText(const xmlDoc* doc) {
+    const xmlNode* root = doc->children;
+    if (root == nullptr || root->next != nullptr || root != doc->last || root->type != XML_ELEMENT_NODE ||
+        doc->intSubset != nullptr || doc->extSubset != nullptr || doc->encoding != nullptr ||
+        doc->standalone == 0 || doc->standalone == 1 || doc->version == nullptr ||
+        xmlStrcmp(doc->version, xc("1.0")) != 0 || !plainName(root->name) || root->ns != nullptr ||
+        root->nsDef != nullptr || root->properties != nullptr) {
+        return std::nullopt;
+    }
+    std::string out = "<?xml version=\"1.0\"?>\n<";
+    const auto append = [&out](const xmlChar* text) { out += reinterpret_cast<const char*>(text); };
+    append(root->name);
+    if (root->children == nullptr) {
+        out += "/>\n";
+        return out;
+    }
+    out += '>';
+    for (const xmlNode* element = root->children; element != nullptr; element = element->next) {
+        if (element->type != XML_ELEMENT_NODE || !plainName(element->name) || element->ns != nullptr ||
+            element->nsDef != nullptr || element->properties != nullptr) {
+            return std::nullopt;
+        }
+        out += '<';
+        append(element->name);
+        if (element->children == nullptr) {
+            out += "/>";
+            continue;
+        }
+        out += '>';
+        for (const xmlNode* text = element->children; text != nullptr; text = text->next) {
+            if (text->type != XML_TEXT_NODE || !xmlStrEqual(text->name, xc("text")) ||
+                (text->content != nullptr && !plainText(text->content))) {
+                return std::nullopt;
+            }
+            if (text->content != nullptr) {
+                append(text->content);
+            }
+        }
+        out += "</";
+        append(element->name);
+        out += '>';
+    }
+    out += "</";
+    append(root->name);
+    out += ">\n";
+    return out;
+}
+
+} // namespace
+
 std::string cc_xml_to_string(const _xmlDoc* doc) {
     if (doc == nullptr) {
         return {};
+    }
+    if (auto text = storeDocumentText(doc)) {
+        return std::move(*text);
     }
     xmlChar* text = nullptr;
     int size = 0;
@@ -271,6 +344,14 @@ void VantorUserDefault_android::forEachSetting(
     xmlNode* root = doc_ ? xmlDocGetRootElement(doc_.get()) : nullptr;
     for (xmlNode* child = root ? root->children : nullptr; child != nullptr; child = child->next) {
         if (child->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        // An element of one text node (as the store writes them) or none is read in place.
+        const xmlNode* only = child->children;
+        if (only == nullptr || (only->next == nullptr && only->type == XML_TEXT_NODE)) {
+            const xmlChar* text = only != nullptr ? only->content : nullptr;
+            visit(reinterpret_cast<const char*>(child->name),
+                  text ? reinterpret_cast<const char*>(text) : "");
             continue;
         }
         xmlChar* content = xmlNodeGetContent(child);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,6 +13,9 @@
 #include "FakeHost.h"
 #include "LogCapture.h"
 #include "VantorUserDefault_android.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 using testsupport::FakeHost;
 using testsupport::LogCapture;
@@ -317,4 +321,57 @@ TEST(SettingsStore, EachSettingIsWhatTheDocumentTextReadsBackAs) {
 
     VantorUserDefault_android none(hostWith("not a document"));
     EXPECT_TRUE(pairs(none).empty());
+}
+
+// The store writes its own documents' text itself; whatever the document, the text is the XML library's.
+TEST(SettingsStore, DocumentTextIsTheXmlLibrarysWhateverTheDocument) {
+    using Doc = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+    const auto xc = [](const char* s) { return reinterpret_cast<const xmlChar*>(s); };
+    const auto library = [](xmlDoc* doc) {
+        xmlChar* text = nullptr;
+        int size = 0;
+        xmlDocDumpMemory(doc, &text, &size);
+        std::string out(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+        xmlFree(text);
+        return out;
+    };
+    // Built as the store builds them: text values as single text nodes (or none, or an empty one).
+    for (const std::vector<const char*>& values :
+         std::vector<std::vector<const char*>>{{},
+                                               {"710", "true", "1,2;3 x", "0.500000"},
+                                               {nullptr, "", "a  b", "\"'=/?!~"},
+                                               {"<&>"},
+                                               {"a\rb"},
+                                               {"tab\tand\nline"},
+                                               {"caf\xc3\xa9", "\xe4\xb8\xad"}}) {
+        Doc doc(xmlNewDoc(xc("1.0")), &xmlFreeDoc);
+        xmlNode* root = xmlNewDocNode(doc.get(), nullptr, xc("userDefaultRoot"), nullptr);
+        xmlDocSetRootElement(doc.get(), root);
+        int i = 0;
+        for (const char* value : values) {
+            const std::string key = "k" + std::to_string(i++);
+            xmlNode* node = xmlNewChild(root, nullptr, xc(key.c_str()), nullptr);
+            if (value != nullptr) {
+                xmlAddChild(node,
+                            xmlNewDocTextLen(doc.get(), xc(value), static_cast<int>(std::strlen(value))));
+            }
+        }
+        SCOPED_TRACE(library(doc.get()));
+        EXPECT_EQ(cc_xml_to_string(doc.get()), library(doc.get()));
+    }
+    // As read from stored text, which need not be the store's own.
+    for (const char* text :
+         {"<?xml version=\"1.0\"?>\n<r><a>1</a><b/></r>\n",
+          "<?xml version=\"1.0\"?>\n<r>\n  <a>1</a>\n</r>\n",
+          "<?xml version=\"1.0\" standalone=\"yes\"?><r><a>1</a></r>",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><a>1</a></r>",
+          "<?xml version=\"1.1\"?><r><a>1</a></r>", "<r><a>1</a></r>", "<r a=\"1\"><b>2</b></r>",
+          "<r><b c=\"1\">2</b></r>", "<r><b><c>1</c></b></r>", "<r xmlns=\"urn:x\"><b>2</b></r>",
+          "<r><b><![CDATA[x<y]]></b></r>", "<r><b>1<!-- c -->2</b></r>", "<!-- c --><r><b>1</b></r>", "<r/>",
+          "<r><b>a&#13;b&amp;c</b><e></e></r>"}) {
+        Doc doc(xmlReadMemory(text, static_cast<int>(std::strlen(text)), nullptr, nullptr, 0), &xmlFreeDoc);
+        ASSERT_NE(doc, nullptr) << text;
+        SCOPED_TRACE(text);
+        EXPECT_EQ(cc_xml_to_string(doc.get()), library(doc.get()));
+    }
 }

@@ -127,16 +127,20 @@ void Json::escape(std::string_view s, std::string& out) {
 }
 
 void Json::dumpTo(std::string& out) const {
-    if (isNull()) {
+    // By the alternative's index, in the order of v_'s types: one branch per value, not a test per type.
+    switch (v_.index()) {
+    case 0:
         out += "null";
-    } else if (isBool()) {
+        break;
+    case 1:
         out += std::get<bool>(v_) ? "true" : "false";
-    } else if (isNumber()) {
-        double d = std::get<double>(v_);
+        break;
+    case 2: {
+        const double d = std::get<double>(v_);
         char buf[32];
-        if (!std::isfinite(d))
+        if (!std::isfinite(d)) {
             out += "null";
-        else if (d == std::floor(d) && std::fabs(d) < 1e15) {
+        } else if (d == std::floor(d) && std::fabs(d) < 1e15) {
             // What "%.0f" prints, without printf's cost: most numbers here are whole.
             if (d == 0 && std::signbit(d)) {
                 out += "-0";
@@ -148,9 +152,12 @@ void Json::dumpTo(std::string& out) const {
             std::snprintf(buf, sizeof buf, "%.6g", d);
             out += buf;
         }
-    } else if (isString()) {
+        break;
+    }
+    case 3:
         escape(std::get<std::string>(v_), out);
-    } else if (isArray()) {
+        break;
+    case 4: {
         out += '[';
         bool first = true;
         for (const auto& v : std::get<Array>(v_)) {
@@ -160,7 +167,9 @@ void Json::dumpTo(std::string& out) const {
             v.dumpTo(out);
         }
         out += ']';
-    } else {
+        break;
+    }
+    default: {
         out += '{';
         bool first = true;
         for (const auto& [k, v] : std::get<Object>(v_)) {
@@ -173,10 +182,14 @@ void Json::dumpTo(std::string& out) const {
         }
         out += '}';
     }
+    }
 }
 
 std::string Json::dump() const {
     std::string out;
+    // A runner's state reply is about a kilobyte: grown from empty it would be copied some seven times.
+    if (isObject() || isArray())
+        out.reserve(1024);
     dumpTo(out);
     return out;
 }

@@ -79,6 +79,7 @@ public:
 
 private:
     explicit Json(Object o) : v_(std::move(o)) {}
+    // dumpTo() switches on the index: keep this order.
     std::variant<std::monostate, bool, double, std::string, Array, Object> v_;
 };
 

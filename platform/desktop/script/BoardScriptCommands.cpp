@@ -113,10 +113,11 @@ Json settingsObject() {
 }
 
 Json intArray(const std::vector<int>& values) {
-    Json array = Json::array();
+    Json::Array array;
+    array.reserve(values.size());
     for (int v : values)
-        array.push(v);
-    return array;
+        array.emplace_back(v);
+    return Json(std::move(array));
 }
 
 ScriptReply stateReply(ScriptContext& ctx, bool settleFirst = true) {

@@ -458,6 +458,7 @@ void Director::reset() {
     notifications_ = NotificationCenter();
     hooks_.clear();
     textures_.clear();
+    particleConfigs_.clear();
     fonts_.clear();
     audio_ = std::make_unique<RecordingAudio>();
     paused_ = false;

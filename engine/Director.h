@@ -9,6 +9,7 @@
 #include "engine/KeypadDispatcher.h"
 #include "engine/Layer.h"
 #include "engine/Notifications.h"
+#include "engine/Particles.h"
 #include "engine/Scheduler.h"
 #include "engine/ScriptHooks.h"
 #include "engine/TextureCache.h"
@@ -38,6 +39,7 @@ public:
     TextureCache& textureCache() { return textures_; }
     Files& files() { return files_; }
     NotificationCenter& notifications() { return notifications_; }
+    ParticleConfigCache& particleConfigs() { return particleConfigs_; }
     FontCache& fonts() { return fonts_; }
     ScriptHooks& scriptHooks() { return hooks_; }
     // Never null: a recording backend until a real one is installed.
@@ -146,6 +148,7 @@ private:
     TouchDispatcher touches_;
     KeypadDispatcher keypad_;
     TextureCache textures_{files_};
+    ParticleConfigCache particleConfigs_;
     NotificationCenter notifications_;
     FontCache fonts_;
     ScriptHooks hooks_;

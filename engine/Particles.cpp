@@ -144,13 +144,22 @@ std::optional<ParticleConfig> ParticleConfig::parse(const std::string& xml) {
     return c;
 }
 
+std::optional<ParticleConfig> ParticleConfigCache::parse(const std::string& xml) {
+    if (auto it = parsed_.find(xml); it != parsed_.end())
+        return it->second;
+    auto config = ParticleConfig::parse(xml);
+    if (config)
+        parsed_.emplace(xml, *config);
+    return config;
+}
+
 ParticleSystem::Ptr ParticleSystem::create(const std::string& plistFile) {
     auto text = Director::instance().files().readResource(plistFile);
     if (!text) {
         log("particle description not found: %s", plistFile.c_str());
         return nullptr;
     }
-    auto config = ParticleConfig::parse(*text);
+    auto config = Director::instance().particleConfigs().parse(*text);
     if (!config) {
         log("particle description unreadable: %s", plistFile.c_str());
         return nullptr;

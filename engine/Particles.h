@@ -7,6 +7,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -38,6 +39,18 @@ struct ParticleConfig {
 
     // Parses the XML text; nullopt (with a log line) when it is not an <emitter> document.
     static std::optional<ParticleConfig> parse(const std::string& xml);
+};
+
+// Descriptions parsed once per distinct text: a board makes the same few effects again and again.
+class ParticleConfigCache {
+public:
+    // What ParticleConfig::parse gives for the text; a text that does not parse is tried (and logged)
+    // every time.
+    std::optional<ParticleConfig> parse(const std::string& xml);
+    void clear() { parsed_.clear(); }
+
+private:
+    std::unordered_map<std::string, ParticleConfig> parsed_;
 };
 
 class ParticleSystem : public Node {

@@ -392,7 +392,11 @@ void BoardView::showHint(rules::Alert kind) {
 }
 
 void BoardView::log(std::string_view line) {
-    engine::log("%.*s", static_cast<int>(line.size()), line.data());
+    // What engine::log("%.*s") writes, without formatting the line a second time.
+    line = line.substr(0, line.find('\0'));
+    while (!line.empty() && line.back() == '\n')
+        line.remove_suffix(1);
+    engine::Log::write(line);
 }
 
 void BoardView::openCollectionDetail(int entry, float delay) {

@@ -40,19 +40,22 @@ void log(const char* format, ...) {
     va_copy(copy, args);
     int n = std::vsnprintf(stackBuf, sizeof stackBuf, format, args);
     va_end(args);
-    std::string line;
+    std::string longLine;
+    std::string_view line;
     if (n < 0) {
         line = format;
     } else if (std::size_t(n) < sizeof stackBuf) {
-        line.assign(stackBuf, std::size_t(n));
+        // Most lines fit: written from the buffer, no copy.
+        line = std::string_view(stackBuf, std::size_t(n));
     } else {
-        line.resize(std::size_t(n) + 1);
-        std::vsnprintf(line.data(), line.size(), format, copy);
-        line.resize(std::size_t(n));
+        longLine.resize(std::size_t(n) + 1);
+        std::vsnprintf(longLine.data(), longLine.size(), format, copy);
+        longLine.resize(std::size_t(n));
+        line = longLine;
     }
     va_end(copy);
     while (!line.empty() && line.back() == '\n')
-        line.pop_back();
+        line.remove_suffix(1);
     Log::write(line);
 }
 

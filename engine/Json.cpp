@@ -30,7 +30,16 @@ const Json::Object& Json::asObject() const {
 }
 
 Json& Json::set(const std::string& key, Json value) {
-    (*this)[key] = std::move(value);
+    if (!isObject())
+        v_ = Object{};
+    auto& obj = std::get<Object>(v_);
+    for (auto& [k, v] : obj)
+        if (k == key) {
+            v = std::move(value);
+            return *this;
+        }
+    // A new key (the usual case): the value goes in directly, not as a null replaced afterwards.
+    obj.emplace_back(key, std::move(value));
     return *this;
 }
 

@@ -57,4 +57,18 @@ TEST(JsonDump, StringsEscapeQuotesBackslashesAndControlCharactersOnly) {
     EXPECT_EQ(object.dump(), R"({"k\"ey":[3,"v"]})");
 }
 
+// Objects keep their keys in the order first set; setting a key again replaces its value in place, and
+// setting on anything else starts an empty object.
+TEST(JsonObject, SetAppendsNewKeysAndReplacesOldOnesInPlace) {
+    Json object = Json::object();
+    object.set("a", 1).set("b", "two").set("c", Json::array());
+    object.set("a", true);
+    object.set("b", object);
+    EXPECT_EQ(object.dump(), R"({"a":true,"b":{"a":true,"b":"two","c":[]},"c":[]})");
+    EXPECT_EQ(object.size(), 3u);
+    Json number(5);
+    number.set("k", nullptr);
+    EXPECT_EQ(number.dump(), R"({"k":null})");
+}
+
 } // namespace

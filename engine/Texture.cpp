@@ -5,9 +5,12 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -39,12 +42,23 @@ SDL_Surface* toRgba(SDL_Surface* surface) {
 
 // A PNG's width and height from its signature and IHDR chunk, the first 24 bytes of the file.
 bool pngSize(const std::string& path, int& width, int& height) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    // Plain reads: stdio's buffer (and the stat it takes to size it) is wasted on 24 bytes, for each of
+    // the some 160 images a game loads.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
     std::array<unsigned char, 24> head{};
-    const bool read = std::fread(head.data(), 1, head.size(), f) == head.size();
-    std::fclose(f);
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    const bool read = got == head.size();
     static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (!read || !std::equal(std::begin(kSignature), std::end(kSignature), head.begin()) ||
         !std::equal(head.begin() + 12, head.begin() + 16, "IHDR"))

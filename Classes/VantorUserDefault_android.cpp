@@ -411,6 +411,16 @@ void VantorUserDefault_android::writeText(const std::string& key, const std::str
     }
     // A text node, not xmlNodeSetContent: that one would read '&' in the value as an entity reference.
     xmlNode* node = findElement(key);
+    if (xmlNode* only = node != nullptr ? node->children : nullptr;
+        only != nullptr && only->next == nullptr && only->type == XML_TEXT_NODE &&
+        xmlStrEqual(only->name, xc("text"))) {
+        // The usual case, a value set before: its one text node takes the new text (a text node's content
+        // is taken as it is), or keeps it when it is the same, as most of a save's values are.
+        if (only->content == nullptr || xmlStrcmp(only->content, xc(text.c_str())) != 0) {
+            xmlNodeSetContentLen(only, xc(text.c_str()), static_cast<int>(text.size()));
+        }
+        return;
+    }
     if (node != nullptr) {
         xmlNodeSetContent(node, nullptr);
     } else {

@@ -375,3 +375,23 @@ TEST(SettingsStore, DocumentTextIsTheXmlLibrarysWhateverTheDocument) {
         EXPECT_EQ(cc_xml_to_string(doc.get()), library(doc.get()));
     }
 }
+
+// A value written again replaces the text as it is (no entity reading), whether the element came from
+// this store, from stored text, or is empty there.
+TEST(SettingsStore, ValuesWrittenAgainReplaceTheTextAsItIs) {
+    auto host = hostWith("<?xml version=\"1.0\"?>\n<userDefaultRoot><read>x&amp;y</read><e/><s>same</s>"
+                         "</userDefaultRoot>\n");
+    VantorUserDefault_android store(host);
+    store.setStringForKey("mine", "1");
+    store.setStringForKey("mine", "a &amp; <b>");
+    store.setStringForKey("read", "&lt;");
+    store.setStringForKey("e", "now");
+    store.setStringForKey("s", "same");
+    EXPECT_EQ(store.documentText(),
+              "<?xml version=\"1.0\"?>\n<userDefaultRoot><read>&amp;lt;</read><e>now</e><s>same</s>"
+              "<mine>a &amp;amp; &lt;b&gt;</mine></userDefaultRoot>\n");
+    EXPECT_EQ(store.getStringForKey("mine", ""), "a &amp; <b>");
+    EXPECT_EQ(store.getStringForKey("read", ""), "&lt;");
+    store.flush();
+    EXPECT_EQ(VantorUserDefault_android(host).documentText(), store.documentText());
+}

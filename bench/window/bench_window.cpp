@@ -2,8 +2,9 @@
 // per run, from its spawn to the return of its first present (reported by the preloaded present_count
 // library). Once with the machine's own audio set-up, once with SDL's dummy audio driver: the device's
 // detection must not delay the first frame, so the two agree. Goal: median <= 120 ms. A start on a display
-// the game has not met before also asks the GL driver whether it is a software rasteriser (the answer is
-// kept in the data directory for the next start): that first start is measured on its own, beside them.
+// the game has not met before draws with SDL's software renderer at once and asks the GL driver aside, in
+// a child process, whether it is a software rasteriser (the answer is kept in the data directory for the
+// next start): that first start is measured on its own, beside them, to the same goal.
 // Each start waits for the X server to be at rest, as a player's display is when the game starts.
 //
 // Also the large window: the animated title in a 1280 x 2272 window (its own Xvfb of 1400 x 2400), frames

@@ -29,13 +29,6 @@ std::string glRendererName() {
     return name ? reinterpret_cast<const char*>(name) : "";
 }
 
-bool isSoftwareRasteriser(const std::string& glName) {
-    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-        if (glName.find(soft) != std::string::npos)
-            return true;
-    return false;
-}
-
 int glDriverIndex() {
     for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
         SDL_RendererInfo info;
@@ -61,7 +54,7 @@ SDL_Renderer* createRenderer(SDL_Window* window, WindowBackend::RendererChoice c
                                          SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (r && choice == Choice::Automatic && isGl(r)) {
         const std::string gl = glRendererName();
-        if (isSoftwareRasteriser(gl)) {
+        if (WindowBackend::isSoftwareRasteriser(gl)) {
             log("desktop: GL on %s is a software rasteriser: SDL's software renderer instead", gl.c_str());
             softwareGl = gl;
             SDL_DestroyRenderer(r);
@@ -72,6 +65,29 @@ SDL_Renderer* createRenderer(SDL_Window* window, WindowBackend::RendererChoice c
 }
 
 } // namespace
+
+bool WindowBackend::isSoftwareRasteriser(const std::string& glName) {
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (glName.find(soft) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::optional<std::string> WindowBackend::askAcceleratedRenderer() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return std::nullopt;
+    std::optional<std::string> name;
+    if (SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN)) {
+        if (SDL_Renderer* r =
+                SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)) {
+            name = isGl(r) ? glRendererName() : std::string();
+            SDL_DestroyRenderer(r);
+        }
+        SDL_DestroyWindow(window);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return name;
+}
 
 std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, int widthPx, int heightPx,
                                                      const AudioWrapper& wrapAudio, RendererChoice choice) {

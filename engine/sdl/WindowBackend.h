@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct SDL_Window;
@@ -50,6 +51,12 @@ public:
     static std::unique_ptr<WindowBackend> create(const std::string& title, int widthPx, int heightPx,
                                                  const AudioWrapper& wrapAudio = {},
                                                  RendererChoice choice = RendererChoice::Automatic);
+    // What Automatic would find, asked on a hidden window of this process: the accelerated renderer's GL
+    // driver name, empty when that renderer is not GL; nullopt when no accelerated renderer can be made.
+    // Loading a GL driver takes longer than the rest of a start, so a host asks this off its start.
+    static std::optional<std::string> askAcceleratedRenderer();
+    // Whether a GL driver of this name draws on the CPU (where SDL's software renderer costs less).
+    static bool isSoftwareRasteriser(const std::string& glName);
     ~WindowBackend();
     WindowBackend(const WindowBackend&) = delete;
     WindowBackend& operator=(const WindowBackend&) = delete;

@@ -50,6 +50,8 @@ std::optional<DesktopOptions> parseOptions(const std::vector<std::string>& args,
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--ask-gl-driver") {
+            o.askGlDriver = true;
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a == "--data-dir") {
@@ -138,7 +140,11 @@ std::string optionsHelp() {
            "                     (zh-hk and zh-tw are Chinese too; anything else is English)\n"
            "  --demo             the engine's demo scene instead of the game (sparks where you tap; checks\n"
            "                     the window, drawing and sound without the game)\n"
-           "  --renderer R       software or gl (default: gl unless its driver is a software rasteriser)\n"
+           "  --renderer R       software or gl (default: gl unless its driver is a software rasteriser; on "
+           "a\n"
+           "                     display set-up not met before, software while the driver is asked aside)\n"
+           "  --ask-gl-driver    print the accelerated renderer's GL driver name (an empty line when it is\n"
+           "                     not GL) and end: what the window asks aside\n"
            "\n"
            "Script commands (headless), one a line; '#' starts a comment. Each prints one JSON line on\n"
            "standard output; the run ends with status 1 when any answered an error. Points: window points,\n"

@@ -19,7 +19,8 @@ struct DesktopOptions {
     bool record = false; // a headless script's touches, keys and frames recorded as a window session's
     std::string resources;
     std::string language;
-    std::string renderer; // "software", "gl" or empty (chosen by the driver)
+    std::string renderer;     // "software", "gl" or empty (chosen by the driver)
+    bool askGlDriver = false; // print the accelerated renderer's GL driver name and end
 };
 
 // Parses argv (without argv[0]). On a bad option returns nullopt and sets error.

@@ -10,6 +10,8 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <signal.h>
+#include <sys/prctl.h>
 
 #include "AppDelegate.h"
 #include "BoardScriptCommands.h"
@@ -24,6 +26,7 @@
 #include "WindowState.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -247,6 +250,15 @@ int main(int argc, char** argv) {
         std::cout << optionsHelp();
         return 0;
     }
+    if (opts->askGlDriver) {
+        // Asked by a game that may be stopped before the answer: this ends with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const std::optional<std::string> name = engine::WindowBackend::askAcceleratedRenderer();
+        if (name)
+            std::cout << *name << "\n" << std::flush;
+        // Without exit handlers: a GL driver's own teardown adds nothing to the answer.
+        std::_Exit(name ? 0 : 1);
+    }
     // A replay runs on a scratch data directory holding the settings it started from, with the session's
     // language, seed and window size; the player's own directory is never touched.
     std::optional<replay::ReplayPlayer> player;
@@ -364,17 +376,28 @@ int main(int argc, char** argv) {
                         : opts->renderer == "gl"     ? Choice::Gl
                                                      : Choice::Automatic;
         const desktop::RendererMemo memo(dataDirOf(*opts));
-        const std::optional<std::string> knownSoftwareGl =
-            choice == Choice::Automatic && !opts->demo ? memo.softwareRasteriser() : std::nullopt;
-        if (knownSoftwareGl) {
+        const bool chosen = choice == Choice::Automatic && !opts->demo;
+        const std::optional<std::string> known = chosen ? memo.found() : std::nullopt;
+        // A display set-up not met before starts on SDL's software renderer at once; its GL driver is
+        // asked aside, for the next start.
+        const bool ask = chosen && !known;
+        if (ask) {
+            engine::log("desktop: the GL driver of this display is not known yet: SDL's software renderer "
+                        "this time, the driver asked aside");
+            choice = Choice::Software;
+        } else if (known && !known->empty()) {
             engine::log("desktop: GL on %s is a software rasteriser (found before on this display): SDL's "
                         "software renderer instead",
-                        knownSoftwareGl->c_str());
+                        known->c_str());
             choice = Choice::Software;
         }
         auto backend = engine::WindowBackend::create("Slidemerge", w, h, wrapAudio, choice);
-        if (backend && choice == Choice::Automatic && !opts->demo)
+        if (backend && chosen && choice == Choice::Automatic && known != backend->softwareRasteriser())
             memo.store(backend->softwareRasteriser());
+        // Once the window is up: the child's driver start does not compete with opening it.
+        std::optional<desktop::RendererQuestion> asked;
+        if (backend && ask)
+            asked.emplace(memo, desktop::RendererQuestion::ownCommand());
         if (!backend) {
             code = 1;
         } else {

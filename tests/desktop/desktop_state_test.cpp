@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdlib.h>
 #include <unistd.h>
@@ -101,35 +102,71 @@ TEST_F(WindowStateFile, RemembersTheLastSizeAndIgnoresAGarbledFile) {
 
 using RendererMemoFile = ScratchDir;
 
-// A software rasteriser found once is known on the same display set-up only: another display, or a variable
-// that steers the GL driver, asks the driver again; a choice that kept GL forgets it.
+// What the choice found is known on the same display set-up only: another display, or a variable that
+// steers the GL driver, asks the driver again.
 TEST_F(RendererMemoFile, KnownOnlyForTheDisplaySetUpItWasFoundOn) {
     const char* display = std::getenv("DISPLAY");
     const std::string saved = display ? display : "";
     ::setenv("DISPLAY", ":41", 1);
     ::unsetenv("LIBGL_ALWAYS_SOFTWARE");
     desktop::RendererMemo memo(dir);
-    EXPECT_FALSE(memo.softwareRasteriser());
+    EXPECT_FALSE(memo.found());
     memo.store("llvmpipe (LLVM 15.0.6, 256 bits)");
-    EXPECT_EQ(memo.softwareRasteriser(), "llvmpipe (LLVM 15.0.6, 256 bits)");
-    EXPECT_EQ(desktop::RendererMemo(dir).softwareRasteriser(), "llvmpipe (LLVM 15.0.6, 256 bits)");
+    EXPECT_EQ(memo.found(), "llvmpipe (LLVM 15.0.6, 256 bits)");
+    EXPECT_EQ(desktop::RendererMemo(dir).found(), "llvmpipe (LLVM 15.0.6, 256 bits)");
 
     ::setenv("DISPLAY", ":42", 1);
-    EXPECT_FALSE(memo.softwareRasteriser());
+    EXPECT_FALSE(memo.found());
     ::setenv("DISPLAY", ":41", 1);
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    EXPECT_FALSE(memo.softwareRasteriser());
+    EXPECT_FALSE(memo.found());
     ::unsetenv("LIBGL_ALWAYS_SOFTWARE");
-    EXPECT_TRUE(memo.softwareRasteriser());
+    EXPECT_TRUE(memo.found());
 
     memo.store("");
-    EXPECT_FALSE(memo.softwareRasteriser());
+    EXPECT_EQ(memo.found(), "") << "the accelerated renderer kept is known too";
+    ::setenv("DISPLAY", ":42", 1);
+    EXPECT_FALSE(memo.found());
+    ::setenv("DISPLAY", ":41", 1);
     write("renderer.txt", desktop::RendererMemo::displaySetup() + "\n");
-    EXPECT_FALSE(memo.softwareRasteriser()) << "a set-up with no name is nothing known";
+    EXPECT_FALSE(memo.found()) << "a set-up with no answer is nothing known";
     if (display)
         ::setenv("DISPLAY", saved.c_str(), 1);
     else
         ::unsetenv("DISPLAY");
+}
+
+// The question asked aside stores what its child answered, and only a whole answer of a child that ended
+// well: anything else leaves the set-up unknown, to be asked again at the next start.
+TEST_F(RendererMemoFile, TheQuestionAskedAsideStoresOnlyAWholeAnswer) {
+    struct Case {
+        const char* child; // a shell command in the child's place
+        std::optional<std::string> found;
+    };
+    const Case cases[] = {
+        {"echo 'llvmpipe (LLVM 15.0.6, 256 bits)'", "llvmpipe (LLVM 15.0.6, 256 bits)"},
+        {"echo 'Mesa Intel(R) UHD Graphics 620'", ""},
+        {"echo", ""}, // the accelerated renderer is not GL
+        {"exit 1", std::nullopt},
+        {"printf llvmpipe", std::nullopt},
+        {"echo llvmpipe; exit 3", std::nullopt},
+        {"kill -9 $$", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.child);
+        fs::remove(dir / "renderer.txt");
+        desktop::RendererMemo memo(dir);
+        desktop::RendererQuestion question(memo, {"/bin/sh", "-c", c.child});
+        question.wait();
+        EXPECT_EQ(memo.found(), c.found);
+    }
+    fs::remove(dir / "renderer.txt");
+    desktop::RendererMemo memo(dir);
+    { desktop::RendererQuestion missing(memo, {"/nonexistent/slidemerge", "--ask-gl-driver"}); }
+    EXPECT_FALSE(memo.found());
+    // A game that ends before the answer stops its child (a ctest timeout, not a hang, if it did not).
+    { desktop::RendererQuestion late(memo, {"/bin/sh", "-c", "sleep 0.2; echo llvmpipe; exec sleep 600"}); }
+    EXPECT_FALSE(memo.found());
 }
 
 using RedeemCodesFile = ScratchDir;

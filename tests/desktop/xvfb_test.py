@@ -247,6 +247,14 @@ def main():
         for line in ("c2d_exit_game", "desktop: settings flushed"):
             if line not in text:
                 failures.append("the log lacks %r" % line)
+        # A display not met before was drawn on at once by the software renderer while the GL driver was
+        # asked aside; the answer is kept for the next start.
+        if "the driver asked aside" not in text:
+            failures.append("the first start did not ask the GL driver aside")
+        memo = os.path.join(data, "renderer.txt")
+        answer = open(memo).read().split("\n") if os.path.exists(memo) else []
+        if len(answer) < 2 or not answer[1]:
+            failures.append("the GL driver's answer was not kept: %r" % answer)
         stored = open(os.path.join(data, "window.txt")).read() if os.path.exists(os.path.join(data, "window.txt")) else ""
         if stored.split() != ["900", "960"]:
             failures.append("the window size was not stored: %r" % stored)
@@ -263,6 +271,9 @@ def main():
         finally:
             again.kill()
             again.wait()
+        later = open(log, errors="replace").read()[len(text):]
+        if "found before on this display" not in later and "renderer opengl" not in later:
+            failures.append("the next start did not go by the kept answer: %s" % later[:1500])
         return 1 if failures else 0
     finally:
         if game and game.poll() is None:

@@ -68,14 +68,24 @@ private:
     std::uint64_t stored_ = 0;
 };
 
-TEST(SavedFirstOutput, EachReplyWaitsForItsOwnSaveInOrderWhileTheScriptGoesOn) {
+// Standard output, the saves, and the count of saves the game has handed over.
+class SavedFirstOutput : public ::testing::Test {
+protected:
+    // A flush's ticket: one more save each flush (each reply follows a save), or the saves handed so far.
+    desktop::SaveTickets tickets(bool eachReplySaves) {
+        return {[this, eachReplySaves] { return eachReplySaves ? ++handed : handed; },
+                [this](std::uint64_t t) { saves.await(t); }};
+    }
+
     Sink sink;
-    std::ostream stdoutStream(&sink);
+    std::ostream stdoutStream{&sink};
     Saves saves;
-    std::uint64_t handed = 0; // each reply follows one more save
+    std::uint64_t handed = 0;
+};
+
+TEST_F(SavedFirstOutput, EachReplyWaitsForItsOwnSaveInOrderWhileTheScriptGoesOn) {
     {
-        desktop::SavedFirstOutput out(stdoutStream,
-                                      {[&] { return ++handed; }, [&](std::uint64_t t) { saves.await(t); }});
+        desktop::SavedFirstOutput out(stdoutStream, tickets(true));
         // Three replies flushed with none of their saves stored: the flushes return at once.
         out << "one\n" << std::flush;
         out << "two\n";
@@ -98,13 +108,8 @@ TEST(SavedFirstOutput, EachReplyWaitsForItsOwnSaveInOrderWhileTheScriptGoesOn) {
 
 // Once the most replies wait for their saves, the script waits for room: it never runs further ahead of
 // what it has printed, and a slow disk piles up no replies.
-TEST(SavedFirstOutput, TheScriptWaitsWhileTheMostRepliesWait) {
-    Sink sink;
-    std::ostream stdoutStream(&sink);
-    Saves saves;
-    std::uint64_t handed = 0;
-    desktop::SavedFirstOutput out(stdoutStream,
-                                  {[&] { return ++handed; }, [&](std::uint64_t t) { saves.await(t); }});
+TEST_F(SavedFirstOutput, TheScriptWaitsWhileTheMostRepliesWait) {
+    desktop::SavedFirstOutput out(stdoutStream, tickets(true));
     constexpr std::size_t kMost = desktop::SavedFirstBuffer::kMaxWaiting;
     for (std::size_t i = 0; i < kMost; ++i)
         out << "reply " << i << '\n' << std::flush;
@@ -128,13 +133,8 @@ TEST(SavedFirstOutput, TheScriptWaitsWhileTheMostRepliesWait) {
 
 // The tickets are taken at the flush, on the script's thread: a reply made before a save does not wait for
 // it.
-TEST(SavedFirstOutput, AReplyDoesNotWaitForSavesMadeAfterIt) {
-    Sink sink;
-    std::ostream stdoutStream(&sink);
-    Saves saves;
-    std::uint64_t handed = 0;
-    desktop::SavedFirstOutput out(stdoutStream,
-                                  {[&] { return handed; }, [&](std::uint64_t t) { saves.await(t); }});
+TEST_F(SavedFirstOutput, AReplyDoesNotWaitForSavesMadeAfterIt) {
+    desktop::SavedFirstOutput out(stdoutStream, tickets(false));
     handed = 1;
     out << "after the first save\n" << std::flush;
     handed = 5; // the game saves on

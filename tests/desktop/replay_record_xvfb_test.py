@@ -101,6 +101,11 @@ class Window:
             time.sleep(0.05)
         return False
 
+    def why_not_shown(self):
+        ended = self.game.poll()
+        log = open(self.log, errors="replace").read()[-2000:] if os.path.exists(self.log) else "(no log)"
+        return "%s; log: %s" % ("ended with %d" % ended if ended is not None else "still running", log)
+
     def find(self):
         if not self.log_has("desktop: drawing frames in the window"):
             return False
@@ -257,7 +262,7 @@ def killed_session(binary, tool, work, display, places):
     win = Window(binary, data, display, work)
     try:
         if not win.find():
-            failures.append("the window to be killed did not show")
+            failures.append("the window to be killed did not show: " + win.why_not_shown())
             return
         win.click(*places[0])
         if not win.log_has("load profile g1_", 10):
@@ -304,7 +309,7 @@ def redeem_session(binary, tool, work, display):
     win = Window(binary, data, display, work)
     try:
         if not win.find():
-            failures.append("the redeem session's window did not show")
+            failures.append("the redeem session's window did not show: " + win.why_not_shown())
             return
         win.click(*SETTINGS)
         time.sleep(1.0)

@@ -14,7 +14,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_test import start_xvfb as shared_start_xvfb  # noqa: E402
+from xvfb_test import start_xvfb as shared_start_xvfb, xdo  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Lines the game logs that must never reach the terminal of a window run.
@@ -88,7 +88,7 @@ class Session:
         return err
 
     def xdo(self, *args):
-        return subprocess.run(["xdotool"] + list(args), env=self.env, capture_output=True, text=True, timeout=30)
+        return xdo(None, *args, env=self.env)
 
     def key(self, name):
         self.xdo("key", "--window", self.window, name)

@@ -63,9 +63,16 @@ def headless_positions(binary, data, size):
     return {"play": title[1], "give up": menu[3], "give up ok": ok(16), "quit ok": ok(20)}
 
 
-def xdo(display, *args):
-    return subprocess.run(["xdotool"] + list(args), env=dict(os.environ, DISPLAY=display), capture_output=True,
-                          text=True, timeout=30)
+def xdo(display, *args, env=None):
+    env = env or dict(os.environ, DISPLAY=display)
+    for _ in range(10):
+        done = subprocess.run(["xdotool"] + list(args), env=env, capture_output=True, text=True, timeout=30)
+        # A search walks every window: one that goes away meanwhile (the game's GL question makes a short-lived
+        # hidden one) ends it with BadWindow. Search again.
+        if not (args and args[0] == "search" and done.returncode != 0 and "BadWindow" in done.stderr):
+            return done
+        time.sleep(0.05)
+    return done
 
 
 def shoot(display, window, path):

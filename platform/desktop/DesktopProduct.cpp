@@ -99,9 +99,14 @@ std::optional<std::string> RendererMemo::found() const {
 }
 
 void RendererMemo::store(const std::string& softwareGl, std::string* error) const {
+    storeFor(displaySetup(), softwareGl, error);
+}
+
+void RendererMemo::storeFor(const std::string& setup, const std::string& softwareGl,
+                            std::string* error) const {
     std::string why;
     const std::string found = softwareGl.empty() ? kAcceleratedKept : softwareGl;
-    if (writeFileAtomically(file_, displaySetup() + "\n" + found + "\n", &why))
+    if (writeFileAtomically(file_, setup + "\n" + found + "\n", &why))
         return;
     if (error)
         *error = why;
@@ -110,7 +115,7 @@ void RendererMemo::store(const std::string& softwareGl, std::string* error) cons
 }
 
 RendererQuestion::RendererQuestion(RendererMemo memo, std::vector<std::string> command)
-    : memo_(std::move(memo)) {
+    : memo_(std::move(memo)), setup_(RendererMemo::displaySetup()) {
     int fds[2];
     if (command.empty() || ::pipe2(fds, O_CLOEXEC) != 0) {
         engine::log("desktop: the GL driver cannot be asked aside: %s",
@@ -190,7 +195,8 @@ void RendererQuestion::listen(int out) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || lineEnd == std::string::npos)
         return;
     const std::string name = text.substr(0, lineEnd);
-    memo_.store(engine::WindowBackend::isSoftwareRasteriser(name) ? name : std::string(), &failure_);
+    memo_.storeFor(setup_, engine::WindowBackend::isSoftwareRasteriser(name) ? name : std::string(),
+                   &failure_);
 }
 
 DesktopProduct::DesktopProduct(std::shared_ptr<DesktopHost> host)

@@ -35,6 +35,8 @@ public:
     // What the choice found now: a software rasteriser's name, or empty when the accelerated one was kept.
     // A failure is logged, or, when error is given, said there instead (for a caller off the game thread).
     void store(const std::string& softwareGl, std::string* error = nullptr) const;
+    // The same for a set-up read before (displaySetup() asks SDL, which belongs to the game thread).
+    void storeFor(const std::string& setup, const std::string& softwareGl, std::string* error) const;
     // What the answer holds for: SDL's version and video driver, the display, the GPU device nodes and the
     // variables that steer the GL driver's choice.
     static std::string displaySetup();
@@ -62,6 +64,7 @@ private:
     void listen(int out);
 
     RendererMemo memo_;
+    std::string setup_; // the display set-up the answer holds for, read when asked
     std::mutex mutex_;
     int child_ = -1;      // its process id, until reaped
     bool ended_ = false;  // reaped (the id may be another process's now)

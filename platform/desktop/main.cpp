@@ -20,6 +20,7 @@
 #include "DesktopProduct.h"
 #include "LogFile.h"
 #include "LogicalWindow.h"
+#include "RendererChoice.h"
 #include "ReplayPlayer.h"
 #include "ReplayRecorder.h"
 #include "SavedFirstOutput.h"

@@ -1,6 +1,7 @@
-// The remembered window size and the redeem screen's gift codes, on a scratch data directory.
-#include "DesktopProduct.h"
+// The remembered window size, the renderer's choice and the redeem screen's gift codes, on a scratch data
+// directory.
 #include "LogFile.h"
+#include "RendererChoice.h"
 #include "WindowState.h"
 #include "dialogs/RedeemCodes.h"
 

@@ -392,11 +392,7 @@ void BoardView::showHint(rules::Alert kind) {
 }
 
 void BoardView::log(std::string_view line) {
-    // What engine::log("%.*s") writes, without formatting the line a second time.
-    line = line.substr(0, line.find('\0'));
-    while (!line.empty() && line.back() == '\n')
-        line.remove_suffix(1);
-    engine::Log::write(line);
+    engine::logText(line); // formatted already
 }
 
 void BoardView::openCollectionDetail(int entry, float delay) {

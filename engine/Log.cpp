@@ -30,6 +30,12 @@ void writeStderr(std::string_view line) {
     std::fputc('\n', stderr);
 }
 
+void writeWithoutNewlines(std::string_view line) {
+    while (!line.empty() && line.back() == '\n')
+        line.remove_suffix(1);
+    Log::write(line);
+}
+
 } // namespace
 
 void log(const char* format, ...) {
@@ -54,9 +60,11 @@ void log(const char* format, ...) {
         line = longLine;
     }
     va_end(copy);
-    while (!line.empty() && line.back() == '\n')
-        line.remove_suffix(1);
-    Log::write(line);
+    writeWithoutNewlines(line);
+}
+
+void logText(std::string_view text) {
+    writeWithoutNewlines(text.substr(0, text.find('\0')));
 }
 
 void Log::write(std::string_view line) {

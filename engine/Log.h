@@ -11,6 +11,9 @@ namespace engine {
 
 // printf-style; a trailing newline is added when the format lacks one.
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A line already made, written as log("%.*s") would write it (up to a NUL, without trailing newlines)
+// but not formatted again.
+void logText(std::string_view text);
 
 class Log {
 public:

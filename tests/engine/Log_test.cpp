@@ -1,4 +1,5 @@
-// The log file: when its lines reach the file, and that a held line is not lost on an uncaught exception.
+// The log file: when its lines reach the file, and that a held line is not lost on an uncaught exception;
+// a line made elsewhere is written as the formatted one would be.
 #include "engine/Log.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -66,6 +69,20 @@ TEST_F(LogFileTest, AnUncaughtExceptionStillWritesTheHeldLines) {
         },
         "");
     EXPECT_EQ(readAll(path), "the last words\n");
+}
+
+// A made line (the board's rules log) is written as log("%.*s") would have written it.
+TEST(LogText, AMadeLineIsWrittenAsFormattingItWouldWriteIt) {
+    using namespace std::string_view_literals;
+    for (const std::string_view text : {"plain"sv, "ends\n\n"sv, "stops\0at the nul\n"sv, ""sv, "\n"sv}) {
+        SCOPED_TRACE(std::string(text));
+        engine::LogCapture formatted;
+        engine::log("%.*s", static_cast<int>(text.size()), text.data());
+        const std::vector<std::string> expected = formatted.lines();
+        formatted.clear();
+        engine::logText(text);
+        EXPECT_EQ(formatted.lines(), expected);
+    }
 }
 
 } // namespace

@@ -16,12 +16,12 @@ class RenderTexture : public Node {
 public:
     using Ptr = std::shared_ptr<RenderTexture>;
     // Size in points (truncated to whole pixels); starts fully transparent. Null when the size is not
-    // positive or no renderer exists.
+    // positive; without a renderer nothing is drawn into it and it stays transparent.
     static Ptr create(int width, int height);
     // The texture that draw would leave in a render texture of this size between begin() and end(),
     // drawn only when its pixels are first needed (or the next frame starts): most pictures a run without
     // drawing makes are never looked at. draw must keep what it draws alive. Null, as create, when the
-    // size is not positive; a blank texture when no renderer exists.
+    // size is not positive; transparent, as create's, when no renderer exists.
     static std::shared_ptr<Texture> drawLater(int width, int height,
                                               std::function<void(RenderTexture&)> draw);
     RenderTexture() = default;

@@ -47,7 +47,7 @@ bool HelloWorld::init() {
     rules::Random::shared().seedForNewBoard();
     view_ = std::make_unique<BoardView>(*this);
     rules_ = std::make_unique<rules::GameRules>(*VantorUserDefault_android::sharedUserDefault(), *view_,
-                                                gm->gameMode);
+                                                rules::Random::shared(), gm->gameMode);
     input_ = std::make_unique<BoardInput>(*this);
     input_->start();
     rules_->board().moveMode = gm->gameMode;

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     rules::Random::shared().seed(static_cast<std::int64_t>(size));
     QuietEffects effects;
-    rules::GameRules game(settings, effects);
+    rules::GameRules game(settings, effects, rules::Random::shared());
     game.loadProfile();
     rules::driver::buildScreen(game);
     // The store's reader lets a hand-edited top item (13, 15, 22) through; it is collected by the next

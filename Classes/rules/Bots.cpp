@@ -36,7 +36,8 @@ int groupSize(const std::array<ItemId, CELL_COUNT>& cells, int start, bool* take
     return size;
 }
 
-// The first-pass reward of sliding the line from `touched` into `empty` (stride apart).
+} // namespace
+
 int slideReward(const Board& board, int touched, int empty, int stride) {
     std::array<ItemId, CELL_COUNT> cells = board.cells;
     for (int i = empty; i != touched; i += stride)
@@ -61,25 +62,6 @@ int slideReward(const Board& board, int touched, int empty, int stride) {
     }
     return reward;
 }
-
-// Calls f(touchedIndex, stride) for every legal slide, walking out from the empty cell in each of
-// the four directions until the board's edge or the first covered cell.
-template <typename F> void forEachSlide(const Board& board, F&& f) {
-    const int e = convertToIDX(board.emptyGrid);
-    if (e == INDEX_OFF_BOARD)
-        return;
-    for (int d = 0; d < 4; ++d) {
-        // Walking away from the empty cell in direction d; the line slides back towards it.
-        const int step = neighbourTable[static_cast<size_t>(e)][static_cast<size_t>(d)] - e;
-        for (int t = neighbourIndex(e, d); t >= 0; t = neighbourIndex(t, d)) {
-            if (board.bubbleMarks[static_cast<size_t>(t)] >= 0)
-                break;
-            f(t, step);
-        }
-    }
-}
-
-} // namespace
 
 int immediateReward(const Board& board, GridPoint g) {
     const int t = convertToIDX(g);

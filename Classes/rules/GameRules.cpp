@@ -1,5 +1,6 @@
 #include "rules/GameRules.h"
 
+#include "rules/Refill.h"
 #include "rules/Results.h"
 
 #include <algorithm>
@@ -39,8 +40,8 @@ int faceBubbleDegrees(ItemId state) {
 
 } // namespace
 
-GameRules::GameRules(Settings& settings, ViewEffects& effects, int mode)
-    : store(settings), view(effects), gameMode(mode) {
+GameRules::GameRules(Settings& settings, ViewEffects& effects, RandomSource& random, int mode)
+    : store(settings), view(effects), rng(random), looksRng(&random), gameMode(mode) {
     keyPrefix = gameKey(mode, "");
     kIngame = keyPrefix + "ingame";
     kScore = keyPrefix + "score";
@@ -156,7 +157,7 @@ void GameRules::initProfile() {
     store.setIntegerForKey(kDazhaoPercent, 0);
     store.setBoolForKey(kDazhaoying, false);
 
-    Random& random = Random::shared();
+    RandomSource& random = rng;
     const int emptyCell = random.among(18) + 18;
     const int made = store.getIntegerForKey("bigOnes", 0);
     const int a3Cell = random.among(18);
@@ -218,18 +219,18 @@ void GameRules::forgetViews() {
 }
 
 Colour GameRules::randomBackColor() {
-    return backColours[static_cast<size_t>(Random::shared().among(6))];
+    return backColours[static_cast<size_t>(looksRng->among(6))];
 }
 
 ViewId GameRules::newView(ItemId id, bool flash, Point at, int opacity, int tag) {
-    const ItemViewRecipe recipe = makeItemViewRecipe(id, flash);
+    const ItemViewRecipe recipe = makeItemViewRecipe(id, flash, *looksRng);
     const ViewId v = ++lastViewId;
     view.buildItemView(v, recipe, at, opacity, tag);
     return v;
 }
 
 void GameRules::newMergedView(int index, ItemId id, Point at) {
-    const ItemViewRecipe recipe = makeItemViewRecipe(id, true);
+    const ItemViewRecipe recipe = makeItemViewRecipe(id, true, *looksRng);
     const ViewId v = ++lastViewId;
     view.buildMergedItemView(v, recipe, at, 0.2f);
     views[static_cast<size_t>(index)] = v;
@@ -544,7 +545,7 @@ ItemId GameRules::upgradeFrom(ItemId old, int groupSize, Point at) {
         const int made = store.getIntegerForKey("bigOnes", 0);
         store.setIntegerForKey("bigOnes", made + 1);
         store.flush();
-        model.collectionIndex = made <= 8 ? made : Random::shared().among(8) + 1;
+        model.collectionIndex = made <= 8 ? made : rng.among(8) + 1;
         view.openCollectionDetail(model.collectionIndex + 1, 1.0f);
         return COLLECTION_FIRST + model.collectionIndex;
     }
@@ -588,27 +589,6 @@ void GameRules::endPower() {
     view.showPowerOverlay(false);
     view.setBackgroundColour(randomBackColor());
     hint("firstBuyDazhao", Alert::BuyDazhao);
-}
-
-ItemId GameRules::chooseNewItem(bool newbee) {
-    Random& random = Random::shared();
-    const auto& pool = model.spawnPool;
-    model.lastRobot += 1;
-    ItemId v;
-    if (!model.robotSpawnBlocked && model.lastRobot > 9) {
-        v = pool[static_cast<size_t>(random.among(static_cast<int32_t>(pool.size())))];
-        if (v == ROBOT) {
-            model.robotSpawnBlocked = true;
-            model.lastRobot = 0;
-        }
-    } else {
-        v = pool[static_cast<size_t>(random.among(static_cast<int32_t>(pool.size()) - 1))];
-    }
-    if (newbee && !model.tutorialBallGiven) {
-        v = BALL;
-        model.tutorialBallGiven = true;
-    }
-    return v;
 }
 
 Continuation GameRules::drop() {
@@ -657,7 +637,7 @@ Continuation GameRules::drop() {
                 seconds = static_cast<float>(r - q) * 0.5f;
             } else {
                 fresh += 1;
-                const ItemId v = chooseNewItem(newbee);
+                const ItemId v = drawRefill(model, newbee, rng);
                 cells[i] = v;
                 views[i] = newView(v, false, {centre.x, 572.0f + 104.0f * static_cast<float>(fresh)}, 255, 0);
                 seconds = static_cast<float>(r + fresh) * 0.5f;

@@ -9,6 +9,10 @@
 // the chain is over (the turn ended and touch was turned back on through the effects, or it stays
 // off after the last turn until gameOver has run).
 //
+// Every random choice is drawn from the source the rules are given (the game gives its one stream,
+// Random::shared()); the views' own choices (idle animations, background colours) from the same
+// source unless setLooksRandom gives them another.
+//
 //   build:    Random::shared().seedFromTime(); rules.loadProfile(); then, inside reloadUI,
 //             rules.randomBackColor() -> rules.buildItemViews() -> rules.updateEmptyGrid() ->
 //             rules.turnRobots() -> rules.reloadBubbles(); and updateBigOpcity/updateStepLabel.
@@ -92,7 +96,7 @@ struct RotationStrip {
 
 class GameRules {
 public:
-    GameRules(Settings& settings, ViewEffects& effects, int gameMode = 1);
+    GameRules(Settings& settings, ViewEffects& effects, RandomSource& random, int gameMode = 1);
     GameRules(const GameRules&) = delete;
     GameRules& operator=(const GameRules&) = delete;
 
@@ -105,6 +109,9 @@ public:
     const std::string& prefix() const { return keyPrefix; }
     Settings& settings() { return store; }
     ViewEffects& effects() { return view; }
+    RandomSource& random() { return rng; }
+    // Where the views' choices are drawn from from now on.
+    void setLooksRandom(RandomSource& looks) { looksRng = &looks; }
 
     // --- saved game ---
     void loadProfile(); // restore the stored game, or deal a new one first (no views)
@@ -162,7 +169,7 @@ public:
     Continuation doBomb(GridPoint target);
     Continuation doTwo(GridPoint target);
     // The shuffle's permutation: identity, then for i = 1..35 swap p[i], p[draw mod (i + 1)].
-    static std::array<int, CELL_COUNT> shufflePermutation();
+    static std::array<int, CELL_COUNT> shufflePermutation(RandomSource& random);
 
     // --- special power ---
     void dazhao();    // the power button
@@ -185,7 +192,6 @@ public:
 
 private:
     int fillGroup(int start, int* group, bool* seen) const;
-    ItemId chooseNewItem(bool newbee);
     ViewId newView(ItemId id, bool flash, Point at, int opacity, int tag);
     void newMergedView(int index, ItemId id, Point at);
     void collectTopItems(bool logIndex);
@@ -197,6 +203,8 @@ private:
 
     Settings& store;
     ViewEffects& view;
+    RandomSource& rng;
+    RandomSource* looksRng;
     int gameMode;
     std::string keyPrefix;
     Board model;

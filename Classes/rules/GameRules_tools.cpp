@@ -44,7 +44,7 @@ const RotationStrip& GameRules::buildRotationStrip(bool vertical) {
                 home.y += static_cast<float>(3 - k) * BOARD_SIZE;
             else
                 home.x += static_cast<float>(k - 1) * BOARD_SIZE;
-            const ItemViewRecipe recipe = makeItemViewRecipe(model.cells[idx], false);
+            const ItemViewRecipe recipe = makeItemViewRecipe(model.cells[idx], false, *looksRng);
             if (k == onBoard) {
                 if (views[idx] != NO_VIEW)
                     view.removeItemView(views[idx], 0);
@@ -220,11 +220,10 @@ bool GameRules::isBombTarget(GridPoint g) const {
     return v != ITEM_EMPTY && v < COLLECTION_FIRST;
 }
 
-std::array<int, CELL_COUNT> GameRules::shufflePermutation() {
+std::array<int, CELL_COUNT> GameRules::shufflePermutation(RandomSource& random) {
     std::array<int, CELL_COUNT> p{};
     for (int i = 0; i < CELL_COUNT; ++i)
         p[static_cast<size_t>(i)] = i;
-    Random& random = Random::shared();
     for (int i = 1; i < CELL_COUNT; ++i) {
         const int j = random.among(i + 1);
         std::swap(p[static_cast<size_t>(i)], p[static_cast<size_t>(j)]);
@@ -249,7 +248,7 @@ Continuation GameRules::doShuffle() {
     store.flush();
     view.showToolCount(Tool::Shuffle, left);
     view.setTouchEnabled(false);
-    const auto p = shufflePermutation();
+    const auto p = shufflePermutation(rng);
     const auto oldCells = model.cells;
     const auto oldViews = views;
     for (size_t k = 0; k < CELL_COUNT; ++k) {

@@ -9,8 +9,7 @@ namespace rules {
 namespace {
 
 // One more frame as long as the run is shorter than a fresh (draw mod 15) + 1.
-int drawRunLength() {
-    Random& random = Random::shared();
+int drawRunLength(RandomSource& random) {
     int length = 0;
     while (length < random.among(15) + 1)
         ++length;
@@ -57,7 +56,7 @@ std::vector<std::string> IdleAnimationPlan::frames() const {
     return list;
 }
 
-std::optional<IdleAnimationPlan> planIdleAnimation(ItemId id) {
+std::optional<IdleAnimationPlan> planIdleAnimation(ItemId id, RandomSource& random) {
     if (id != A5 && id != A6 && id != A7)
         return std::nullopt;
     IdleAnimationPlan plan;
@@ -66,15 +65,15 @@ std::optional<IdleAnimationPlan> planIdleAnimation(ItemId id) {
         plan.frameTime = 0.1f;
     } else {
         plan.frameTime = 0.07f;
-        plan.firstRun = drawRunLength();
-        plan.secondRun = drawRunLength();
+        plan.firstRun = drawRunLength(random);
+        plan.secondRun = drawRunLength(random);
     }
-    plan.pauseIndex = Random::shared().among(10);
+    plan.pauseIndex = random.among(10);
     plan.pause = idlePauses[static_cast<size_t>(plan.pauseIndex)];
     return plan;
 }
 
-ItemViewRecipe makeItemViewRecipe(ItemId id, bool flash) {
+ItemViewRecipe makeItemViewRecipe(ItemId id, bool flash, RandomSource& random) {
     ItemViewRecipe recipe;
     recipe.item = id;
     if (isRobot(id)) {
@@ -86,7 +85,7 @@ ItemViewRecipe makeItemViewRecipe(ItemId id, bool flash) {
     recipe.image = imageNameForItem(id);
     if (flash)
         recipe.flashChild = flashChildFor(id);
-    recipe.idle = planIdleAnimation(id);
+    recipe.idle = planIdleAnimation(id, random);
     return recipe;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/Random.h"
 #include "rules/Types.h"
 
 namespace rules {
@@ -24,8 +25,8 @@ struct IdleAnimationPlan {
     std::vector<std::string> frames() const;
 };
 
-// Draws from Random::shared(); nullopt (and no draw) for ids other than 4, 5, 6.
-std::optional<IdleAnimationPlan> planIdleAnimation(ItemId id);
+// Draws from `random`; nullopt (and no draw) for ids other than 4, 5, 6.
+std::optional<IdleAnimationPlan> planIdleAnimation(ItemId id, RandomSource& random);
 
 // Everything a view builder needs for one item view; make one with makeItemViewRecipe, which
 // consumes the idle-animation draws. Children offsets are in the view's own coordinates.
@@ -42,7 +43,7 @@ struct ItemViewRecipe {
     std::optional<IdleAnimationPlan> idle;
 };
 
-ItemViewRecipe makeItemViewRecipe(ItemId id, bool flash);
+ItemViewRecipe makeItemViewRecipe(ItemId id, bool flash, RandomSource& random);
 
 // The frame sets the board plays once on an "e.png" view.
 enum class FlashKind {

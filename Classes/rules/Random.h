@@ -5,9 +5,20 @@
 
 namespace rules {
 
+// Where the rules take their random choices from. The game hands them its one stream (Random); a
+// look-ahead hands them a generator of its own, so that it never reads or moves the game's future.
+class RandomSource {
+public:
+    // A choice among n (n > 0): 0 .. n - 1.
+    virtual int32_t among(int32_t n) = 0;
+
+protected:
+    ~RandomSource() = default;
+};
+
 // The game's one random source: the 48-bit congruential generator of POSIX lrand48, implemented
 // here so that a seed gives the same game on every platform. Process-wide, like the C library's.
-class Random {
+class Random final : public RandomSource {
 public:
     static Random& shared();
 
@@ -28,7 +39,7 @@ public:
     // lrand48(): X = (0x5DEECE66D * X + 0xB) mod 2^48, result X >> 17 (0 .. 2^31 - 1).
     int32_t next();
     // A choice among n: next() mod n. n must be > 0.
-    int32_t among(int32_t n) { return next() % n; }
+    int32_t among(int32_t n) override { return next() % n; }
 
     // Draws since the last seeding.
     uint64_t draws() const { return drawCount; }

@@ -24,7 +24,7 @@ struct Session {
         settings.setIntegerForKey("gold", 200);
         settings.setIntegerForKey("shuffleLeft", 5);
         Random::shared().seed(++seed);
-        game = std::make_unique<GameRules>(settings, fx);
+        game = std::make_unique<GameRules>(settings, fx, Random::shared());
         game->loadProfile();
         driver::buildScreen(*game);
     }

@@ -41,7 +41,7 @@ std::string resumeProblem(const GameRules& game, const MemorySettings& settings)
     MemorySettings copy = settings;
     QuietEffects effects;
     const Random::State before = Random::shared().state();
-    GameRules resumed(copy, effects);
+    GameRules resumed(copy, effects, Random::shared());
     resumed.loadProfile();
     const Board& a = game.board();
     const Board& b = resumed.board();
@@ -103,7 +103,7 @@ GameSummary soakOneGame(int seed) {
     firstStart(settings);
     QuietEffects effects;
     Random::shared().seed(seed);
-    GameRules game(settings, effects);
+    GameRules game(settings, effects, Random::shared());
     game.loadProfile();
     driver::buildScreen(game);
     BotRandom bot(static_cast<uint64_t>(seed));

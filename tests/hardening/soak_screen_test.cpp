@@ -154,7 +154,7 @@ protected:
             rules::MemorySettings scratch;
             rules::NullViewEffects quiet;
             rules::Random::shared().seed(game);
-            rules::GameRules deal(scratch, quiet);
+            rules::GameRules deal(scratch, quiet, rules::Random::shared());
             deal.initProfile();
             std::string cells;
             for (const rules::ItemId v : deal.board().cells) {

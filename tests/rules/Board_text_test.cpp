@@ -159,7 +159,7 @@ TEST(Profile, SaveThenLoadRestoresEverything) {
     b.moveMode = 4;
     first.rules.saveProfile();
 
-    GameRules second(first.settings, first.fx);
+    GameRules second(first.settings, first.fx, Random::shared());
     second.loadProfile();
     const Board& r = second.board();
     EXPECT_EQ(r.cells, b.cells);

@@ -17,7 +17,7 @@ namespace rules::test {
 struct Game {
     MemorySettings settings;
     RecordingEffects fx;
-    GameRules rules{settings, fx};
+    GameRules rules{settings, fx, Random::shared()};
 
     explicit Game(int seed = 1) { Random::shared().seed(seed); }
 

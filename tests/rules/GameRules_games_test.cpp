@@ -13,7 +13,7 @@ namespace {
 std::vector<std::string> playGame(Settings& settings, ViewEffects& fx, int seed, bool checkViews,
                                   RecordingEffects* recording) {
     Random::shared().seed(seed);
-    GameRules rules(settings, fx);
+    GameRules rules(settings, fx, Random::shared());
     rules.loadProfile();
     driver::buildScreen(rules);
     settings.setIntegerForKey("gold", 1000);
@@ -95,13 +95,54 @@ TEST(Games, SameSeedSameGameWhateverTheView) {
     EXPECT_NE(playGame(c, none2, 6, false, nullptr), first);
 }
 
+// The rules draw from the source they are given: a game on a generator of its own is the game the
+// shared stream gives from the same seed, and the shared stream is left alone. The views' draws can
+// go to another source without moving a rule's choice.
+TEST(Games, DrawFromTheSourceTheyAreGiven) {
+    auto play = [](RandomSource& random, RandomSource* looks) {
+        MemorySettings settings;
+        NullViewEffects fx;
+        GameRules rules(settings, fx, random);
+        if (looks)
+            rules.setLooksRandom(*looks);
+        rules.loadProfile();
+        driver::buildScreen(rules);
+        BotRandom bot(5);
+        std::vector<std::string> boards;
+        while (!rules.gameEnded()) {
+            const GridPoint g = chooseGreedySlide(rules.board(), bot);
+            if (g.column < 0 || !driver::slide(rules, g))
+                break;
+            boards.push_back(boardText(rules.board().cells));
+        }
+        return boards;
+    };
+    Random::shared().seed(5);
+    const auto shared = play(Random::shared(), nullptr);
+    ASSERT_GT(shared.size(), 100u);
+    Random::shared().seed(99);
+    Random own;
+    own.seed(5);
+    EXPECT_EQ(play(own, nullptr), shared);
+    EXPECT_EQ(Random::shared().draws(), 0u);
+    // Without the views' draws the same seed deals other items: they share one stream in the game.
+    Random rulesOnly;
+    rulesOnly.seed(5);
+    Random looks;
+    looks.seed(1234);
+    const auto split = play(rulesOnly, &looks);
+    EXPECT_GT(looks.draws(), 0u);
+    EXPECT_NE(split, shared);
+    EXPECT_EQ(Random::shared().draws(), 0u);
+}
+
 TEST(Games, ResumedGameContinuesFromTheStore) {
     MemorySettings settings;
     NullViewEffects fx;
     Random::shared().seed(8);
     std::string saved;
     {
-        GameRules rules(settings, fx);
+        GameRules rules(settings, fx, Random::shared());
         rules.loadProfile();
         driver::buildScreen(rules);
         BotRandom bot(8);
@@ -109,7 +150,7 @@ TEST(Games, ResumedGameContinuesFromTheStore) {
             driver::slide(rules, chooseGreedySlide(rules.board(), bot));
         saved = boardText(rules.board().cells);
     }
-    GameRules again(settings, fx);
+    GameRules again(settings, fx, Random::shared());
     again.loadProfile();
     EXPECT_EQ(boardText(again.board().cells), saved);
     EXPECT_EQ(again.board().stepSpend, 20);
@@ -127,7 +168,7 @@ TEST(Bots, AgreeWithTheRules) {
     MemorySettings settings;
     NullViewEffects fx;
     Random::shared().seed(12);
-    GameRules rules(settings, fx);
+    GameRules rules(settings, fx, Random::shared());
     rules.loadProfile();
     driver::buildScreen(rules);
     BotRandom bot(12);

@@ -387,7 +387,7 @@ TEST(Turn, RestoredPowerCountsDownOnSlides) {
     game.board().dazhaoying = true;
     game.board().dazhaoLeft = 1;
     game.rules.saveProfile();
-    GameRules restored(game.settings, game.fx);
+    GameRules restored(game.settings, game.fx, Random::shared());
     restored.loadProfile();
     driver::buildScreen(restored);
     EXPECT_EQ(restored.board().moveMode, 1);

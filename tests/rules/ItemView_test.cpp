@@ -17,7 +17,7 @@ TEST(IdleAnimation, DrawCountsAndRunLengths) {
     for (long seed = 1; seed <= 40; ++seed) {
         for (ItemId id : {A5, A6, A7}) {
             Random::shared().seed(seed);
-            const auto plan = planIdleAnimation(id);
+            const auto plan = planIdleAnimation(id, Random::shared());
             ASSERT_TRUE(plan);
             srand48(seed);
             auto run = [] {
@@ -46,7 +46,7 @@ TEST(IdleAnimation, DrawCountsAndRunLengths) {
     }
     for (ItemId id : std::initializer_list<ItemId>{A1, A4, A8, ROBOT_UP, ITEM_EMPTY}) {
         Random::shared().seed(3);
-        EXPECT_FALSE(makeItemViewRecipe(id, true).idle);
+        EXPECT_FALSE(makeItemViewRecipe(id, true, Random::shared()).idle);
         EXPECT_EQ(Random::shared().draws(), 0u);
     }
 }
@@ -81,7 +81,7 @@ TEST(ItemViewRecipe, ChildrenByIdAndFlash) {
              Case{COLLECTION_LAST, true, "gallerys9.png", nullptr, false},
              Case{25, false, "icon.png", nullptr, false},
          }) {
-        const ItemViewRecipe r = makeItemViewRecipe(c.id, c.flash);
+        const ItemViewRecipe r = makeItemViewRecipe(c.id, c.flash, Random::shared());
         EXPECT_STREQ(r.image, c.image) << c.id;
         if (c.child) {
             EXPECT_STREQ(r.flashChild, c.child) << c.id;
@@ -90,7 +90,7 @@ TEST(ItemViewRecipe, ChildrenByIdAndFlash) {
         }
         EXPECT_EQ(r.robot, c.robot) << c.id;
     }
-    EXPECT_STREQ(makeItemViewRecipe(ROBOT_LEFT, false).robotFace, "d4.png");
+    EXPECT_STREQ(makeItemViewRecipe(ROBOT_LEFT, false, Random::shared()).robotFace, "d4.png");
 }
 
 } // namespace

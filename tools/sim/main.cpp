@@ -120,7 +120,7 @@ Result play(long long seed, bool greedy) {
     settings.setIntegerForKey("bombLeft", 5);
     settings.setIntegerForKey("twoLeft", 5);
     Random::shared().seed(seed);
-    GameRules game(settings, fx);
+    GameRules game(settings, fx, Random::shared());
     game.loadProfile();
     driver::buildScreen(game);
     fx.counting = true;

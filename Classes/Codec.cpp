@@ -173,6 +173,10 @@ std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
                 thirdIsPad = false;
                 fourthIsPad = false;
             }
+            // The encoder's own text ends on a whole line: nothing is left to read.
+            if (in == end) {
+                break;
+            }
         }
         // Fast path: runs of four plain alphabet characters at a group boundary.
         if (filled == 0 && end - in >= 4) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -316,4 +317,31 @@ TEST(Rc4Base64, FailuresAndNulBytes) {
     // A wrong password gives other bytes, not an error.
     EXPECT_NE(rc4_base64_decrypt("other", rc4_base64_encrypt("pw", "<userDefaultRoot/>")),
               "<userDefaultRoot/>");
+}
+
+TEST(Base64, DecodeReadsNothingPastItsText) {
+    // Each text is a view into a longer buffer whose next bytes are alphabet characters: a read past the
+    // view's end would take them as a fifth character (and under ASan the copy on the heap would fault).
+    const std::string plain = randomText(54 * 3, 5);
+    const std::string threeLines = base64_encode(std::string_view(plain));
+    const std::pair<const char*, std::string> cases[] = {
+        {"one whole line and its line feed", std::string(72, 'A') + "\n"},
+        {"three whole lines as the encoder writes them", threeLines},
+        {"a whole line, then a short one", std::string(72, 'A') + "\nAAAA\n"},
+        {"a whole line without its line feed", std::string(72, 'A')},
+    };
+    for (const auto& [what, text] : cases) {
+        SCOPED_TRACE(what);
+        const std::string buffer = text + "Zm9v";
+        const auto fromView = base64_decode(std::string_view(buffer).substr(0, text.size()));
+        const auto exact = std::make_unique<char[]>(text.size());
+        std::copy(text.begin(), text.end(), exact.get());
+        const auto fromHeap = base64_decode(std::string_view(exact.get(), text.size()));
+        ASSERT_TRUE(fromView.has_value());
+        ASSERT_TRUE(fromHeap.has_value());
+        EXPECT_EQ(*fromView, *fromHeap);
+        EXPECT_EQ(fromView->size(), text.size() / 73 * 54 + (text.size() % 73) / 4 * 3);
+    }
+    EXPECT_EQ(*base64_decode(std::string_view(threeLines)),
+              std::vector<std::uint8_t>(plain.begin(), plain.end()));
 }

@@ -143,9 +143,10 @@ WindowBackend::~WindowBackend() {
 }
 
 void WindowBackend::deliver(const WindowInput& in) {
-    if (tap_ && !tap_->input(in))
-        return;
     auto& d = Director::instance();
+    // The rest of the events of the frame in which the game asked to end reach nobody.
+    if (d.isEndRequested() || (tap_ && !tap_->input(in)))
+        return;
     auto& touches = d.touchDispatcher();
     switch (in.kind) {
     case WindowInput::Kind::TouchBegan:

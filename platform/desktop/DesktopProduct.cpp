@@ -180,6 +180,9 @@ int DesktopProduct::onEvent(void* self, SDL_Event* event) {
 }
 
 void DesktopProduct::handle(const SDL_Event& e) {
+    // Events pumped with the one that made the game ask to end find nobody (its pop-ups may be gone).
+    if (engine::Director::instance().isEndRequested())
+        return;
     switch (e.type) {
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:

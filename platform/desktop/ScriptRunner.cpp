@@ -312,7 +312,8 @@ ScriptReply ScriptRunner::builtin(const ScriptArgs& w, bool& handled) {
 }
 
 void ScriptRunner::advanceFrames(int n) {
-    for (int i = 0; i < n && !stopped(); ++i) {
+    // A game that asked to end gets no more frames, as in the window (the script stops after this line).
+    for (int i = 0; i < n && !stopped() && !engine::Director::instance().isEndRequested(); ++i) {
         float dt = engine::HeadlessBackend::kFrame;
         if (!tap_ || tap_->frame(dt))
             backend_.frame(dt);
@@ -323,6 +324,8 @@ namespace {
 
 // The input through the tap, as the window hands it over.
 bool tapped(engine::InputTap* tap, const engine::WindowInput& in) {
+    if (engine::Director::instance().isEndRequested())
+        return false;
     return !tap || tap->input(in);
 }
 

@@ -144,14 +144,15 @@ void KeysOverlay::close() {
     // Removing the layer may drop its last reference; keep it until this returns.
     const auto self = sharedPtr();
     auto& popups = GameManager::sharedGameManager()->popups;
-    // Taken out wherever it stands, so no stale entry is left for a back key to pop.
-    std::vector<engine::Layer*> others;
+    // Taken out wherever it stands, so no stale entry is left for a back key to pop. The others are held
+    // while the stack is rebuilt: the stack may be their last owner (an alert already off its scene).
+    std::vector<engine::Layer::Ptr> others;
     for (std::size_t i = 0; i < popups.size(); ++i)
         if (popups[i] != this)
-            others.push_back(popups[i]);
+            others.push_back(std::static_pointer_cast<engine::Layer>(popups[i]->sharedPtr()));
     if (others.size() != popups.size()) {
         popups.clear();
-        for (engine::Layer* layer : others)
+        for (const engine::Layer::Ptr& layer : others)
             popups.push_back(layer);
     }
     removeFromParent(true);

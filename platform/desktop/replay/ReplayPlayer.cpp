@@ -214,11 +214,31 @@ ReplayPlayer::Next ReplayPlayer::next(float& dt) {
             answers_ = ++pos_;
             deliver(r);
             closeAnswers();
+            if (endAsked())
+                return Next::Asked;
             continue;
         }
     }
     ended_ = true;
     return Next::Over;
+}
+
+bool ReplayPlayer::endAsked() const {
+    return engine::Director::instance().isEndRequested();
+}
+
+ReplayPlayer::Next ReplayPlayer::stopAsked() {
+    closeAnswers();
+    ended_ = true;
+    const auto& rs = file_.records;
+    // The session ended where the game asked to: what follows is its end.
+    if (tickOfRun_ == 0 && pos_ < rs.size() && rs[pos_].type == RecordType::End) {
+        answers_ = ++pos_;
+        return Next::End;
+    }
+    if (pos_ < rs.size())
+        diverged("the game asked to end here, the session went on");
+    return Next::Asked;
 }
 
 void ReplayPlayer::deliver(const Record& r) {
@@ -283,8 +303,16 @@ int ReplayPlayer::runHeadless(engine::HeadlessBackend& backend, const std::funct
     backend.setDrawEveryFrame(false);
     float dt = 0;
     Next n;
-    while ((n = next(dt)) == Next::Frame)
+    while ((n = next(dt)) == Next::Frame) {
         backend.frame(dt);
+        // Nothing reaches a game that asked to end (the quit question answered yes), as in the window.
+        if (endAsked()) {
+            n = Next::Asked;
+            break;
+        }
+    }
+    if (n == Next::Asked)
+        n = stopAsked();
     const std::string state = ScriptRunner::stateObject().dump();
     out << state << '\n';
     if (n == Next::End) {
@@ -309,7 +337,7 @@ int ReplayPlayer::runHeadless(engine::HeadlessBackend& backend, const std::funct
     if (file_.damage) {
         std::cerr << "slidemerge: " << damageText() << "\n";
         status = status ? status : kReplayDamaged;
-    } else if (n != Next::End) {
+    } else if (n == Next::Over) {
         std::cerr << "slidemerge: the session did not end in order (killed or crashed); played its "
                   << frames_ << " frames, up to its last settings flush\n";
     }
@@ -399,7 +427,7 @@ bool ReplayPlayer::frame(float& dt) {
     }
     for (int ran = 1;; ++ran) {
         float recorded = 0;
-        if (next(recorded) != Next::Frame) {
+        if (endAsked() || next(recorded) != Next::Frame) {
             showStatus();
             return false;
         }

@@ -88,9 +88,13 @@ public:
     std::uint64_t framesPlayed() const { return frames_; }
 
 private:
-    enum class Next { Frame, End, Over };
-    // Delivers the items up to the next frame and says what comes.
+    enum class Next { Frame, End, Over, Asked };
+    // Delivers the items up to the next frame and says what comes (Asked: the game asked to end).
     Next next(float& dt);
+    bool endAsked() const;
+    // Where the game asked to end: End when the session ended there too, else Asked (a divergence when
+    // anything of the session is left).
+    Next stopAsked();
     // Checks that the previous item's answers were all asked for, and moves past them.
     void closeAnswers();
     void deliver(const Record& r);

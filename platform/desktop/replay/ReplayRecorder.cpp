@@ -195,6 +195,9 @@ void ReplayRecorder::look() {
 void ReplayRecorder::item(const Record& r) {
     if (!writer_ || finished_)
         return;
+    // Nothing reaches a game that asked to end; a replay stops there too.
+    if (r.type != RecordType::End && engine::Director::instance().isEndRequested())
+        return;
     look();
     if (r.type != RecordType::Ticks && r.type != RecordType::End)
         probe_.sawInput(r);

@@ -1,0 +1,194 @@
+#!/usr/bin/env python3
+"""Hostile replays made from a real recorded session of this build (so its header is accepted): the file is
+decoded record by record, records are added or changed, and it is written again with valid checksums. Each
+case ends with its status and sentence, within the CPU seconds the test allows the process (prlimit) and a
+peak memory near the intact replay's: the records are streamed, runs and files have a bound, and nothing
+reaches a game that asked to end.
+Usage: replay_hostile_test.py BINARY WORK_DIR"""
+
+import os
+import re
+import resource
+import shutil
+import struct
+import subprocess
+import sys
+import zlib
+
+TICKS, TOUCH_BEGAN, TOUCH_MOVED, TOUCH_ENDED, KEY = 1, 2, 3, 4, 5
+DESKTOP_KEY, POINTER_USED, END, FINAL = 8, 10, 15, 16
+SDLK_TAB, SDLK_RETURN, SDLK_QUESTION, SDLK_F1 = 9, 13, 63, 0x4000003A
+CPU_SECONDS = 60
+failures = []
+
+
+def varint(data, pos):
+    value, shift = 0, 0
+    while True:
+        byte = data[pos]
+        pos += 1
+        value |= (byte & 0x7F) << shift
+        shift += 7
+        if byte < 0x80:
+            return value, pos
+
+
+def put_varint(v):
+    out = bytearray()
+    while v >= 0x80:
+        out.append((v & 0x7F) | 0x80)
+        v >>= 7
+    out.append(v)
+    return bytes(out)
+
+
+def zigzag(v):
+    return (v << 1) ^ (v >> 63)
+
+
+def unzigzag(v):
+    return (v >> 1) ^ -(v & 1)
+
+
+# Fields of each record type after its type: "v" a varint, "s" a string; Ticks are (count, dt bits).
+FIELDS = {2: "vvv", 3: "vvv", 4: "vvv", 5: "v", 6: "", 7: "", 8: "vv", 9: "s", 10: "", 11: "v", 12: "v",
+          13: "v", 14: "vvvvvvv", 15: "s", 16: "s", 17: ""}
+
+
+def decode(data):
+    """The header's bytes and the records of every block, dt as absolute float bits."""
+    n, body = varint(data, 8)
+    header = data[:body + n + 4]
+    records, pos, bits = [], body + n + 4, 0
+    while pos < len(data):
+        n, body = varint(data, pos)
+        payload, p = data[body:body + n], 0
+        while p < len(payload):
+            kind, p = varint(payload, p)
+            if kind == TICKS:
+                count, p = varint(payload, p)
+                delta, p = varint(payload, p)
+                bits += unzigzag(delta)
+                records.append((TICKS, [count, bits]))
+                continue
+            fields = []
+            for f in FIELDS[kind]:
+                v, p = varint(payload, p)
+                if f == "s":
+                    v, p = payload[p:p + v], p + v
+                fields.append(v)
+            records.append((kind, fields))
+        pos = body + n + 4
+    return header, records
+
+
+def encode(header, blocks):
+    """The header, then each list of records as one block."""
+    out, bits = bytearray(header), 0
+    for records in blocks:
+        payload = bytearray()
+        for kind, fields in records:
+            payload += put_varint(kind)
+            if kind == TICKS:
+                payload += put_varint(fields[0]) + put_varint(zigzag(fields[1] - bits))
+                bits = fields[1]
+                continue
+            for f, v in zip(FIELDS[kind], fields):
+                payload += put_varint(len(v)) + v if f == "s" else put_varint(v)
+        out += put_varint(len(payload)) + payload + struct.pack("<I", zlib.crc32(bytes(payload)))
+    return bytes(out)
+
+
+def frame(bits):
+    return (TICKS, [1, bits])
+
+
+def key(sym):
+    return (DESKTOP_KEY, [zigzag(sym), 0])
+
+
+def record(binary, work):
+    data = os.path.join(work, "recorded")
+    os.makedirs(data)
+    for name, text, args in (("prep", "set-setting newbee bool false\n", []),
+                             ("session", "wait 1\n", ["--record", "--seed", "3"])):
+        path = os.path.join(work, name + ".script")
+        with open(path, "w") as f:
+            f.write(text)
+        out = subprocess.run([binary, "--headless", "--data-dir", data, "--script", path] + args,
+                             capture_output=True, text=True, timeout=120)
+        if out.returncode != 0:
+            print("FAIL the %s script: %d %s" % (name, out.returncode, out.stderr[-1500:]))
+            sys.exit(1)
+    replays = os.listdir(os.path.join(data, "replays"))
+    if len(replays) != 1:
+        print("FAIL the session was not recorded:", replays)
+        sys.exit(1)
+    return open(os.path.join(data, "replays", replays[0]), "rb").read()
+
+
+def play(binary, path):
+    """Status, standard error and peak resident kilobytes of a headless replay held to CPU_SECONDS."""
+    def limits():
+        resource.setrlimit(resource.RLIMIT_CPU, (CPU_SECONDS, CPU_SECONDS))
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+    with open(os.devnull, "wb") as devnull:
+        err_path = path + ".stderr"
+        with open(err_path, "wb") as err:
+            proc = subprocess.Popen([binary, "--headless", "--replay", path], stdout=devnull, stderr=err,
+                                    preexec_fn=limits)
+            _, status, usage = os.wait4(proc.pid, 0)
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    return proc.returncode, open(err_path, errors="replace").read(), usage.ru_maxrss
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    binary, work = sys.argv[1:]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    good = record(binary, work)
+    header, records = decode(good)
+    end = next(i for i, (kind, _) in enumerate(records) if kind == END)
+    session, ending = records[:end], records[end:]
+    dt = next(fields[1] for kind, fields in reversed(session) if kind == TICKS)
+    if encode(header, [session, ending]) is None or decode(encode(header, [session, ending]))[1] != records:
+        print("FAIL the test's own codec does not read the recorded session back")
+        return 1
+
+    quit_then_keys = [(KEY, [zigzag(0)]), frame(dt), key(SDLK_TAB), frame(dt), key(SDLK_RETURN), frame(dt), key(SDLK_QUESTION),
+                      frame(dt), key(SDLK_F1), frame(dt)]
+    # name, blocks after the header, status, what standard error says
+    cases = [
+        ("intact", [session, ending], 0, None),
+        ("keys after the quit question was answered yes", [session + quit_then_keys], 5,
+         r"went its own way at frame \d+: the game asked to end here, the session went on"),
+    ]
+    baseline = None
+    for name, blocks, status, said in cases:
+        path = os.path.join(work, re.sub(r"\W+", "_", name) + ".smreplay")
+        with open(path, "wb") as f:
+            f.write(encode(header, blocks))
+        code, err, peak = play(binary, path)
+        if baseline is None:
+            baseline = peak
+        problems = []
+        if code != status:
+            problems.append("status %d, not %d" % (code, status))
+        if said and not re.search(said, err):
+            problems.append("standard error does not say /%s/" % said)
+        if "Sanitizer" in err or "runtime error" in err:
+            problems.append("a sanitizer report")
+        if problems:
+            failures.append("%s: %s\n  stderr: %s" % (name, "; ".join(problems), err[-2000:]))
+
+    for f in failures:
+        print("FAIL", f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

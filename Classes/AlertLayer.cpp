@@ -7,6 +7,7 @@
 #include "VantorUserDefault_android.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "rules/Profile.h"
 
 using engine::Director;
 using engine::Menu;
@@ -191,8 +192,7 @@ void AlertLayer::on_click_ok(Node* /*sender*/) {
     switch (kind) {
     case AlertEndGame: {
         gm->play(SoundClick);
-        store->setBoolForKey(gm->inGameKey("ingame"), false);
-        store->flush();
+        rules::abandonGame(*store, gm->gameMode);
         gm->popups.clear();
         Director::instance().replaceScene(ModeSelect::scene());
         break;
@@ -210,12 +210,7 @@ void AlertLayer::on_click_ok(Node* /*sender*/) {
     }
     case AlertReset:
         gm->play(SoundClick);
-        store->setBoolForKey("newbee", true);
-        for (const char* flag : {"alreadyHaveRobot", "first100", "firstBuyDazhao", "firstDazhao", "firstBall",
-                                 "firstAlienMerge", "firstLarge"}) {
-            store->setBoolForKey(flag, false);
-        }
-        store->flush();
+        rules::resetTutorialAndHints(*store);
         gm->popups.pop_back();
         removeFromParent(true);
         break;

@@ -15,6 +15,7 @@
 #include "VantorUserDefault_android.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "rules/Profile.h"
 #include "rules/Random.h"
 
 namespace {
@@ -54,21 +55,7 @@ void AppDelegate::setTitleSceneFactory(SceneFactory factory) {
 }
 
 void AppDelegate::initProfile() {
-    auto* settings = VantorUserDefault_android::sharedUserDefault();
-    if (settings->getIntegerForKey("versionNumber", 0) > 0) {
-        return;
-    }
-    settings->setIntegerForKey("versionNumber", 1);
-    settings->setIntegerForKey("gold", 200);
-    settings->setIntegerForKey("shuffleLeft", 5);
-    settings->setIntegerForKey("twoLeft", 5);
-    settings->setIntegerForKey("bombLeft", 5);
-    settings->setBoolForKey("soundOn", true);
-    settings->setBoolForKey("musicOn", true);
-    settings->setBoolForKey("newbee", true);
-    settings->setIntegerForKey("gameCount", 0);
-    settings->setBoolForKey("alreadyComment", false);
-    settings->flush();
+    rules::writeFirstStartProfile(*VantorUserDefault_android::sharedUserDefault());
 }
 
 void AppDelegate::addHostScriptCommand() {

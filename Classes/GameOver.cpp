@@ -6,6 +6,7 @@
 #include "Localized.h"
 #include "VantorUserDefault_android.h"
 #include "Vantor_android.h"
+#include "rules/Profile.h"
 #include "rules/Results.h"
 
 #include "engine/Director.h"
@@ -33,8 +34,11 @@ constexpr RowStep kRowSteps[GameOver::kRows] = {
 constexpr float kGoldDelay = 3.1f;
 constexpr float kRecordDelay = 3.5f;
 
-const char* const kPromptEnglish = "Do you like this game? Rate it on Google Play, you will get 100 coins!";
-const char* const kPromptChinese = "喜欢这个游戏吗？去Google Play给它评分，即可获得100金币！";
+std::string ratingPrompt(bool english) {
+    const std::string reward = std::to_string(rules::RATING_REWARD);
+    return english ? "Do you like this game? Rate it on Google Play, you will get " + reward + " coins!"
+                   : "喜欢这个游戏吗？去Google Play给它评分，即可获得" + reward + "金币！";
+}
 
 GameManager& manager() {
     return *GameManager::sharedGameManager();
@@ -99,15 +103,11 @@ bool GameOver::init() {
     frame->setPosition(ce(152, 244));
     panel_->addChild(frame);
 
-    score_ = store().getIntegerForKey(manager().inGameKey("score"), 0);
-    const rules::HighScore high =
-        rules::judgeHighScore(score_, store().getIntegerForKey(manager().inGameKey("hiscore"), 0));
+    ledger_ = std::make_unique<rules::ResultsLedger>(store(), manager().gameMode);
+    const rules::HighScore& high = ledger_->judgeScore();
+    score_ = ledger_->score();
     highScore_ = high.value;
     newRecord_ = high.newRecord;
-    if (high.beaten) {
-        store().setIntegerForKey(manager().inGameKey("hiscore"), highScore_);
-        store().flush();
-    }
 
     if (auto label = numberLabel(highScore_, "number_cb.png", 20, 28, 10, 14)) {
         label->setPosition(ce(138, 362));
@@ -226,14 +226,7 @@ void GameOver::addSparkle(engine::Vec2 at) {
 }
 
 void GameOver::payAward() {
-    if (awardPaid_)
-        return;
-    awardPaid_ = true;
-    award_ = rules::doubledAward(rowGold_);
-
-    const int gold = store().getIntegerForKey("gold", 0);
-    store().setIntegerForKey("gold", rules::goldAfterAward(gold, award_));
-    store().flush();
+    award_ = ledger_->payAward(rowGold_);
 }
 
 void GameOver::bounceGold() {
@@ -268,16 +261,12 @@ void GameOver::bounceGold() {
 }
 
 void GameOver::countFinishedGame(bool offerPrompt) {
-    if (gameCounted_)
+    const auto counted = ledger_->countGame();
+    if (!counted)
         return;
-    gameCounted_ = true;
-    const int games = rules::gameCountAfter(store().getIntegerForKey("gameCount", 0));
-    store().setIntegerForKey("gameCount", games);
-    store().flush();
-    engine::log("game Count : %i", games);
-
-    if (offerPrompt && rules::offersRatingPrompt(games, store().getBoolForKey("alreadyComment", false)))
-        manager().hostBridge->c2d_comment(manager().isEnglish ? kPromptEnglish : kPromptChinese);
+    engine::log("game Count : %i", counted->finishedGames);
+    if (offerPrompt && counted->offerPrompt)
+        manager().hostBridge->c2d_comment(ratingPrompt(manager().isEnglish));
 }
 
 void GameOver::bounceHiscore() {
@@ -307,9 +296,9 @@ bool GameOver::onTouchBegan(engine::Touch& /*touch*/) {
 }
 
 void GameOver::completeNow(bool offerPrompt) {
-    if (areStoresComplete())
+    if (!ledger_ || areStoresComplete())
         return;
-    if (!awardPaid_) {
+    if (!ledger_->awardPaid()) {
         if (counts_.size() < kRows) {
             // The board hands over (and resets "bigGot") as its own pending step would.
             if (auto* board = dynamic_cast<HelloWorld*>(getParent()))

@@ -5,6 +5,7 @@
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "rules/Results.h"
+#include "rules/ResultsLedger.h"
 
 #include <array>
 #include <memory>
@@ -63,7 +64,7 @@ public:
     // is offered only when asked for (nobody would see it when the game is closing).
     void completeNow(bool offerPrompt);
     // True once the award is paid and the game counted, by the timeline or by completeNow.
-    bool areStoresComplete() const { return awardPaid_ && gameCounted_; }
+    bool areStoresComplete() const { return ledger_ && ledger_->awardPaid() && ledger_->gameCounted(); }
     const char* typeName() const override { return "GameOver"; }
 
     int getScore() const { return score_; }
@@ -107,6 +108,5 @@ private:
     bool update1Due_ = false;
     bool tallyStarted_ = false;
     bool finished_ = false;
-    bool awardPaid_ = false;
-    bool gameCounted_ = false;
+    std::unique_ptr<rules::ResultsLedger> ledger_; // made with the panel
 };

@@ -34,7 +34,7 @@ void BoardInput::start() {
 void BoardInput::reset() {
     movingThings_.clear();
     isMoving_ = false;
-    bombTargeting_ = twoTargeting_ = false;
+    arm_.reset();
 }
 
 rules::GridPoint BoardInput::convertToGrid(Vec2 windowPoint) const {
@@ -62,7 +62,7 @@ void BoardInput::enableTouch() {
 
 void BoardInput::touchesBegan(const TouchSet& touches) {
     engine::log("touch Began");
-    if (touches.empty() || bombTargeting_ || twoTargeting_ || isMoving_)
+    if (touches.empty() || arm_.armed() || isMoving_)
         return;
     const Vec2 location = touches.front()->getLocation();
     if (rules().board().moveMode == rules::MOVE_ROTATION)
@@ -72,7 +72,7 @@ void BoardInput::touchesBegan(const TouchSet& touches) {
 }
 
 void BoardInput::touchesMoved(const TouchSet& touches) {
-    if (touches.empty() || bombTargeting_ || twoTargeting_)
+    if (touches.empty() || arm_.armed())
         return;
     const Vec2 location = touches.front()->getLocation();
     if (rules().board().moveMode == rules::MOVE_ROTATION)
@@ -207,12 +207,8 @@ void BoardInput::rotationMoved(Vec2 location) {
 // --- release -----------------------------------------------------------------------------------------------
 
 void BoardInput::released(Vec2 location) {
-    if (twoTargeting_) {
-        twoTargetPick(location);
-        return;
-    }
-    if (bombTargeting_) {
-        bombTargetPick(location);
+    if (arm_.armed()) {
+        targetPick(location);
         return;
     }
     if (!isMoving_)

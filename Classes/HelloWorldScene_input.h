@@ -6,14 +6,16 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Layer.h"
 #include "rules/GameRules.h"
+#include "rules/ToolArm.h"
 
 class HelloWorld;
 
-class BoardInput {
+class BoardInput : private rules::ToolArmView {
 public:
     // Tags of the tool confirmation's buttons, telling onAlertOK / onAlertCancel the tool.
     static constexpr int kConfirmTwo = 1;
@@ -47,8 +49,9 @@ public:
 
     bool isTouchOn() const { return touchOn_; }
     bool isHolding() const { return isMoving_; }
-    bool bombTargeting() const { return bombTargeting_; }
-    bool twoTargeting() const { return twoTargeting_; }
+    bool bombTargeting() const { return arm_.isArmed(rules::Tool::Bomb); }
+    bool twoTargeting() const { return arm_.isArmed(rules::Tool::Two); }
+    const rules::ToolArm& arming() const { return arm_; }
 
     // Window point -> grid point; (-1, -1) for any point that is not on a cell, the board's right and
     // top edges included.
@@ -62,14 +65,20 @@ private:
     void rotationMoved(engine::Vec2 location);
     void released(engine::Vec2 location);
 
-    void bombTargetPick(engine::Vec2 location);
-    void twoTargetPick(engine::Vec2 location);
+    void targetPick(engine::Vec2 location);
     void keepTargetInSight(engine::Node& panel);
     void openToolConfirmation(const std::string& textImage, int tag);
     void onAlertOK(engine::Node* sender);
     void onAlertCancel(engine::Node* sender);
-    void disarmBomb();
-    void disarmTwo();
+
+    // rules::ToolArmView
+    void clearMarks() override;
+    void showToolArmed(rules::Tool tool, bool armed) override;
+    void showMarks(rules::Tool tool, const std::vector<int>& cells) override;
+    void playSound(int effect) override;
+    void showAlert(rules::Alert kind) override;
+    void log(std::string_view line) override;
+    void askConfirmation(rules::Tool tool) override;
 
     HelloWorld& layer_;
     std::vector<engine::Node*> movingThings_;
@@ -79,9 +88,6 @@ private:
     rules::GridPoint touchedGrid_{-1, -1};
     rules::DragRange dragRange_;
     engine::Vec2 lastTouch_;
-    bool bombTargeting_ = false;
-    bool twoTargeting_ = false;
-    std::vector<int> twoTargets_;
-    rules::GridPoint toolTarget_{-1, -1};
+    rules::ToolArm arm_;
     std::weak_ptr<engine::Node> toolConfirmation_;
 };

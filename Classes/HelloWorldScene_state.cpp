@@ -34,6 +34,10 @@ bool BoardInspector::twoTargeting() const {
     return board_.input_->twoTargeting();
 }
 
+const rules::ToolArm& BoardInspector::arming() const {
+    return board_.input_->arming();
+}
+
 std::size_t BoardInspector::pendingTurnSteps() const {
     return board_.pendingSteps_.size();
 }

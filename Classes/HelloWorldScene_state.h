@@ -12,6 +12,7 @@
 #include "engine/Node.h"
 #include "engine/Sprite.h"
 #include "rules/GameRules.h"
+#include "rules/ToolArm.h"
 
 class HelloWorld;
 
@@ -30,6 +31,8 @@ public:
     bool isHolding() const;
     bool bombTargeting() const;
     bool twoTargeting() const;
+    // Which tool is armed, as the rules keep it.
+    const rules::ToolArm& arming() const;
     // Delayed turn steps (merge and drop passes, the detail pop-up, the game over) still to run.
     std::size_t pendingTurnSteps() const;
     // No input is expected to change anything right now: touch is on, or the results have finished.

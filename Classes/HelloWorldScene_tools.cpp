@@ -1,7 +1,5 @@
-// The tool buttons' side of the board's input: arming and disarming with target marks, the target picks,
-// the confirmation pop-up and its two buttons. Whether a tool may arm, and what it does, is the rules'.
-#include <algorithm>
-#include <cstdio>
+// The tool buttons' side of the board's input: the marks, sounds and messages of arming, the confirmation
+// pop-up and its two buttons. Whether a tool arms, lets go or takes a target is the rules' ToolArm.
 
 #include "AlertLayer.h"
 #include "GameManager.h"
@@ -31,148 +29,68 @@ std::string languageImage(const std::string& name) {
 } // namespace
 
 // --- arming ------------------------------------------------------------------------------------------------
+// The rules' ToolArm decides; these show what it says.
 
-void BoardInput::disarmBomb() {
-    bombTargeting_ = false;
-    layer_.view_->showToolArmed(rules::Tool::Bomb, false);
+void BoardInput::clearMarks() {
+    layer_.view_->clearMarks();
 }
 
-void BoardInput::disarmTwo() {
-    twoTargeting_ = false;
-    layer_.view_->showToolArmed(rules::Tool::Two, false);
+void BoardInput::showToolArmed(rules::Tool tool, bool armed) {
+    layer_.view_->showToolArmed(tool, armed);
+}
+
+void BoardInput::showMarks(rules::Tool tool, const std::vector<int>& cells) {
+    layer_.view_->showMarks(cells, tool == rules::Tool::Bomb ? "bomb.png" : "gross.png");
+}
+
+void BoardInput::playSound(int effect) {
+    layer_.view_->playSound(effect);
+}
+
+void BoardInput::showAlert(rules::Alert kind) {
+    layer_.view_->showAlert(kind);
+}
+
+void BoardInput::log(std::string_view line) {
+    engine::logText(line);
+}
+
+void BoardInput::askConfirmation(rules::Tool tool) {
+    switch (tool) {
+    case rules::Tool::Shuffle:
+        openToolConfirmation(languageImage("alerttext_shuffle.png"), kConfirmShuffle);
+        break;
+    case rules::Tool::Bomb:
+        openToolConfirmation(languageImage("alerttext_bomb.png"), kConfirmBomb);
+        break;
+    case rules::Tool::Two:
+        openToolConfirmation(languageImage("alerttext_two.png"), kConfirmTwo);
+        break;
+    }
 }
 
 void BoardInput::disarmTool(rules::Tool tool) {
-    layer_.view_->clearMarks();
-    if (tool == rules::Tool::Bomb)
-        disarmBomb();
-    else if (tool == rules::Tool::Two)
-        disarmTwo();
+    arm_.disarm(tool, *this);
 }
 
 void BoardInput::disarmArmed() {
-    if (bombTargeting_)
-        bomb();
-    if (twoTargeting_)
-        two();
+    arm_.disarmArmed(rules(), *this);
 }
 
 void BoardInput::bomb() {
-    BoardView& view = *layer_.view_;
-    view.clearMarks();
-    if (twoTargeting_)
-        disarmTwo();
-    if (bombTargeting_) {
-        disarmBomb();
-        return;
-    }
-    const rules::ToolArming arming = rules().armTool(rules::Tool::Bomb);
-    if (arming.refusal == rules::ToolRefusal::PowerRunning) {
-        view.playSound(SoundNotNow);
-        disarmBomb();
-        return;
-    }
-    engine::log("bomb left %i", arming.count);
-    if (arming.refusal == rules::ToolRefusal::SoldOut) {
-        view.showToolArmed(rules::Tool::Bomb, false);
-        view.playSound(SoundNotNow);
-        view.showAlert(rules::Alert::SoldOut);
-        return;
-    }
-    view.playSound(SoundClick);
-    bombTargeting_ = true;
-    view.showToolArmed(rules::Tool::Bomb, true);
-    view.showMarks(arming.targets, "bomb.png");
+    arm_.tap(rules::Tool::Bomb, rules(), *this);
 }
 
 void BoardInput::two() {
-    BoardView& view = *layer_.view_;
-    view.clearMarks();
-    if (bombTargeting_)
-        disarmBomb();
-    if (twoTargeting_) {
-        disarmTwo();
-        return;
-    }
-    const rules::ToolArming arming = rules().armTool(rules::Tool::Two);
-    if (arming.refusal == rules::ToolRefusal::PowerRunning) {
-        view.playSound(SoundNotNow);
-        disarmTwo();
-        return;
-    }
-    if (arming.refusal == rules::ToolRefusal::SoldOut) {
-        view.showToolArmed(rules::Tool::Two, false);
-        view.playSound(SoundNotNow);
-        view.showAlert(rules::Alert::SoldOut);
-        return;
-    }
-    // The button answers the tap before the search for targets can turn it down.
-    view.playSound(SoundClick);
-    twoTargeting_ = true;
-    view.showToolArmed(rules::Tool::Two, true);
-    twoTargets_ = arming.targets;
-    if (arming.refusal == rules::ToolRefusal::NoTarget) {
-        twoTargeting_ = false;
-        view.playSound(SoundRefused);
-        view.showToolArmed(rules::Tool::Two, false);
-        view.showAlert(rules::Alert::NoTwo);
-        return;
-    }
-    view.showMarks(twoTargets_, "gross.png");
+    arm_.tap(rules::Tool::Two, rules(), *this);
 }
 
 void BoardInput::shuffle() {
-    BoardView& view = *layer_.view_;
-    view.clearMarks();
-    disarmBomb();
-    disarmTwo();
-    const rules::ToolArming arming = rules().armTool(rules::Tool::Shuffle);
-    if (arming.refusal == rules::ToolRefusal::PowerRunning) {
-        view.playSound(SoundNotNow);
-        return;
-    }
-    if (arming.refusal == rules::ToolRefusal::SoldOut) {
-        view.playSound(SoundNotNow);
-        view.showAlert(rules::Alert::SoldOut);
-        return;
-    }
-    view.playSound(SoundClick);
-    openToolConfirmation(languageImage("alerttext_shuffle.png"), kConfirmShuffle);
+    arm_.tap(rules::Tool::Shuffle, rules(), *this);
 }
 
-// --- target picks ------------------------------------------------------------------------------------------
-
-void BoardInput::bombTargetPick(Vec2 location) {
-    const rules::GridPoint g = convertToGrid(location);
-    if (g.column == -1 || g == rules().board().emptyGrid) {
-        layer_.view_->playSound(SoundRefused);
-        bomb();
-        return;
-    }
-    engine::log("try to bomb at @i");
-    if (!rules().isBombTarget(g)) {
-        layer_.view_->playSound(SoundRefused);
-        bomb();
-        return;
-    }
-    toolTarget_ = g;
-    layer_.view_->playSound(SoundClick);
-    openToolConfirmation(languageImage("alerttext_bomb.png"), kConfirmBomb);
-}
-
-void BoardInput::twoTargetPick(Vec2 location) {
-    const rules::GridPoint g = convertToGrid(location);
-    if (g.column != -1) {
-        const int index = rules::convertToIDX(g);
-        if (std::find(twoTargets_.begin(), twoTargets_.end(), index) != twoTargets_.end()) {
-            toolTarget_ = g;
-            layer_.view_->playSound(SoundClick);
-            openToolConfirmation(languageImage("alerttext_two.png"), kConfirmTwo);
-            return;
-        }
-    }
-    layer_.view_->playSound(SoundRefused);
-    two();
+void BoardInput::targetPick(Vec2 location) {
+    arm_.pick(convertToGrid(location), rules(), *this);
 }
 
 // --- confirmation ------------------------------------------------------------------------------------------
@@ -223,7 +141,7 @@ void BoardInput::openToolConfirmation(const std::string& textImage, int tag) {
 void BoardInput::keepTargetInSight(Node& panel) {
     // The player should see what they are about to bomb or merge: a panel over the picked cell moves above
     // or below it.
-    const rules::Point centre = rules::getPositionFromIDX(rules::convertToIDX(toolTarget_));
+    const rules::Point centre = rules::getPositionFromIDX(rules::convertToIDX(arm_.target()));
     const Vec2 cell = layer_.view_->boardPosition() - Vec2{rules::BOARD_SIZE / 2, rules::BOARD_SIZE / 2} +
                       Vec2{centre.x, centre.y};
     const float half = 52;
@@ -261,10 +179,10 @@ void BoardInput::onAlertOK(Node* sender) {
     closeConfirmation(toolConfirmation_);
     switch (tool) {
     case kConfirmTwo:
-        layer_.runTurn(rules().doTwo(toolTarget_));
+        layer_.runTurn(rules().doTwo(arm_.target()));
         break;
     case kConfirmBomb:
-        layer_.runTurn(rules().doBomb(toolTarget_));
+        layer_.runTurn(rules().doBomb(arm_.target()));
         break;
     case kConfirmShuffle:
         layer_.runTurn(rules().doShuffle());
@@ -275,19 +193,12 @@ void BoardInput::onAlertOK(Node* sender) {
 }
 
 void BoardInput::onAlertCancel(Node* sender) {
-    const int tool = sender ? sender->getTag() : 0;
-    // Disarms only a tool still armed: a newer pop-up's close may have disarmed it, and the toggle would
-    // arm it again.
-    if (tool == kConfirmTwo) {
-        layer_.view_->playSound(SoundClick);
-        if (twoTargeting_)
-            two();
-    } else if (tool == kConfirmBomb) {
-        layer_.view_->playSound(SoundClick);
-        if (bombTargeting_)
-            bomb();
-    } else if (tool == kConfirmShuffle) {
-        layer_.view_->playSound(SoundClick);
-    }
+    const int tag = sender ? sender->getTag() : 0;
+    if (tag == kConfirmTwo)
+        arm_.cancel(rules::Tool::Two, rules(), *this);
+    else if (tag == kConfirmBomb)
+        arm_.cancel(rules::Tool::Bomb, rules(), *this);
+    else if (tag == kConfirmShuffle)
+        arm_.cancel(rules::Tool::Shuffle, rules(), *this);
     closeConfirmation(toolConfirmation_);
 }

@@ -1,26 +1,9 @@
 #include "HostInbox.h"
 
-#include <climits>
-#include <cstdint>
 #include <utility>
 
 #include "Immortal.h"
-
-namespace {
-
-// Gold never wraps round: a huge grant stops at the largest value, a huge debit at the smallest.
-int addGold(int gold, std::int64_t amount) {
-    const std::int64_t sum = static_cast<std::int64_t>(gold) + amount;
-    if (sum > INT_MAX) {
-        return INT_MAX;
-    }
-    if (sum < INT_MIN) {
-        return INT_MIN;
-    }
-    return static_cast<int>(sum);
-}
-
-} // namespace
+#include "rules/Profile.h"
 
 HostInbox& HostInbox::shared() {
     static Immortal<HostInbox> inbox;
@@ -49,13 +32,10 @@ std::size_t HostInbox::deliver(rules::Settings& settings) {
         arrived.swap(calls_);
     }
     for (const Call& call : arrived) {
-        if (const auto* redeem = std::get_if<RedeemCoin>(&call)) {
-            settings.setIntegerForKey("gold", addGold(settings.getIntegerForKey("gold", 0), redeem->amount));
-        } else {
-            settings.setIntegerForKey("gold", addGold(settings.getIntegerForKey("gold", 0), 100));
-            settings.setBoolForKey("alreadyComment", true);
-        }
-        settings.flush();
+        if (const auto* redeem = std::get_if<RedeemCoin>(&call))
+            rules::grantGold(settings, redeem->amount);
+        else
+            rules::payRatingReward(settings);
     }
     return arrived.size();
 }

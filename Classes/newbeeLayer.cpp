@@ -8,6 +8,7 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
+#include "rules/Profile.h"
 
 #include <cmath>
 
@@ -101,9 +102,7 @@ void newbeeLayer::on_click(engine::Node* sender) {
     okButton_.reset();
 
     if (sender && sender->getTag() == kClosingButtonTag) {
-        auto* settings = VantorUserDefault_android::sharedUserDefault();
-        settings->setBoolForKey("newbee", false);
-        settings->flush();
+        rules::finishTutorial(*VantorUserDefault_android::sharedUserDefault());
         tutorialStep = kFinished;
         removeFromParent(true);
         return;

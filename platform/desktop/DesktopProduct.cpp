@@ -10,6 +10,7 @@
 #include "dialogs/RedeemCodes.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "rules/Profile.h"
 
 #include <SDL.h>
 
@@ -47,12 +48,13 @@ DesktopProduct::DesktopProduct(std::shared_ptr<DesktopHost> host)
         // says what the rating paid.
         host_->onRatingPrompt = [](const std::string&) {
             const bool english = GameManager::sharedGameManager()->isEnglish;
-            DesktopDialog::showRating(english ? "Do you like this game? Rate it and get 100 coins!"
-                                              : "喜欢这个游戏吗？给它评分，即可获得100金币！",
-                                      [english] {
+            const std::string reward = std::to_string(rules::RATING_REWARD);
+            DesktopDialog::showRating(english ? "Do you like this game? Rate it and get " + reward + " coins!"
+                                              : "喜欢这个游戏吗？给它评分，即可获得" + reward + "金币！",
+                                      [english, reward] {
                                           DesktopHost::answerRating();
-                                          showToast(english ? "Thanks for rating! +100 coins"
-                                                            : "感谢评分！金币 +100");
+                                          showToast(english ? "Thanks for rating! +" + reward + " coins"
+                                                            : "感谢评分！金币 +" + reward);
                                       });
         };
         const std::filesystem::path dir = host_->dataDir();

@@ -13,6 +13,7 @@
 #include "rules/Bots.h"
 #include "rules/GameRules.h"
 #include "rules/MemorySettings.h"
+#include "rules/Profile.h"
 #include "rules/TurnDriver.h"
 
 namespace {
@@ -114,11 +115,8 @@ Result play(long long seed, bool greedy) {
     using namespace rules;
     MemorySettings settings;
     CountingEffects fx;
-    // What a first start writes.
-    settings.setIntegerForKey("gold", 200);
-    settings.setIntegerForKey("shuffleLeft", 5);
-    settings.setIntegerForKey("bombLeft", 5);
-    settings.setIntegerForKey("twoLeft", 5);
+    // The purse a first start writes.
+    writeStartingPurse(settings);
     Random::shared().seed(seed);
     GameRules game(settings, fx, Random::shared());
     game.loadProfile();

@@ -22,8 +22,7 @@ bool BoardHint::show(HelloWorld& board) {
     const rules::Board& b = in.board();
     // The tutorial asks for its own slides; rotations and tool targets are not slides.
     if (board.getChildByTag(HelloWorld::kTutorialTag) || !in.isTouchOn() || !in.isIdle() ||
-        in.pendingTurnSteps() != 0 || b.moveMode != 1 || in.bombTargeting() || in.twoTargeting() ||
-        in.gameEnded())
+        in.pendingTurnSteps() != 0 || b.moveMode != 1 || in.arming().armed() || in.gameEnded())
         return false;
     // The bot's own generator, seeded by the position: the same board gives the same hint, and the game's
     // random source is never drawn from.

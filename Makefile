@@ -4,7 +4,7 @@ ASAN_DIR ?= build/asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap check-fresh configure build run test test-release asan bench assets fuzz screenshots contact-sheet install clean
+.PHONY: all bootstrap check-fresh configure build run test test-release asan bench assets fuzz screenshots contact-sheet install package clean
 
 all: build
 
@@ -41,6 +41,7 @@ bench: build
 
 assets: bootstrap
 	@python3 tools/assets/generate.py Resources
+	@python3 tools/assets/icons.py platform/desktop/install/icons
 
 clean:
 	@rm -rf build
@@ -57,7 +58,11 @@ fuzz: bootstrap
 screenshots: build
 	@bash scripts/screenshots $(BUILD_DIR) docs/screenshots
 
-# The game, its tools, assets, desktop entry and icon under PREFIX.
+# The game, its tools, assets, desktop entry, icons, metainfo and manual pages under PREFIX.
 PREFIX ?= /usr/local
 install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# The same as a Debian package under /usr: $(BUILD_DIR)/slidemerge_<version>_<arch>.deb.
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Installs the build into a scratch prefix and runs the installed game headless from there: it finds its
-assets under the prefix (the screenshot shows the title, not a blank), and the tools, the desktop entry and
-the icon are in place. Usage: install_test.py BUILD_DIR PREFIX"""
+assets under the prefix (the screenshot shows the title, not a blank), and the tools, the desktop entry, the
+icons, the metainfo and the manual pages are in place. Usage: install_test.py BUILD_DIR PREFIX"""
 
 import json
 import os
@@ -21,7 +21,10 @@ def main():
     failures = []
     for path in ["bin/slidemerge", "bin/slidemerge-sim", "bin/slidemerge-store",
                  "share/slidemerge/Resources/bgm.mp3", "share/slidemerge/Resources/alert_bg.png",
-                 "share/applications/slidemerge.desktop", "share/icons/hicolor/256x256/apps/slidemerge.png"]:
+                 "share/applications/slidemerge.desktop", "share/icons/hicolor/256x256/apps/slidemerge.png",
+                 "share/icons/hicolor/scalable/apps/slidemerge.svg",
+                 "share/metainfo/com.vantor.slidemerge.metainfo.xml", "share/man/man6/slidemerge.6.gz",
+                 "share/man/man1/slidemerge-sim.1.gz", "share/man/man1/slidemerge-store.1.gz"]:
         if not os.path.exists(os.path.join(prefix, path)):
             failures.append("not installed: " + path)
     entry = open(os.path.join(prefix, "share/applications/slidemerge.desktop")).read() if not failures else ""

@@ -19,10 +19,20 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: slidemerge-store encrypt --key K          < PLAIN   > CIPHER\n"
-                               "       slidemerge-store decrypt --key K          < CIPHER  > PLAIN\n"
-                               "       slidemerge-store dump    [--data-dir DIR]           > SETTINGS.xml\n"
-                               "       slidemerge-store restore [--data-dir DIR] < SETTINGS.xml\n";
+constexpr const char* kUsage =
+    "usage: slidemerge-store encrypt --key K          < PLAIN   > CIPHER\n"
+    "       slidemerge-store decrypt --key K          < CIPHER  > PLAIN\n"
+    "       slidemerge-store dump    [--data-dir DIR]           > SETTINGS.xml\n"
+    "       slidemerge-store restore [--data-dir DIR] < SETTINGS.xml\n"
+    "  encrypt         the settings cipher (RC4, then Base64) on standard input\n"
+    "  decrypt         the reverse; refuses input that does not decipher to text\n"
+    "  dump            the data directory's stored settings as readable XML\n"
+    "  restore         a settings document (as dump writes it) stored in the data\n"
+    "                  directory, enciphered for its device identity; refused\n"
+    "                  while the game runs on that directory\n"
+    "  --key K         the cipher's password (not empty)\n"
+    "  --data-dir DIR  the game's data directory (default: $XDG_DATA_HOME/slidemerge\n"
+    "                  or ~/.local/share/slidemerge)\n";
 
 struct XmlDocDeleter {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }

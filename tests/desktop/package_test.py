@@ -14,6 +14,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import xml.etree.ElementTree as ET
 
@@ -307,6 +308,43 @@ class UnpackedGame(unittest.TestCase):
                 self.assertFalse([l for l in log.splitlines() if "not found" in l], log[-2000:])
                 diff = run(["compare", "-metric", "AE", packaged, built, "null:"])
                 self.assertEqual(diff.stderr.strip(), "0", f"{lang}: {diff.stderr}")
+
+
+    def test_window_carries_the_desktop_entry_s_class(self):
+        """Under an X server the unpacked game's window has the class the desktop entry names, so the desktop
+        shows the running game with the entry's name and icon."""
+        entry = desktop_entry()
+        read, write = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten",
+                                 "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        game = None
+        try:
+            number = os.read(read, 32).decode().strip()
+            self.assertTrue(number, "Xvfb did not start")
+            env = dict(os.environ, DISPLAY=":" + number, SDL_AUDIODRIVER="dummy")
+            with tempfile.TemporaryDirectory() as data:
+                game = subprocess.Popen([os.path.join(ROOT, "usr/bin/slidemerge"), "--data-dir", data,
+                                         "--renderer", "software"], env=env, cwd="/",
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                classes = []
+                for _ in range(200):
+                    found = run(["xdotool", "search", "--pid", str(game.pid), "--name", entry["Name"]], env=env)
+                    classes = [run(["xprop", "-id", w, "WM_CLASS"], env=env).stdout for w in found.stdout.split()]
+                    if any("=" in c for c in classes) or game.poll() is not None:
+                        break
+                    time.sleep(0.1)
+                self.assertIn(f'"{entry["StartupWMClass"]}"', "".join(classes), classes)
+                self.assertEqual(entry["StartupWMClass"], entry["Exec"].split()[0])
+                game.terminate()
+                self.assertEqual(game.wait(timeout=60), 0)
+        finally:
+            os.close(read)
+            if game and game.poll() is None:
+                game.kill()
+                game.wait()
+            xvfb.terminate()
+            xvfb.wait()
 
 
 class ManualPages(unittest.TestCase):

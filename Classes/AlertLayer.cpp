@@ -1,13 +1,11 @@
 #include "AlertLayer.h"
 
 #include "GameManager.h"
-#include "HelloWorldScene.h"
 #include "Localized.h"
-#include "ModeSelect.h"
-#include "VantorUserDefault_android.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
-#include "rules/Profile.h"
+
+#include <utility>
 
 using engine::Director;
 using engine::Menu;
@@ -47,7 +45,7 @@ AlertLayer::Ptr AlertLayer::create() {
     return engine::makeNode<AlertLayer>();
 }
 
-void AlertLayer::present(int kind) {
+void AlertLayer::present(int kind, AlertAnswers answers) {
     if (!hasMessage(kind)) {
         // No caller asks for these; an empty box would only be in the way.
         engine::log("alert %d has no message", kind);
@@ -63,6 +61,7 @@ void AlertLayer::present(int kind) {
         return;
     }
     alert->kind = kind;
+    alert->answers = std::move(answers);
     alert->setup();
     scene->addChild(alert, kZOrder, kTag);
 }
@@ -177,58 +176,30 @@ void AlertLayer::setup() {
     }
 }
 
-void AlertLayer::close() {
+void AlertLayer::close(bool pop) {
     auto* gm = GameManager::sharedGameManager();
     gm->play(SoundClick);
-    gm->popups.pop_back();
+    if (pop)
+        gm->popups.pop_back();
     removeFromParent(true);
 }
 
 void AlertLayer::on_click_ok(Node* /*sender*/) {
     // Removing the alert may drop the last reference to it; keep it alive until the handler returns.
     const auto self = sharedPtr();
-    auto* gm = GameManager::sharedGameManager();
-    auto* store = VantorUserDefault_android::sharedUserDefault();
-    switch (kind) {
-    case AlertEndGame: {
-        gm->play(SoundClick);
-        rules::abandonGame(*store, gm->gameMode);
-        gm->popups.clear();
-        Director::instance().replaceScene(ModeSelect::scene());
-        break;
-    }
-    case AlertNoEnergy: {
-        gm->play(SoundClick);
-        gm->popups.pop_back();
-        if (auto scene = Director::instance().getRunningScene()) {
-            if (auto board = scene->getChildByTag<HelloWorld>(HelloWorld::kTag)) {
-                board->buyDazhao();
-            }
-        }
-        removeFromParent(true);
-        break;
-    }
-    case AlertReset:
-        gm->play(SoundClick);
-        rules::resetTutorialAndHints(*store);
-        gm->popups.pop_back();
-        removeFromParent(true);
-        break;
-    case AlertQuit:
-        // The application ends, so the stack entry stays.
-        gm->play(SoundClick);
-        gm->hostBridge->c2d_exit_game();
-        removeFromParent(true);
-        break;
-    default:
-        close();
-        break;
-    }
+    auto ok = std::exchange(answers.ok, nullptr);
+    // The quit question's entry stays: the application ends.
+    close(kind != AlertQuit);
+    if (ok)
+        ok();
 }
 
 void AlertLayer::on_click_cancel(Node* /*sender*/) {
     const auto self = sharedPtr();
-    close();
+    auto cancel = std::exchange(answers.cancel, nullptr);
+    close(true);
+    if (cancel)
+        cancel();
 }
 
 bool AlertLayer::onTouchBegan(engine::Touch& /*touch*/) {

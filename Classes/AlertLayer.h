@@ -1,38 +1,20 @@
 #pragma once
 
+#include "AlertTypes.h"
 #include "PopupInfo.h"
 #include "Tags.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
-#include "rules/Alerts.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
-// Kinds of modal message, as GameManager::alert takes them: the alert kinds of the rules under the names the
-// screens use, so the numbers have one home.
-enum AlertTypes : int {
-    AlertNoGold = static_cast<int>(rules::Alert::NoGold),
-    AlertEndGame = static_cast<int>(rules::Alert::EndGame),
-    AlertSoldOut = static_cast<int>(rules::Alert::SoldOut),
-    AlertNoEnergy = static_cast<int>(rules::Alert::NoEnergy),
-    AlertRobot = static_cast<int>(rules::Alert::Robot),
-    AlertFirstDazhao = static_cast<int>(rules::Alert::FirstDazhao),
-    AlertBall = static_cast<int>(rules::Alert::Ball),
-    AlertAlien = static_cast<int>(rules::Alert::Alien),
-    AlertLarge = static_cast<int>(rules::Alert::Large),
-    Alert100 = static_cast<int>(rules::Alert::Hundred),
-    AlertBuyDazhao = static_cast<int>(rules::Alert::BuyDazhao),
-    AlertNoTwo = static_cast<int>(rules::Alert::NoTwo),
-    AlertReset = static_cast<int>(rules::Alert::Reset),
-    AlertQuit = static_cast<int>(rules::Alert::Quit),
-};
-
 // The game's one modal message box: a dimmed screen, a panel with a message image and OK (and for some
-// kinds cancel). It pushes itself on the game manager's pop-up stack while it is created; GameManager::alert
-// then sets `kind`, calls setup() and adds it to the running scene (z-order 10000, tag 1008).
+// kinds cancel). It pushes itself on the game manager's pop-up stack while it is created; present() then sets
+// `kind` and the caller's answers, calls setup() and adds it to the running scene (z-order 10000, tag 1008).
+// The app installs present() as the game manager's alert presenter.
 class AlertLayer : public engine::Layer, public PopupInfo {
 public:
     using Ptr = std::shared_ptr<AlertLayer>;
@@ -40,9 +22,9 @@ public:
     static constexpr int kTag = tags::kAlert;
     static constexpr int kZOrder = 10000;
 
-    // What GameManager::alert does: create, set the kind, set up, add to the running scene. Values without a
-    // message open nothing.
-    static void present(int kind);
+    // What GameManager::alert does: create, set the kind and the answers, set up, add to the running scene.
+    // Values without a message open nothing.
+    static void present(int kind, AlertAnswers answers);
 
     // Null when the layer cannot be initialised.
     static Ptr create();
@@ -76,8 +58,9 @@ public:
     engine::MenuItemSprite* cancelItem = nullptr; // null for OK-only kinds
     engine::Sprite* message = nullptr;            // null for a value without a message
     int kind = AlertNoGold;
+    AlertAnswers answers;
 
 private:
-    // Play the click, pop the top pop-up and take this alert off the screen.
-    void close();
+    // Play the click, pop the top pop-up when `pop` and take this alert off the screen.
+    void close(bool pop);
 };

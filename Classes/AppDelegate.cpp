@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "AlertLayer.h"
 #include "GameManager.h"
 #include "GameOver.h"
 #include "HelloWorldScene.h"
 #include "HostInbox.h"
 #include "Immortal.h"
 #include "ModeSelect.h"
+#include "SceneNavigator.h"
 #include "ServicesLog.h"
 #include "VantorUserDefault_android.h"
 #include "engine/Director.h"
@@ -52,6 +54,12 @@ std::vector<std::string> AppDelegate::resourceSearchPaths(const std::string& res
 
 void AppDelegate::setTitleSceneFactory(SceneFactory factory) {
     titleFactory() = std::move(factory);
+}
+
+void AppDelegate::installScreenServices() {
+    auto* gm = GameManager::sharedGameManager();
+    gm->setAlertPresenter(&AlertLayer::present);
+    gm->setNavigator(std::make_shared<SceneNavigator>());
 }
 
 void AppDelegate::initProfile() {
@@ -106,6 +114,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     const SceneFactory& factory = titleFactory();
     engine::Scene::Ptr title = factory ? factory() : ModeSelect::scene();
     GameManager::sharedGameManager()->detectDevice();
+    // The manager exists now (the title made it): the screens' services go in before anything can ask.
+    installScreenServices();
     if (!title) {
         engine::log("the title scene could not be built");
         return false;

@@ -35,6 +35,10 @@ public:
     // Writes the first-start defaults unless "versionNumber" says they were written.
     static void initProfile();
 
+    // Installs on the game manager what the screens ask for from above: the alert screen as the alert
+    // presenter and the navigator that knows the screens. The launch does it once the manager exists.
+    static void installScreenServices();
+
     // Builds the first scene: by default the title screen (ModeSelect); tests may build another. An empty
     // factory restores the default.
     using SceneFactory = std::function<engine::Scene::Ptr()>;

@@ -2,7 +2,6 @@
 
 #include "GameManager.h"
 #include "Localized.h"
-#include "ModeSelect.h"
 #include "VantorUserDefault_android.h"
 
 #include "engine/Director.h"
@@ -126,8 +125,7 @@ void GalleryLayer::menuBackCallback(engine::Node* sender) {
         return;
     }
     if (afterGame_) {
-        manager().popups.clear();
-        engine::Director::instance().replaceScene(ModeSelect::scene());
+        manager().navigator().toTitle();
         return;
     }
     popTop();

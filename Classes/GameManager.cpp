@@ -1,6 +1,5 @@
 #include "GameManager.h"
 
-#include "AlertLayer.h"
 #include "Immortal.h"
 #include "VantorUserDefault_android.h"
 #include "engine/Director.h"
@@ -112,14 +111,14 @@ void GameManager::play(int t) {
     }
 }
 
-void GameManager::alert(int kind) {
+void GameManager::alert(int kind, AlertAnswers answers) {
     if (const auto& observer = callObservers().alert) {
         observer(kind);
     }
     if (alertPresenter_) {
-        alertPresenter_(kind);
+        alertPresenter_(kind, std::move(answers));
     } else {
-        defaultAlertPresenter(kind);
+        engine::log("alert %d: nothing presents it", kind);
     }
 }
 
@@ -135,8 +134,25 @@ void GameManager::setAlertPresenter(AlertPresenter presenter) {
     alertPresenter_ = std::move(presenter);
 }
 
-void GameManager::defaultAlertPresenter(int kind) {
-    AlertLayer::present(kind);
+namespace {
+
+// Stands in until the app installs the real navigator.
+class UnsetNavigator : public Navigator {
+public:
+    void toTitle() override { engine::log("no navigator: the title is not shown"); }
+    void toBoard() override { engine::log("no navigator: the board is not shown"); }
+};
+
+} // namespace
+
+void GameManager::setNavigator(std::shared_ptr<Navigator> navigator) {
+    navigator_ = std::move(navigator);
+}
+
+Navigator& GameManager::navigator() {
+    if (!navigator_)
+        navigator_ = std::make_shared<UnsetNavigator>();
+    return *navigator_;
 }
 
 void GameManager::musicSwitch() {

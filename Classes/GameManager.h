@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "AlertTypes.h"
 #include "Immortal.h"
+#include "Navigator.h"
 #include "Vantor_android.h"
 #include "engine/Layer.h"
 #include "engine/Types.h"
@@ -55,8 +57,9 @@ public:
 
     // Plays effect t once when sound effects are on ("soundOn"); otherwise logs "sound off!".
     void play(int t);
-    // Opens the modal message of this kind (an AlertLayer) over the running scene.
-    void alert(int kind);
+    // Opens the modal message of this kind through the installed presenter; `answers` are what OK and cancel
+    // do besides closing it.
+    void alert(int kind, AlertAnswers answers = {});
     // Toggle background music / sound effects, store the new state and flush.
     void musicSwitch();
     void soundSwitch();
@@ -69,11 +72,15 @@ public:
     // false when none is open.
     bool closeTopPopup();
 
-    // How alert() shows a message: by default an AlertLayer on the running scene (z-order 10000, tag 1008).
-    // Tests and tools may install their own; an empty presenter restores the default.
-    using AlertPresenter = std::function<void(int kind)>;
+    // How alert() shows a message. The app installs the alert screen (AlertLayer::present); tests and tools
+    // may install their own. With none installed a message is only logged.
+    using AlertPresenter = std::function<void(int kind, AlertAnswers answers)>;
     void setAlertPresenter(AlertPresenter presenter);
-    static void defaultAlertPresenter(int kind);
+
+    // Where scene changes go. The app installs the one that knows the screens; tests may install a recording
+    // one. With none installed a scene change is only logged.
+    void setNavigator(std::shared_ptr<Navigator> navigator);
+    Navigator& navigator();
 
     // Sees every play(t) and alert(kind) call, before it acts (the headless runner records them). Kept
     // apart from the manager, so that watching from before the launch does not create it early.
@@ -105,4 +112,5 @@ private:
     GameManager();
 
     AlertPresenter alertPresenter_;
+    std::shared_ptr<Navigator> navigator_;
 };

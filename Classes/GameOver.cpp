@@ -2,7 +2,6 @@
 
 #include "GalleryLayer.h"
 #include "GameManager.h"
-#include "HelloWorldScene.h"
 #include "Localized.h"
 #include "VantorUserDefault_android.h"
 #include "Vantor_android.h"
@@ -232,8 +231,8 @@ void GameOver::payAward() {
 void GameOver::bounceGold() {
     payAward();
     // The board's gold display above the panel shows the new amount at once.
-    if (auto* board = dynamic_cast<HelloWorld*>(getParent()))
-        board->updateGoldLabel();
+    if (hooks_.goldChanged)
+        hooks_.goldChanged();
 
     if (auto label = numberLabel(award_, "number_score.png", 36, 48, 18, 24)) {
         label->setPosition(ce(175, 105));
@@ -301,8 +300,8 @@ void GameOver::completeNow(bool offerPrompt) {
     if (!ledger_->awardPaid()) {
         if (counts_.size() < kRows) {
             // The board hands over (and resets "bigGot") as its own pending step would.
-            if (auto* board = dynamic_cast<HelloWorld*>(getParent()))
-                board->handOverResultsNow();
+            if (hooks_.handOverNow)
+                hooks_.handOverNow();
             counts_.resize(kRows, 0);
         }
         computeRowGold();

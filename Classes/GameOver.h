@@ -8,6 +8,7 @@
 #include "rules/ResultsLedger.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,7 +19,8 @@
 // time, pays the doubled award, counts the finished game, offers the rating prompt and leads to the
 // collection. Modal: it claims every touch its continue button does not take.
 //
-// The board creates it, sets its scale to 0 and adds it to itself at z-order 10000; 1 s later it hands over
+// The board creates it, gives it its hooks, sets its scale to 0 and adds it to itself at z-order 10000; 1 s
+// later it hands over
 // the six counts (appendCount, in row order) and starts the entrance. The tally starts 1 s after the layer
 // was built, once the counts are in: a hand-over that comes later in the same frame still starts it at once.
 class GameOver : public engine::Layer, public PopupInfo {
@@ -29,6 +31,14 @@ public:
     static constexpr int kZOrderOnBoard = 10000;
 
     static Ptr create();
+
+    // What the panel asks of the screen that opened it: show the gold after the award is paid, and make the
+    // count hand-over now when the panel must complete before it came. Either may be empty.
+    struct Hooks {
+        std::function<void()> goldChanged;
+        std::function<void()> handOverNow;
+    };
+    void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
     // A scene holding one results panel (no screen uses it; handy for looking at the panel alone).
     static engine::Scene::Ptr scene();
 
@@ -109,4 +119,5 @@ private:
     bool tallyStarted_ = false;
     bool finished_ = false;
     std::unique_ptr<rules::ResultsLedger> ledger_; // made with the panel
+    Hooks hooks_;
 };

@@ -384,7 +384,15 @@ void BoardView::playSound(int effect) {
 }
 
 void BoardView::showAlert(rules::Alert kind) {
-    GameManager::sharedGameManager()->alert(static_cast<int>(kind));
+    AlertAnswers answers;
+    if (kind == rules::Alert::NoEnergy) {
+        // OK fills the meter for gold and fires, on this board if it is still there.
+        answers.ok = [board = layer_.weak_from_this(), game = &rules()] {
+            if (board.lock())
+                game->buyDazhao();
+        };
+    }
+    GameManager::sharedGameManager()->alert(static_cast<int>(kind), std::move(answers));
 }
 
 void BoardView::showHint(rules::Alert kind) {
@@ -407,6 +415,17 @@ void BoardView::openResults() {
     const Size win = Director::instance().getWinSize();
     auto panel = GameOver::create();
     if (panel) {
+        // Asked only while this board is still there.
+        const std::weak_ptr<Node> board = layer_.weak_from_this();
+        HelloWorld* layer = &layer_;
+        panel->setHooks({[board, layer] {
+                             if (board.lock())
+                                 layer->updateGoldLabel();
+                         },
+                         [board, layer] {
+                             if (board.lock())
+                                 layer->handOverResultsNow();
+                         }});
         panel->setScale(0);
         layer_.addChild(panel, GameOver::kZOrderOnBoard);
         resultsPanel_ = panel;

@@ -1,6 +1,5 @@
 #include "MenuLayer.h"
 
-#include "AlertLayer.h"
 #include "GalleryLayer.h"
 #include "GameManager.h"
 #include "HelpLayer.h"
@@ -9,6 +8,7 @@
 #include "VantorUserDefault_android.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
+#include "rules/Profile.h"
 
 #include <utility>
 
@@ -155,7 +155,14 @@ void MenuLayer::menuBackCallback(Node* sender) {
         break;
     case kTagGiveUp:
         gm->play(SoundClick);
-        gm->alert(AlertEndGame);
+        // Giving up: the game is no longer in progress and the title comes, without results or gold.
+        gm->alert(AlertEndGame, {[] {
+                                     auto* manager = GameManager::sharedGameManager();
+                                     rules::abandonGame(*VantorUserDefault_android::sharedUserDefault(),
+                                                        manager->gameMode);
+                                     manager->navigator().toTitle();
+                                 },
+                                 nullptr});
         break;
     case kTagGallery:
     case kTagHelp: {
@@ -196,7 +203,9 @@ void MenuLayer::onExit() {
 void MenuLayer::reset(Node* /*sender*/) {
     auto* gm = GameManager::sharedGameManager();
     gm->play(SoundClick);
-    gm->alert(AlertReset);
+    gm->alert(
+        AlertReset,
+        {[] { rules::resetTutorialAndHints(*VantorUserDefault_android::sharedUserDefault()); }, nullptr});
 }
 
 bool MenuLayer::onTouchBegan(engine::Touch& /*touch*/) {

@@ -1,9 +1,7 @@
 #include "ModeSelect.h"
 
-#include "AlertLayer.h"
 #include "GalleryLayer.h"
 #include "GameManager.h"
-#include "HelloWorldScene.h"
 #include "HelpLayer.h"
 #include "Localized.h"
 #include "MenuLayer.h"
@@ -203,7 +201,7 @@ void ModeSelect::menuBackCallback(Node* sender) {
     case kTagPlay:
         leaving_ = true;
         gm->gameMode = 1;
-        Director::instance().replaceScene(HelloWorld::scene());
+        gm->navigator().toBoard();
         break;
     case kTagSettings:
         if (auto menu = MenuLayer::create()) {
@@ -233,7 +231,7 @@ void ModeSelect::keyBackClicked() {
         return;
     }
     gm->popups.clear();
-    gm->alert(AlertQuit);
+    gm->alert(AlertQuit, {[] { GameManager::sharedGameManager()->hostBridge->c2d_exit_game(); }, nullptr});
 }
 
 void ModeSelect::keyMenuClicked() {

@@ -1,7 +1,6 @@
 #include "AlertLayer.h"
 #include "DrawnScreenFixture.h"
 #include "HelloWorldScene.h"
-#include "ModeSelect.h"
 #include "engine/Log.h"
 
 #include <gmock/gmock.h>
@@ -186,67 +185,59 @@ TEST_F(AlertTest, TouchesOutsideTheButtonsReachNothing) {
     EXPECT_EQ(clicks(), 0);
 }
 
-TEST_F(AlertTest, EndGameOkLeavesForANewTitleWithoutTheGame) {
-    store()->setBoolForKey("g1_ingame", true);
-    store()->flush();
-    auto menu = engine::Layer::create();
-    runningScene()->addChild(menu);
-    gm()->popups.push_back(menu);
-    AlertLayer* alert = open(AlertEndGame);
-    host().calls.clear();
-    tapAt(*alert->primaryButtonInWindow());
-    EXPECT_FALSE(store()->getBoolForKey("g1_ingame", true));
-    EXPECT_EQ(host().count("c2d_write_preferences"), 1);
-    EXPECT_EQ(clicks(), 1);
-    frames(1);
-    auto scene = runningScene();
-    ASSERT_EQ(scene->getChildrenCount(), 1u);
-    EXPECT_NE(std::dynamic_pointer_cast<ModeSelect>(scene->getChildren().front()), nullptr);
-    EXPECT_TRUE(gm()->popups.empty());
-}
-
-TEST_F(AlertTest, ResetOkBringsBackTheTutorialAndEveryHint) {
-    const char* flags[] = {"alreadyHaveRobot", "first100",        "firstBuyDazhao", "firstDazhao",
-                           "firstBall",        "firstAlienMerge", "firstLarge"};
-    store()->setBoolForKey("newbee", false);
-    for (const char* f : flags) {
-        store()->setBoolForKey(f, true);
+TEST_F(AlertTest, OkAndCancelCloseFirstThenRunTheCallersAnswerOnce) {
+    // The caller's answer finds the alert gone: it may open the next pop-up or leave the scene.
+    struct Case {
+        int kind;
+        bool ok;
+        std::size_t entriesDuringAnswer; // the quit question's entry stays: the application ends
+    };
+    const Case cases[] = {{AlertNoGold, true, 0}, {AlertNoGold, false, 0}, {AlertReset, true, 0},
+                          {AlertQuit, true, 1},   {AlertQuit, false, 0},   {AlertSoldOut, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << (c.ok ? " ok" : " cancel"));
+        gm()->popups.clear();
+        int oks = 0, cancels = 0;
+        std::size_t entries = 99;
+        bool alertShown = true;
+        auto answer = [&](int& count) {
+            return [&] {
+                ++count;
+                entries = gm()->popups.size();
+                alertShown = runningScene()->getChildByTag(AlertLayer::kTag) != nullptr;
+            };
+        };
+        gm()->alert(c.kind, {answer(oks), answer(cancels)});
+        auto alert = runningScene()->getChildByTag<AlertLayer>(AlertLayer::kTag);
+        ASSERT_NE(alert, nullptr);
+        const int clicksBefore = clicks();
+        const auto button = c.ok ? alert->primaryButtonInWindow() : alert->cancelButtonInWindow();
+        ASSERT_TRUE(button);
+        tapAt(*button);
+        tapAt(*button); // nothing is left to answer a second tap
+        EXPECT_EQ(oks, c.ok ? 1 : 0);
+        EXPECT_EQ(cancels, c.ok ? 0 : 1);
+        EXPECT_EQ(entries, c.entriesDuringAnswer);
+        EXPECT_FALSE(alertShown);
+        EXPECT_EQ(clicks(), clicksBefore + 1);
     }
-    AlertLayer* alert = open(AlertReset);
-    host().calls.clear();
-    tapAt(*alert->primaryButtonInWindow());
-    EXPECT_TRUE(store()->getBoolForKey("newbee", false));
-    for (const char* f : flags) {
-        EXPECT_FALSE(store()->getBoolForKey(f, true)) << f;
-    }
-    EXPECT_EQ(host().count("c2d_write_preferences"), 1);
-    EXPECT_TRUE(gm()->popups.empty());
-    EXPECT_EQ(runningScene()->getChildByTag(AlertLayer::kTag), nullptr);
-    EXPECT_EQ(clicks(), 1);
-}
-
-TEST_F(AlertTest, QuitOkEndsTheApplicationAndKeepsItsStackEntry) {
-    AlertLayer* alert = open(AlertQuit);
-    host().calls.clear();
-    tapAt(*alert->primaryButtonInWindow());
-    EXPECT_EQ(host().count("c2d_exit"), 1);
-    EXPECT_EQ(clicks(), 1);
-    EXPECT_EQ(runningScene()->getChildByTag(AlertLayer::kTag), nullptr);
-    ASSERT_EQ(gm()->popups.size(), 1u);
-    // The stale entry stays usable: closing it again is harmless.
-    EXPECT_TRUE(gm()->closeTopPopup());
-    EXPECT_TRUE(gm()->popups.empty());
+    gm()->popups.clear();
 }
 
 TEST_F(AlertTest, NoEnergyOkBuysThePowerOnTheBoard) {
+    // The board raises it (the power button on a meter that is not full) and answers its OK.
     store()->setBoolForKey("newbee", false);
     store()->setIntegerForKey("gold", 100);
     run(HelloWorld::scene());
     auto* board = dynamic_cast<HelloWorld*>(runningScene()->getChildByTag(HelloWorld::kTag).get());
     ASSERT_NE(board, nullptr);
     gm()->popups.clear();
-    AlertLayer* alert = open(AlertNoEnergy);
+    const auto power = board->inspect().buttonCentreInWindow("power");
+    ASSERT_TRUE(power);
+    tap(*power);
+    auto alert = runningScene()->getChildByTag<AlertLayer>(AlertLayer::kTag);
     ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->kind, AlertNoEnergy);
     tapAt(*alert->primaryButtonInWindow());
     EXPECT_EQ(store()->getIntegerForKey("gold", 0), 30);
     EXPECT_EQ(runningScene()->getChildByTag(AlertLayer::kTag), nullptr);

@@ -282,6 +282,37 @@ TEST_F(ResultsTest, LeavingOrClosingDuringTheTallyStoresWhatTheWholeTallyStores)
     }
 }
 
+TEST_F(ResultsTest, TheOpeningScreensHooksAreAskedAtTheirMoment) {
+    // The gold display is refreshed once, at the gold step; the hand-over is asked for only when the panel
+    // must complete before the counts came, and what it hands over is what is paid.
+    struct Case {
+        float at;
+        int goldChanged;
+        int handOvers;
+        int gold;
+    };
+    const Case cases[] = {{0.5f, 0, 1, 100 + 2 * 64}, {6.0f, 1, 0, 100 + 2 * 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        settings().setIntegerForKey("gold", 100);
+        auto& board = runBoardScene();
+        GameOver* results = openResults(board, {1, 0, 0, 0, 0, 0});
+        int goldChanged = 0, handOvers = 0;
+        results->setHooks({[&] { ++goldChanged; },
+                           [&] {
+                               ++handOvers;
+                               for (int count : {0, 0, 0, 0, 1, 0})
+                                   results->appendCount(count);
+                           }});
+        seconds(c.at);
+        results->completeNow(false);
+        EXPECT_EQ(goldChanged, c.goldChanged);
+        EXPECT_EQ(handOvers, c.handOvers);
+        EXPECT_EQ(settings().getIntegerForKey("gold", -1), c.gold);
+        results->setHooks({});
+    }
+}
+
 TEST_F(ResultsTest, PanelShownOnItsOwnTalliesZeros) {
     engine::Director::instance().runWithScene(GameOver::scene());
     seconds(6.0f);

@@ -171,17 +171,51 @@ TEST_F(MenuTest, GiveUpAsksAndCancelLeavesTheMenu) {
     EXPECT_EQ(clicks(), 2);
 }
 
-TEST_F(MenuTest, ResetAsksAndTheMenuStays) {
+TEST_F(MenuTest, ResetAsksAndItsOkBringsBackTheTutorialAndEveryHint) {
+    const char* flags[] = {"alreadyHaveRobot", "first100",        "firstBuyDazhao", "firstDazhao",
+                           "firstBall",        "firstAlienMerge", "firstLarge"};
+    store()->setBoolForKey("newbee", false);
+    for (const char* f : flags) {
+        store()->setBoolForKey(f, true);
+    }
     MenuLayer* menu = open(false);
     press(menu->resetButton());
     ASSERT_EQ(gm()->popups.size(), 2u);
     auto* alert = dynamic_cast<AlertLayer*>(gm()->popups.back());
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->kind, AlertReset);
+    host().calls.clear();
     tapAt(*alert->primaryButtonInWindow());
     EXPECT_TRUE(store()->getBoolForKey("newbee", false));
+    for (const char* f : flags) {
+        EXPECT_FALSE(store()->getBoolForKey(f, true)) << f;
+    }
+    EXPECT_EQ(host().count("c2d_write_preferences"), 1);
+    EXPECT_EQ(runningScene()->getChildByTag(AlertLayer::kTag), nullptr);
+    EXPECT_EQ(clicks(), 2);
+    // The menu stays.
     ASSERT_EQ(gm()->popups.size(), 1u);
     EXPECT_EQ(gm()->popups.back(), menu);
+}
+
+TEST_F(MenuTest, GiveUpOkLeavesForANewTitleWithoutTheGame) {
+    store()->setBoolForKey("g1_ingame", true);
+    store()->flush();
+    gm()->gameMode = 1;
+    MenuLayer* menu = open(true);
+    press(menu->button(MenuLayer::kTagGiveUp));
+    auto* alert = dynamic_cast<AlertLayer*>(gm()->popups.back());
+    ASSERT_NE(alert, nullptr);
+    host().calls.clear();
+    tapAt(*alert->primaryButtonInWindow());
+    EXPECT_FALSE(store()->getBoolForKey("g1_ingame", true));
+    EXPECT_EQ(host().count("c2d_write_preferences"), 1);
+    EXPECT_EQ(clicks(), 2);
+    frames(1);
+    auto scene = runningScene();
+    ASSERT_EQ(scene->getChildrenCount(), 1u);
+    EXPECT_STREQ(scene->getChildren().front()->typeName(), "ModeSelect");
+    EXPECT_TRUE(gm()->popups.empty());
 }
 
 TEST_F(MenuTest, CollectionAndHelpTakeTheMenusPlace) {

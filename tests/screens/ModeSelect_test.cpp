@@ -248,6 +248,22 @@ TEST_F(TitleTest, BackWithNothingOpenAsksToQuitAndASecondBackClosesIt) {
     EXPECT_EQ(host().count("c2d_exit"), 0);
 }
 
+TEST_F(TitleTest, QuitOkEndsTheApplicationAndKeepsItsStackEntry) {
+    openTitle();
+    back();
+    auto* alert = dynamic_cast<AlertLayer*>(gm()->popups.back());
+    ASSERT_NE(alert, nullptr);
+    host().calls.clear();
+    tapAt(*alert->primaryButtonInWindow());
+    EXPECT_EQ(host().count("c2d_exit"), 1);
+    EXPECT_EQ(clicks(), 2);
+    EXPECT_EQ(runningScene()->getChildByTag(AlertLayer::kTag), nullptr);
+    ASSERT_EQ(gm()->popups.size(), 1u);
+    // The stale entry stays usable: closing it again is harmless.
+    EXPECT_TRUE(gm()->closeTopPopup());
+    EXPECT_TRUE(gm()->popups.empty());
+}
+
 TEST_F(TitleTest, EachBackClosesOnlyTheTopPopup) {
     ModeSelect* layer = openTitle();
     tap(centreOf(layer->button(ModeSelect::kTagSettings)));

@@ -31,7 +31,7 @@ void start(int height) {
     auto* gm = GameManager::sharedGameManager();
     gm->popups.clear();
     gm->gameMode = 1;
-    gm->setAlertPresenter({});
+    gm->setAlertPresenter(&AlertLayer::present);
 }
 
 void save(const std::string& name) {

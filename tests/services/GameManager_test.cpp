@@ -151,7 +151,7 @@ TEST_F(GameTest, AlertGoesThroughThePresenterAndObserversSeeEveryCall) {
     EXPECT_EQ(gm->popups.size(), 1u);
     EXPECT_EQ(gm->popups.back(), shown.get());
 
-    gm->setAlertPresenter([&](int k) { presented.push_back(k); });
+    gm->setAlertPresenter([&](int k, AlertAnswers) { presented.push_back(k); });
     gm->alert(18);
     soundOn(false);
     gm->play(3);

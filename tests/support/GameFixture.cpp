@@ -1,5 +1,7 @@
 #include "GameFixture.h"
 
+#include "AppDelegate.h"
+
 #include <cmath>
 
 namespace testsupport {
@@ -47,7 +49,8 @@ void GameFixture::start(const Window& window) {
 
 void GameFixture::cleanGameManager() {
     gm().popups.clear();
-    gm().setAlertPresenter({}); // the real one: an AlertLayer on the running scene
+    // What the launch installs: the alert screen on the running scene, the navigator to the real screens.
+    AppDelegate::installScreenServices();
     GameManager::setPlayObserver({});
     GameManager::setAlertObserver({});
 }

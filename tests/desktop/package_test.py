@@ -324,16 +324,20 @@ class UnpackedGame(unittest.TestCase):
             self.assertTrue(number, "Xvfb did not start")
             env = dict(os.environ, DISPLAY=":" + number, SDL_AUDIODRIVER="dummy")
             with tempfile.TemporaryDirectory() as data:
+                log = os.path.join(data, "log")
                 game = subprocess.Popen([os.path.join(ROOT, "usr/bin/slidemerge"), "--data-dir", data,
-                                         "--renderer", "software"], env=env, cwd="/",
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                         "--renderer", "software", "--log", log], env=env, cwd="/",
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
                 classes = []
-                for _ in range(200):
+                deadline = time.monotonic() + 120
+                while time.monotonic() < deadline and game.poll() is None:
                     found = run(["xdotool", "search", "--pid", str(game.pid), "--name", entry["Name"]], env=env)
                     classes = [run(["xprop", "-id", w, "WM_CLASS"], env=env).stdout for w in found.stdout.split()]
-                    if any("=" in c for c in classes) or game.poll() is not None:
+                    if any("=" in c for c in classes):
                         break
-                    time.sleep(0.1)
+                    time.sleep(0.2)
+                if game.poll() is not None:
+                    self.fail(f"the game ended ({game.returncode}): {game.stderr.read()[-2000:]}")
                 self.assertIn(f'"{entry["StartupWMClass"]}"', "".join(classes), classes)
                 self.assertEqual(entry["StartupWMClass"], entry["Exec"].split()[0])
                 game.terminate()

@@ -22,7 +22,7 @@ TEST(Random, MatchesKnownLrand48Outputs) {
 TEST(Random, MatchesTheCLibrary) {
     Random& r = Random::shared();
     // Seeds beyond 32 bits keep only their low 32, as srand48 does.
-    for (long seed : {1L, 7L, 12345L, 1766000000L, -5L, 0x1FFFFFFFFL}) {
+    for (long long seed : {1LL, 7LL, 12345LL, 1766000000LL, -5LL, 0x1FFFFFFFFLL}) {
         srand48(seed);
         r.seed(seed);
         for (int i = 0; i < 1000; ++i)

@@ -3,8 +3,7 @@
 #include "ReplayFormat.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <memory>
 
 namespace {
 
@@ -46,12 +45,16 @@ std::string jsonText(const std::string& s) {
 } // namespace
 
 int printReplayMoves(const std::string& path, bool endState) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // stdio rather than a file stream: the simulator builds for wasm32 too, whose libc++ has none.
+    std::string bytes;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
+    char buffer[1 << 16];
+    for (std::size_t n; in && (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;)
+        bytes.append(buffer, n);
+    if (!in || std::ferror(in.get())) {
         std::fprintf(stderr, "slidemerge-sim: cannot read %s\n", path.c_str());
         return 1;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     replay::Refusal refusal;
     const auto file = replay::readReplay(bytes, refusal);
     if (!file) {

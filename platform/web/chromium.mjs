@@ -1,0 +1,85 @@
+// What every browser test shares: a file server on 127.0.0.1 and Debian's chromium, headless, driven over
+// its DevTools protocol by playwright-core (installed by scripts/bootstrap from the pinned package-lock.json).
+import { createReadStream } from "node:fs";
+import { access, stat } from "node:fs/promises";
+import { createServer } from "node:http";
+import { extname, join, normalize } from "node:path";
+
+const types = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".mjs": "text/javascript; charset=utf-8",
+  ".wasm": "application/wasm",
+  ".json": "application/json",
+  ".png": "image/png",
+  ".css": "text/css",
+};
+
+// Serves the given URL paths from the given files, and everything under `root` (if given) by its path.
+// Resolves once listening, to { url, close }.
+export async function serveFiles(files, root = null) {
+  const resolve = async (path) => {
+    if (files[path]) return files[path];
+    if (!root) return null;
+    const file = normalize(join(root, decodeURIComponent(path)));
+    if (!file.startsWith(normalize(root + "/"))) return null;
+    try {
+      const s = await stat(file);
+      return s.isDirectory() ? join(file, "index.html") : file;
+    } catch {
+      return null;
+    }
+  };
+  const server = createServer(async (request, response) => {
+    const path = new URL(request.url, "http://127.0.0.1").pathname;
+    const file = await resolve(path);
+    try {
+      if (!file || request.method !== "GET") throw new Error("no such file");
+      await access(file);
+    } catch {
+      response.writeHead(404, { "content-type": "text/plain" }).end("not found\n");
+      return;
+    }
+    response.writeHead(200, {
+      "content-type": types[extname(path)] ?? types[extname(file)] ?? "application/octet-stream",
+      "cache-control": "no-store",
+    });
+    createReadStream(file).pipe(response);
+  });
+  await new Promise((ok, fail) => {
+    server.once("error", fail);
+    server.listen(0, "127.0.0.1", ok);
+  });
+  return { url: `http://127.0.0.1:${server.address().port}`, close: () => server.close() };
+}
+
+const chromium = process.env.SLIDEMERGE_CHROMIUM ?? "/usr/bin/chromium";
+
+// Debian's chromium, headless, on a fresh profile in `profile`, talking to nothing but the pages it is sent
+// to. The sandbox stays on, except for root, where chromium cannot start with it.
+export async function launchChromium(profile) {
+  try {
+    await access(chromium);
+  } catch {
+    throw new Error(`${chromium} is missing (Debian package chromium; scripts/bootstrap installs it)`);
+  }
+  let playwright;
+  try {
+    playwright = await import("playwright-core");
+  } catch {
+    throw new Error("playwright-core is missing (scripts/bootstrap installs it with npm ci)");
+  }
+  return playwright.chromium.launchPersistentContext(profile, {
+    executablePath: chromium,
+    headless: true,
+    chromiumSandbox: process.getuid() !== 0,
+    args: [
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+    ],
+  });
+}

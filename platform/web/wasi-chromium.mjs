@@ -1,0 +1,44 @@
+// Runs a WASI command (a .wasm) in a page of headless Chromium, as a native program runs: its arguments,
+// its stdout, stderr and exit status. The page and the program come from a server of this script's own on
+// 127.0.0.1; the browser is Debian's, with a fresh profile that is removed afterwards.
+//   node wasi-chromium.mjs PROGRAM.wasm [ARGUMENT...]
+// SLIDEMERGE_WASM_TIMING=FILE writes the seconds the program ran (inside the page) to FILE.
+import { mkdtemp, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { launchChromium, serveFiles } from "./chromium.mjs";
+
+const [file, ...args] = process.argv.slice(2);
+if (!file) {
+  console.error("usage: wasi-chromium.mjs PROGRAM.wasm [ARGUMENT...]");
+  process.exit(2);
+}
+const here = new URL(".", import.meta.url).pathname;
+const server = await serveFiles({
+  "/": join(here, "run.html"),
+  "/wasi.js": join(here, "wasi.js"),
+  "/program.wasm": file,
+});
+const profile = await mkdtemp(join(tmpdir(), "slidemerge-chromium-"));
+let browser;
+try {
+  browser = await launchChromium(profile);
+  const page = browser.pages()[0] ?? (await browser.newPage());
+  const problems = [];
+  page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
+  await page.goto(`${server.url}/`);
+  await page.waitForFunction(() => window.runnerReady === true);
+  const result = await page.evaluate(([a]) => window.runWasi("program.wasm", a), [args]);
+  process.stdout.write(result.stdout);
+  process.stderr.write(result.stderr);
+  for (const p of problems) console.error(p);
+  if (process.env.SLIDEMERGE_WASM_TIMING) await writeFile(process.env.SLIDEMERGE_WASM_TIMING, `${result.seconds}\n`);
+  process.exitCode = problems.length ? 1 : result.code;
+} catch (e) {
+  console.error(`wasi-chromium: ${e.message}`);
+  process.exitCode = 1;
+} finally {
+  await browser?.close();
+  server.close();
+  await rm(profile, { recursive: true, force: true });
+}

@@ -4,7 +4,7 @@ ASAN_DIR ?= build/asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap check-fresh configure build run test test-release asan bench assets fuzz screenshots contact-sheet install package clean
+.PHONY: all bootstrap check-fresh configure build run test test-release asan bench assets fuzz screenshots contact-sheet install package clean web run-web
 
 all: build
 
@@ -35,6 +35,15 @@ asan: bootstrap
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS) --timeout 900
+
+# The static site for a browser (build/web/), and a server for it on 127.0.0.1.
+WEB_DIR ?= build/web
+WEB_PORT ?= 8000
+web: build
+	@bash scripts/build-web $(BUILD_DIR) $(WEB_DIR)
+
+run-web: web
+	@node platform/web/serve.mjs $(WEB_DIR) $(WEB_PORT)
 
 bench: build
 	@bash scripts/run-benchmarks $(BUILD_DIR)

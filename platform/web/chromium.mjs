@@ -16,8 +16,8 @@ const types = {
 };
 
 // Serves the given URL paths from the given files, and everything under `root` (if given) by its path.
-// Resolves once listening, to { url, close }.
-export async function serveFiles(files, root = null) {
+// Listens on `port` (0: any free one); resolves once listening, to { url, close }.
+export async function serveFiles(files, root = null, port = 0) {
   const resolve = async (path) => {
     if (files[path]) return files[path];
     if (!root) return null;
@@ -32,8 +32,9 @@ export async function serveFiles(files, root = null) {
   };
   const server = createServer(async (request, response) => {
     const path = new URL(request.url, "http://127.0.0.1").pathname;
-    const file = await resolve(path);
+    let file;
     try {
+      file = await resolve(path);
       if (!file || request.method !== "GET") throw new Error("no such file");
       await access(file);
     } catch {
@@ -48,7 +49,7 @@ export async function serveFiles(files, root = null) {
   });
   await new Promise((ok, fail) => {
     server.once("error", fail);
-    server.listen(0, "127.0.0.1", ok);
+    server.listen(port, "127.0.0.1", ok);
   });
   return { url: `http://127.0.0.1:${server.address().port}`, close: () => server.close() };
 }

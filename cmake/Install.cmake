@@ -12,6 +12,14 @@ set(SLIDEMERGE_MAINTAINER "Slidemerge maintainers <maintainers@slidemerge.exampl
 set(install_src ${CMAKE_CURRENT_SOURCE_DIR}/platform/desktop/install)
 set(slidemerge_docdir ${CMAKE_INSTALL_DATADIR}/doc/slidemerge)
 
+# Debian keeps games in /usr/games: under the /usr prefix the game goes there, under any other (/usr/local,
+# ~/.local) beside its tools in bin/. Decided when installing, as the package and `make install` share one
+# build; the game finds its assets from either, in ../share/slidemerge/Resources.
+install(CODE "set(slidemerge_gamedir ${CMAKE_INSTALL_BINDIR})
+if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+  set(slidemerge_gamedir games)
+endif()")
+install(TARGETS slidemerge RUNTIME DESTINATION \${slidemerge_gamedir})
 foreach(tool slidemerge-sim slidemerge-store)
   if(TARGET ${tool})
     install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -52,6 +60,13 @@ foreach(page slidemerge:6 slidemerge-sim:1 slidemerge-store:1)
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${man_pages})
 
+# The package's changelog, from the metainfo's releases.
+set(changelog ${CMAKE_BINARY_DIR}/install/changelog.gz)
+add_custom_command(OUTPUT ${changelog}
+  COMMAND ${Python3_EXECUTABLE} ${install_src}/changelog.py ${metainfo} ${SLIDEMERGE_MAINTAINER} ${changelog}
+  DEPENDS ${install_src}/changelog.py ${metainfo} VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${changelog})
+install(FILES ${changelog} DESTINATION ${slidemerge_docdir})
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md DESTINATION ${slidemerge_docdir})
 # under docs/, so the README's links to its pictures hold in the installed copy too
 install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/docs/screenshots DESTINATION ${slidemerge_docdir}/docs)

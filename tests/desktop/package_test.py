@@ -7,6 +7,7 @@ build tree's title screen, and an install and a purge in a private dpkg root tha
 
 usage: package_test.py BUILD_DIR WORK_DIR SOURCE_DIR VERSION
 """
+import gzip
 import os
 import re
 import shutil
@@ -24,6 +25,9 @@ ROOT = ""  # the package unpacked with dpkg-deb -x
 METAINFO_ID = "com.vantor.slidemerge"
 ICON_SIZES = (16, 32, 48, 64, 128, 256, 512)
 MAN_PAGES = {"slidemerge": 6, "slidemerge-sim": 1, "slidemerge-store": 1}
+# where each program is installed: Debian keeps games in /usr/games, the tools are ordinary commands
+BINARIES = {"slidemerge": "usr/games/slidemerge", "slidemerge-sim": "usr/bin/slidemerge-sim",
+            "slidemerge-store": "usr/bin/slidemerge-store"}
 LANG = "{http://www.w3.org/XML/1998/namespace}lang"
 
 
@@ -145,7 +149,7 @@ class Control(unittest.TestCase):
         self.assertFalse([d for d in depends if d.endswith("-dev")], depends)
         self.assertTrue(re.search(r"libsdl2-2\.0-0 \(>= [^)]+\)", control()["Depends"]), control()["Depends"])
         for program in ("slidemerge", "slidemerge-sim", "slidemerge-store"):
-            binary = os.path.join(ROOT, "usr/bin", program)
+            binary = os.path.join(ROOT, BINARIES[program])
             needed = set(re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]",
                                     run(["readelf", "-d", binary]).stdout))
             # libraries the program opens itself (SDL_LoadObject, dlopen) by their soname
@@ -183,7 +187,7 @@ class Files(unittest.TestCase):
             self.assertNotIn(mode[8], "wW", f"{path} is writable by anyone")
             if mode.startswith("d"):
                 self.assertEqual(mode, "drwxr-xr-x", path)
-            elif path.startswith("usr/bin/"):
+            elif path in BINARIES.values():
                 self.assertEqual(mode, "-rwxr-xr-x", path)
             else:
                 self.assertEqual(mode, "-rw-r--r--", path)
@@ -201,7 +205,7 @@ class Files(unittest.TestCase):
     def test_files_the_desktop_entry_names(self):
         files = set(contents())
         entry = desktop_entry()
-        self.assertIn("usr/bin/" + entry["Exec"].split()[0], files)
+        self.assertIn(BINARIES[entry["Exec"].split()[0]], files)
         for n in ICON_SIZES:
             path = f"usr/share/icons/hicolor/{n}x{n}/apps/{entry['Icon']}.png"
             self.assertIn(path, files)
@@ -216,7 +220,7 @@ class Files(unittest.TestCase):
         binaries = [b.text for b in m.findall("provides/binary")]
         self.assertEqual(sorted(binaries), sorted(MAN_PAGES))
         for b in binaries:
-            self.assertIn("usr/bin/" + b, files)
+            self.assertIn(BINARIES[b], files)
             self.assertIn(f"usr/share/man/man{MAN_PAGES[b]}/{b}.{MAN_PAGES[b]}.gz", files)
         # each screenshot is published under the homepage and shipped with the README
         home = m.findtext("url[@type='homepage']").rstrip("/")
@@ -231,6 +235,16 @@ class Files(unittest.TestCase):
             with open(os.path.join(ROOT, packaged), "rb") as a, \
                     open(os.path.join(SOURCE, "docs/screenshots", name), "rb") as b:
                 self.assertEqual(a.read(), b.read(), name)
+
+    def test_changelog_is_the_metainfo_s_releases(self):
+        with gzip.open(os.path.join(ROOT, "usr/share/doc/slidemerge/changelog.gz"), "rt", encoding="utf-8") as f:
+            text = f.read()
+        releases = metainfo().findall("releases/release")
+        heads = re.findall(r"^slidemerge \(([^)]+)\) \w+; urgency=\w+$", text, re.M)
+        self.assertEqual(heads, [r.get("version") for r in releases])
+        trailers = re.findall(r"^ -- .+ <.+>  (\w{3}, \d{2} \w{3} \d{4}) 00:00:00 \+0000$", text, re.M)
+        self.assertEqual(trailers, [time.strftime("%a, %d %b %Y", time.strptime(r.get("date"), "%Y-%m-%d"))
+                                    for r in releases])
 
     def test_icons_are_the_generator_s_drawing(self):
         check = run([sys.executable, os.path.join(SOURCE, "tools/assets/icons.py"),
@@ -302,7 +316,7 @@ class UnpackedGame(unittest.TestCase):
     def test_title_screen_equals_the_build_tree_s(self):
         for lang in ("en", "zh-cn"):
             with self.subTest(lang=lang), tempfile.TemporaryDirectory() as a, tempfile.TemporaryDirectory() as b:
-                packaged, log = self.title(os.path.join(ROOT, "usr/bin/slidemerge"), lang, a)
+                packaged, log = self.title(os.path.join(ROOT, BINARIES["slidemerge"]), lang, a)
                 built, _ = self.title(os.path.join(BUILD, "slidemerge"), lang, b)
                 self.assertIn("resources: " + os.path.join(ROOT, "usr/share/slidemerge/Resources"), log)
                 self.assertFalse([l for l in log.splitlines() if "not found" in l], log[-2000:])
@@ -325,7 +339,7 @@ class UnpackedGame(unittest.TestCase):
             env = dict(os.environ, DISPLAY=":" + number, SDL_AUDIODRIVER="dummy")
             with tempfile.TemporaryDirectory() as data:
                 log = os.path.join(data, "log")
-                game = subprocess.Popen([os.path.join(ROOT, "usr/bin/slidemerge"), "--data-dir", data,
+                game = subprocess.Popen([os.path.join(ROOT, BINARIES["slidemerge"]), "--data-dir", data,
                                          "--renderer", "software", "--log", log], env=env, cwd="/",
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
                 classes = []
@@ -381,7 +395,7 @@ class ManualPages(unittest.TestCase):
         for name in MAN_PAGES:
             with self.subTest(name):
                 page = self.rendered(name)
-                help_text = run([os.path.join(ROOT, "usr/bin", name), "--help"]).stdout
+                help_text = run([os.path.join(ROOT, BINARIES[name]), "--help"]).stdout
                 self.assertTrue(help_text)
                 option = re.compile(r"(?<![\w-])--[a-z][a-z-]*")
                 self.assertEqual(set(option.findall(self.words(page))), set(option.findall(help_text)))

@@ -1,9 +1,6 @@
 #include "HelloWorldScene.h"
 
-#include "GalleryLayer.h"
 #include "GameManager.h"
-#include "HelloWorldScene_input.h"
-#include "HelloWorldScene_view.h"
 #include "MenuLayer.h"
 #include "VantorUserDefault_android.h"
 #include "engine/Director.h"
@@ -12,11 +9,6 @@
 #include "rules/Random.h"
 
 using namespace engine;
-
-namespace {
-// The pop-ups that may open over the whole scene (collection, help, alerts) stand at this z-order.
-constexpr int kPopupZOrder = 10000;
-} // namespace
 
 HelloWorld::HelloWorld() = default;
 HelloWorld::~HelloWorld() = default;
@@ -45,11 +37,12 @@ bool HelloWorld::init() {
         return false;
     GameManager* gm = GameManager::sharedGameManager();
     rules::Random::shared().seedForNewBoard();
-    view_ = std::make_unique<BoardView>(*this);
+    turns_ = std::make_unique<BoardTurns>(*this);
+    view_ = std::make_unique<BoardView>(*this, *turns_, arm_);
     rules_ = std::make_unique<rules::GameRules>(*VantorUserDefault_android::sharedUserDefault(), *view_,
                                                 rules::Random::shared(), gm->gameMode);
-    input_ = std::make_unique<BoardInput>(*this);
-    input_->start();
+    input_ = std::make_unique<BoardInput>(*this, *rules_, *view_, arm_, *turns_);
+    view_->startTouch();
     rules_->board().moveMode = gm->gameMode;
     rules_->loadProfile();
     reloadUI();
@@ -59,7 +52,7 @@ bool HelloWorld::init() {
 }
 
 BoardInspector HelloWorld::inspect() const {
-    return BoardInspector(*this);
+    return BoardInspector(*rules_, *view_, *input_, arm_, *turns_);
 }
 
 // --- screen build ----------------------------------------------------------------------------------------
@@ -70,7 +63,9 @@ void HelloWorld::reloadUI() {
     // Every view reference went with the old tree.
     view_->reset();
     input_->reset();
-    view_->build();
+    BoardInput* input = input_.get();
+    view_->build(*rules_, {[this] { onClickMenu(nullptr); }, [input] { input->shuffle(); },
+                           [input] { input->two(); }, [input] { input->bomb(); }});
 
     rules_->buildItemViews();
 
@@ -87,17 +82,13 @@ void HelloWorld::reloadUI() {
     rules_->reloadBubbles();
 }
 
-void HelloWorld::refreshHud() {
-    view_->refreshHud();
-}
-
 void HelloWorld::changeModel(const std::function<void(rules::Board&)>& change, Redraw redraw) {
     if (change)
         change(rules_->board());
     if (redraw == Redraw::Screen)
         reloadUI();
     else if (redraw == Redraw::Hud)
-        refreshHud();
+        view_->refreshHud();
 }
 
 void HelloWorld::updateGoldLabel() {
@@ -151,18 +142,7 @@ void HelloWorld::playAnimate() {
 }
 
 void HelloWorld::playAnimate(int entry) {
-    auto detail = DetailLayer::create();
-    if (!detail)
-        return;
-    GameManager::sharedGameManager()->popups.push_back(detail.get());
-    detail->setup(entry);
-    // On top of the stack, so on top of the screen: above a collection or alert opened on the scene
-    // since the item was made.
-    auto scene = Director::instance().getRunningScene();
-    if (scene && getParent() == scene.get())
-        scene->addChild(detail, kPopupZOrder);
-    else
-        addChild(detail, kPopupZOrder);
+    view_->showCollectionDetail(entry);
 }
 
 void HelloWorld::buyDazhao() {
@@ -192,29 +172,4 @@ void HelloWorld::keyBackClicked() {
 
 void HelloWorld::keyMenuClicked() {
     engine::log("Android- keyMenuClicked!");
-}
-
-// --- turn driving ------------------------------------------------------------------------------------------
-
-void HelloWorld::schedulePending(std::function<void()> fn, float delay) {
-    auto id = std::make_shared<TimerId>(0);
-    *id = scheduleOnce(
-        [this, id, fn = std::move(fn)] {
-            pendingSteps_.erase(*id);
-            fn();
-        },
-        delay);
-    pendingSteps_.insert(*id);
-}
-
-void HelloWorld::runTurn(rules::Continuation next) {
-    if (next.next == rules::NextStep::None)
-        return;
-    const rules::NextStep step = next.next;
-    schedulePending([this, step] { runTurn(rules_->resume(step)); }, next.delay);
-}
-
-void HelloWorld::handOverResultsNow() {
-    if (rules_->gameEnded())
-        rules_->resume(rules::NextStep::GameOver);
 }

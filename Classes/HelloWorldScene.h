@@ -1,22 +1,22 @@
 #pragma once
 
-// The board screen: one layer (tag 54188 in its scene) that owns the game's rule model and, in three
-// parts, everything around it: a BoardView that builds the screen and shows what the rules report
-// (rules::ViewEffects), a BoardInput that turns touches and tool taps into rule calls, and a read-only
-// BoardInspector for the runner and tests. Every wait of a turn is a delayed call-back on this layer.
+// The board screen: one layer (tag 54188 in its scene) that owns the game's rule model and puts together
+// the parts around it, each given what it uses: a BoardTurns that schedules every wait of a turn on this
+// layer, a BoardView that builds the screen and shows what the rules and the tool arming report, a
+// BoardInput that turns touches and tool taps into rule calls, and a read-only BoardInspector of the parts
+// for the runner and tests.
 
 #include <functional>
 #include <memory>
-#include <set>
 
+#include "HelloWorldScene_input.h"
 #include "HelloWorldScene_state.h"
+#include "HelloWorldScene_turns.h"
+#include "HelloWorldScene_view.h"
 #include "Tags.h"
 #include "engine/Layer.h"
 #include "rules/GameRules.h"
-
-class BoardInput;
-class BoardInspector;
-class BoardView;
+#include "rules/ToolArm.h"
 
 class HelloWorld : public engine::Layer {
 public:
@@ -24,8 +24,8 @@ public:
 
     static constexpr int kTag = tags::kBoard;
     static constexpr int kTutorialTag = tags::kTutorial;
-    static constexpr int kFeverOverlayTag = 541;
-    static constexpr int kPowerOverlayTag = 102;
+    static constexpr int kFeverOverlayTag = tags::kFeverOverlay;
+    static constexpr int kPowerOverlayTag = tags::kPowerOverlay;
 
     // Null when the layer cannot be initialised.
     static Ptr create();
@@ -46,11 +46,8 @@ public:
     void playAnimate();
     // The same for an entry taken when the item was made.
     void playAnimate(int entry);
-    // OK of the "no energy" message: fills the meter for gold and fires.
+    // Fills the meter for gold and fires (what OK of the "no energy" message does).
     void buyDazhao();
-    // The ended game's hand-over to the results (counts taken, "bigGot" reset) made now rather than at its
-    // pending step, for an exit during the tally; nothing while the game runs.
-    void handOverResultsNow();
 
     void keyBackClicked() override;
     void keyMenuClicked() override;
@@ -71,21 +68,13 @@ public:
     const char* typeName() const override { return "HelloWorld"; }
 
 private:
-    friend class BoardInput;
-    friend class BoardInspector;
-    friend class BoardView;
-
     // Rebuilds the whole screen from the model (removes every child first).
     void reloadUI();
-    void refreshHud();
-    // Schedules the next step of a turn (a delayed call-back on this layer).
-    void runTurn(rules::Continuation next);
-    // A one-shot call-back counted as a pending turn step until it has run.
-    void schedulePending(std::function<void()> fn, float delay);
 
-    // The rules keep a reference to the view: it is built first and goes last.
+    // In the order each needs the ones before: the rules keep a reference to the view, the input to all.
+    std::unique_ptr<BoardTurns> turns_;
+    rules::ToolArm arm_;
     std::unique_ptr<BoardView> view_;
     std::unique_ptr<rules::GameRules> rules_;
     std::unique_ptr<BoardInput> input_;
-    std::set<engine::TimerId> pendingSteps_;
 };

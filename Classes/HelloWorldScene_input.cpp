@@ -4,9 +4,7 @@
 #include <cmath>
 
 #include "GameManager.h"
-#include "HelloWorldScene.h"
 #include "HelloWorldScene_input.h"
-#include "HelloWorldScene_view.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 
@@ -20,16 +18,9 @@ rules::Point toPoint(Vec2 v) {
 
 } // namespace
 
-BoardInput::BoardInput(HelloWorld& layer) : layer_(layer) {}
-
-rules::GameRules& BoardInput::rules() const {
-    return *layer_.rules_;
-}
-
-void BoardInput::start() {
-    layer_.setTouchEnabled(true);
-    touchOn_ = true;
-}
+BoardInput::BoardInput(Layer& layer, rules::GameRules& rules, BoardView& view, rules::ToolArm& arm,
+                       BoardTurns& turns)
+    : layer_(layer), rules_(rules), view_(view), arm_(arm), turns_(turns) {}
 
 void BoardInput::reset() {
     movingThings_.clear();
@@ -38,26 +29,11 @@ void BoardInput::reset() {
 }
 
 rules::GridPoint BoardInput::convertToGrid(Vec2 windowPoint) const {
-    const rules::GridPoint g =
-        rules::convertToGrid(toPoint(windowPoint), toPoint(layer_.view_->boardPosition()));
+    const rules::GridPoint g = rules::convertToGrid(toPoint(windowPoint), toPoint(view_.boardPosition()));
     // The right and top edges give column 6 or row -1: no cell there either.
     if (rules::convertToIDX(g) == rules::INDEX_OFF_BOARD)
         return {-1, -1};
     return g;
-}
-
-void BoardInput::disableTouch() {
-    layer_.setTouchEnabled(false);
-    touchOn_ = false;
-    layer_.view_->setMenusEnabled(false);
-    engine::log("touch disabled");
-}
-
-void BoardInput::enableTouch() {
-    layer_.setTouchEnabled(true);
-    touchOn_ = true;
-    layer_.view_->setMenusEnabled(true);
-    engine::log("touch enabled");
 }
 
 void BoardInput::touchesBegan(const TouchSet& touches) {
@@ -65,7 +41,7 @@ void BoardInput::touchesBegan(const TouchSet& touches) {
     if (touches.empty() || arm_.armed() || isMoving_)
         return;
     const Vec2 location = touches.front()->getLocation();
-    if (rules().board().moveMode == rules::MOVE_ROTATION)
+    if (rules_.board().moveMode == rules::MOVE_ROTATION)
         rotationBegan(location);
     else
         slideBegan(location);
@@ -75,7 +51,7 @@ void BoardInput::touchesMoved(const TouchSet& touches) {
     if (touches.empty() || arm_.armed())
         return;
     const Vec2 location = touches.front()->getLocation();
-    if (rules().board().moveMode == rules::MOVE_ROTATION)
+    if (rules_.board().moveMode == rules::MOVE_ROTATION)
         rotationMoved(location);
     else
         slideMoved(location);
@@ -92,7 +68,7 @@ void BoardInput::touchesCancelled(const TouchSet& /*touches*/) {
     if (!isMoving_)
         return;
     isMoving_ = false;
-    if (rules().board().moveMode != rules::MOVE_ROTATION) {
+    if (rules_.board().moveMode != rules::MOVE_ROTATION) {
         // Back onto the line's own cells; nothing was committed, so touch stays on.
         if (!movingThings_.empty()) {
             const rules::Point home = rules::convertToPoint(touchedGrid_);
@@ -104,13 +80,13 @@ void BoardInput::touchesCancelled(const TouchSet& /*touches*/) {
         return;
     }
     // The strip's real views are gone already: commit it unshifted, which ends the turn without a step.
-    const rules::RotationStrip& strip = rules().rotationStrip();
+    const rules::RotationStrip& strip = rules_.rotationStrip();
     for (const rules::StripView& copy : strip.views)
-        if (Node* view = layer_.view_->viewNode(copy.view))
+        if (Node* view = view_.viewNode(copy.view))
             view->setPosition(copy.home.x, copy.home.y);
     movingThings_.clear();
     disableTouch();
-    layer_.schedulePending([this] { layer_.runTurn(rules().removeUseless(0)); }, 0);
+    turns_.schedule([this] { turns_.run(rules_, rules_.removeUseless(0)); }, 0);
 }
 
 // --- slides ------------------------------------------------------------------------------------------------
@@ -121,22 +97,22 @@ void BoardInput::slideBegan(Vec2 location) {
     engine::log("%f,%f", g.column, g.row);
     if (g.column == -1)
         return;
-    const rules::GridPoint empty = rules().board().emptyGrid;
+    const rules::GridPoint empty = rules_.board().emptyGrid;
     engine::log("empty point : %f,%f", empty.column, empty.row);
     engine::log("click point : %f,%f", g.column, g.row);
 
-    const rules::SlideHold hold = rules().beginSlide(g);
+    const rules::SlideHold hold = rules_.beginSlide(g);
     switch (hold.result) {
     case rules::HoldResult::OffBoard:
         return;
     case rules::HoldResult::NotInLine:
     case rules::HoldResult::EmptyCell:
-        layer_.view_->playSound(SoundRefused);
+        view_.playSound(SoundRefused);
         return;
     case rules::HoldResult::Blocked:
         engine::log(hold.direction <= rules::SLIDE_DOWN ? "ver" : "hor");
-        layer_.view_->wobbleBubblesOn(hold.blockedIndex);
-        layer_.view_->playSound(SoundRefused);
+        view_.wobbleBubblesOn(hold.blockedIndex);
+        view_.playSound(SoundRefused);
         return;
     case rules::HoldResult::Held:
         break;
@@ -147,7 +123,7 @@ void BoardInput::slideBegan(Vec2 location) {
     dragRange_ = rules::dragRange(hold.direction, g, hold.neighbourGrid);
     movingThings_.clear();
     for (int index : hold.line)
-        if (Node* view = layer_.view_->viewNode(rules().itemView(index)))
+        if (Node* view = view_.viewNode(rules_.itemView(index)))
             movingThings_.push_back(view);
     isMoving_ = !movingThings_.empty();
 }
@@ -177,7 +153,7 @@ void BoardInput::rotationBegan(Vec2 location) {
     movingThings_.clear();
     slideDirection_ = rules::ROTATION_UNDECIDED;
     if (touchedGrid_.column != -1)
-        rules().beginRotation(touchedGrid_);
+        rules_.beginRotation(touchedGrid_);
     engine::log("began %f,%f", touchedGrid_.column, touchedGrid_.row);
 }
 
@@ -187,10 +163,10 @@ void BoardInput::rotationMoved(Vec2 location) {
     if (slideDirection_ == rules::ROTATION_UNDECIDED) {
         const bool vertical = rules::rotationIsVertical(toPoint(lastTouch_), toPoint(location));
         slideDirection_ = vertical ? rules::ROTATION_COLUMN : rules::ROTATION_ROW;
-        const rules::RotationStrip& strip = rules().buildRotationStrip(vertical);
+        const rules::RotationStrip& strip = rules_.buildRotationStrip(vertical);
         movingThings_.clear();
         for (const rules::StripView& copy : strip.views)
-            if (Node* view = layer_.view_->viewNode(copy.view))
+            if (Node* view = view_.viewNode(copy.view))
                 movingThings_.push_back(view);
     }
     isMoving_ = true;
@@ -214,7 +190,7 @@ void BoardInput::released(Vec2 location) {
     if (!isMoving_)
         return;
     isMoving_ = false;
-    const bool rotation = rules().board().moveMode == rules::MOVE_ROTATION;
+    const bool rotation = rules_.board().moveMode == rules::MOVE_ROTATION;
     if (rotation && movingThings_.empty()) {
         engine::log("movingThings.size()=0");
         return;
@@ -230,26 +206,26 @@ void BoardInput::released(Vec2 location) {
             view->setPosition(view->getPosition() + d);
         const rules::Point settled = toPoint(touched->getPosition());
         movingThings_.clear();
-        layer_.schedulePending([this, settled] { layer_.runTurn(rules().checkMoved(settled)); }, 0);
+        turns_.schedule([this, settled] { turns_.run(rules_, rules_.checkMoved(settled)); }, 0);
         return;
     }
 
     // The strip moved as one: its offset from where it was built, snapped by the first opaque copy.
-    const rules::RotationStrip& strip = rules().rotationStrip();
+    const rules::RotationStrip& strip = rules_.rotationStrip();
     const bool vertical = strip.vertical;
     float offset = 0;
     if (!strip.views.empty()) {
-        if (Node* first = layer_.view_->viewNode(strip.views.front().view)) {
+        if (Node* first = view_.viewNode(strip.views.front().view)) {
             const rules::Point home = strip.views.front().home;
             offset = vertical ? first->getPositionY() - home.y : first->getPositionX() - home.x;
         }
     }
-    const float settled = rules().settleRotation(offset);
+    const float settled = rules_.settleRotation(offset);
     for (const rules::StripView& copy : strip.views) {
-        if (Node* view = layer_.view_->viewNode(copy.view))
+        if (Node* view = view_.viewNode(copy.view))
             view->setPosition(vertical ? Vec2{copy.home.x, copy.home.y + settled}
                                        : Vec2{copy.home.x + settled, copy.home.y});
     }
     movingThings_.clear();
-    layer_.schedulePending([this, settled] { layer_.runTurn(rules().removeUseless(settled)); }, 0);
+    turns_.schedule([this, settled] { turns_.run(rules_, rules_.removeUseless(settled)); }, 0);
 }

@@ -2,32 +2,33 @@
 
 // The board screen's input: touches in both move modes (holding a line for a slide, a strip for a
 // rotation while the special power runs), the tool buttons with their arming, target picks and
-// confirmation, and whether touch is on. The rules decide; this turns gestures into their calls.
+// confirmation. The rules decide; this turns gestures into their calls.
 
 #include <memory>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "HelloWorldScene_turns.h"
+#include "HelloWorldScene_view.h"
 #include "engine/Layer.h"
 #include "rules/GameRules.h"
 #include "rules/ToolArm.h"
 
-class HelloWorld;
-
-class BoardInput : private rules::ToolArmView {
+class BoardInput {
 public:
     // Tags of the tool confirmation's buttons, telling onAlertOK / onAlertCancel the tool.
     static constexpr int kConfirmTwo = 1;
     static constexpr int kConfirmBomb = 2;
     static constexpr int kConfirmShuffle = 3;
 
-    explicit BoardInput(HelloWorld& layer);
+    // Takes the touches of `layer` (the board layer, which outlives it, and holds the tool confirmation),
+    // drives `rules` and moves the views of `view`, arms the tools in `arm`, schedules the turn on `turns`.
+    BoardInput(engine::Layer& layer, rules::GameRules& rules, BoardView& view, rules::ToolArm& arm,
+               BoardTurns& turns);
     BoardInput(const BoardInput&) = delete;
     BoardInput& operator=(const BoardInput&) = delete;
 
-    // Touch on for a new board, without a log line.
-    void start();
     // Nothing held and no tool armed: the screen is being rebuilt.
     void reset();
 
@@ -35,8 +36,6 @@ public:
     void touchesMoved(const engine::TouchSet& touches);
     void touchesEnded(const engine::TouchSet& touches);
     void touchesCancelled(const engine::TouchSet& touches);
-    void disableTouch();
-    void enableTouch();
 
     // The tool buttons.
     void shuffle();
@@ -44,21 +43,14 @@ public:
     void two();
     // An armed bomb or two lets go (the back key closing a pop-up).
     void disarmArmed();
-    // The rules disarm a tool (it acted, or the power fired).
-    void disarmTool(rules::Tool tool);
 
-    bool isTouchOn() const { return touchOn_; }
     bool isHolding() const { return isMoving_; }
-    bool bombTargeting() const { return arm_.isArmed(rules::Tool::Bomb); }
-    bool twoTargeting() const { return arm_.isArmed(rules::Tool::Two); }
-    const rules::ToolArm& arming() const { return arm_; }
 
     // Window point -> grid point; (-1, -1) for any point that is not on a cell, the board's right and
     // top edges included.
     rules::GridPoint convertToGrid(engine::Vec2 windowPoint) const;
 
 private:
-    rules::GameRules& rules() const;
     void slideBegan(engine::Vec2 location);
     void slideMoved(engine::Vec2 location);
     void rotationBegan(engine::Vec2 location);
@@ -66,28 +58,23 @@ private:
     void released(engine::Vec2 location);
 
     void targetPick(engine::Vec2 location);
+    void askConfirmation(std::optional<rules::Tool> tool);
     void keepTargetInSight(engine::Node& panel);
     void openToolConfirmation(const std::string& textImage, int tag);
     void onAlertOK(engine::Node* sender);
     void onAlertCancel(engine::Node* sender);
+    void disableTouch() { view_.setTouchEnabled(false); }
 
-    // rules::ToolArmView
-    void clearMarks() override;
-    void showToolArmed(rules::Tool tool, bool armed) override;
-    void showMarks(rules::Tool tool, const std::vector<int>& cells) override;
-    void playSound(int effect) override;
-    void showAlert(rules::Alert kind) override;
-    void log(std::string_view line) override;
-    void askConfirmation(rules::Tool tool) override;
-
-    HelloWorld& layer_;
+    engine::Layer& layer_;
+    rules::GameRules& rules_;
+    BoardView& view_;
+    rules::ToolArm& arm_;
+    BoardTurns& turns_;
     std::vector<engine::Node*> movingThings_;
     bool isMoving_ = false;
-    bool touchOn_ = false;
     int slideDirection_ = rules::SLIDE_NONE; // a SlideDirection, or a RotationAxis while rotating
     rules::GridPoint touchedGrid_{-1, -1};
     rules::DragRange dragRange_;
     engine::Vec2 lastTouch_;
-    rules::ToolArm arm_;
     std::weak_ptr<engine::Node> toolConfirmation_;
 };

@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
+#include "GalleryLayer.h"
 #include "GameManager.h"
 #include "GameOver.h"
-#include "HelloWorldScene.h"
-#include "HelloWorldScene_input.h"
+#include "Tags.h"
 #include "engine/Action.h"
 #include "engine/ClippingNode.h"
 #include "engine/Director.h"
@@ -17,10 +17,16 @@
 
 using namespace engine;
 
-BoardView::BoardView(HelloWorld& layer) : layer_(layer) {}
+namespace {
+// The pop-ups that may open over the whole scene (collection, help, alerts) stand at this z-order.
+constexpr int kPopupZOrder = 10000;
+} // namespace
+
+BoardView::BoardView(Layer& layer, BoardTurns& turns, rules::ToolArm& arm)
+    : layer_(layer), turns_(turns), arm_(arm) {}
 
 rules::GameRules& BoardView::rules() const {
-    return *layer_.rules_;
+    return *rules_;
 }
 
 void BoardView::reset() {
@@ -37,7 +43,8 @@ void BoardView::reset() {
 
 // --- screen build ----------------------------------------------------------------------------------------
 
-void BoardView::build() {
+void BoardView::build(rules::GameRules& game, Buttons buttons) {
+    rules_ = &game;
     GameManager* gm = GameManager::sharedGameManager();
     const Size win = Director::instance().getWinSize();
     const float w = win.width, h = win.height;
@@ -108,8 +115,8 @@ void BoardView::build() {
     markerLayer_ = marks.get();
     boardImage_->addChild(marks, 2);
 
-    buildHud();
-    buildToolButtons();
+    buildHud(buttons);
+    buildToolButtons(buttons);
     buildPowerViews();
 }
 
@@ -123,7 +130,7 @@ void BoardView::showBackGround() {
     }
 }
 
-void BoardView::buildHud() {
+void BoardView::buildHud(const Buttons& buttons) {
     GameManager* gm = GameManager::sharedGameManager();
     const Size win = Director::instance().getWinSize();
     const float w = win.width, h = win.height;
@@ -138,9 +145,8 @@ void BoardView::buildHud() {
     layer_.addChild(tools, 0);
     toolMenu_ = tools.get();
 
-    HelloWorld* layer = &layer_;
     auto settings = MenuItemImage::create("button_setup_1.png", "button_setup_2.png",
-                                          [layer](Node* sender) { layer->onClickMenu(sender); });
+                                          [pause = buttons.pause](Node*) { pause(); });
     settings->setPosition(hd ? Vec2{w / 2 + 276, h - 52} : Vec2{w / 2 + 138, h - 26});
     hudMenu_->addItem(settings);
     settingsButton_ = settings.get();
@@ -171,7 +177,7 @@ void BoardView::addToolBadge(Node* button, const char* iconOn, const char* iconO
     button->addChild(badge, 1, tags::kToolBadge);
 }
 
-void BoardView::buildToolButtons() {
+void BoardView::buildToolButtons(const Buttons& buttons) {
     const bool hd = GameManager::sharedGameManager()->hdLayout;
     const Vec2 P = boardPosition_;
     auto countLabel = [hd](Node* button) {
@@ -181,10 +187,9 @@ void BoardView::buildToolButtons() {
         button->getChildByTag(tags::kToolBadge)->addChild(label);
         return label.get();
     };
-    BoardInput* input = layer_.input_.get();
 
     auto shuffle = MenuItemImage::create("item_shuffle_1.png", "item_shuffle_2.png",
-                                         [input](Node*) { input->shuffle(); });
+                                         [tap = buttons.shuffle](Node*) { tap(); });
     shuffle->setPosition(P + Vec2{-244, -372});
     addToolBadge(shuffle.get(), "item_shuffle_icon1.png", "item_shuffle_icon2.png", 0);
     shuffleCountLabel_ = countLabel(shuffle.get());
@@ -192,7 +197,7 @@ void BoardView::buildToolButtons() {
     shuffleButton_ = shuffle.get();
     updateToolBadge(rules::Tool::Shuffle);
 
-    auto two = MenuItemToggle::create([input](Node*) { input->two(); },
+    auto two = MenuItemToggle::create([tap = buttons.two](Node*) { tap(); },
                                       {MenuItemImage::create("item_two_1.png", "", nullptr),
                                        MenuItemImage::create("item_two_2.png", "", nullptr)});
     two->setPosition(P + Vec2{-124, -372});
@@ -202,7 +207,7 @@ void BoardView::buildToolButtons() {
     twoButton_ = two.get();
     updateToolBadge(rules::Tool::Two);
 
-    auto bomb = MenuItemToggle::create([input](Node*) { input->bomb(); },
+    auto bomb = MenuItemToggle::create([tap = buttons.bomb](Node*) { tap(); },
                                        {MenuItemImage::create("item_bomb_1.png", "", nullptr),
                                         MenuItemImage::create("item_bomb_2.png", "", nullptr)});
     bomb->setPosition(P + Vec2{-4, -372});
@@ -255,7 +260,8 @@ void BoardView::showToolArmed(rules::Tool tool, bool armed) {
         button->setSelectedIndex(armed ? 1 : 0);
 }
 
-void BoardView::showMarks(const std::vector<int>& cells, const char* image) {
+void BoardView::showMarks(rules::Tool tool, const std::vector<int>& cells) {
+    const char* image = tool == rules::Tool::Bomb ? "bomb.png" : "gross.png";
     for (int i : cells) {
         auto mark = Sprite::create(image);
         const rules::Point c = rules::getPositionFromIDX(i);
@@ -351,18 +357,23 @@ void BoardView::setBackgroundColour(rules::Colour colour) {
 // --- flow effects ------------------------------------------------------------------------------------------
 
 void BoardView::disarmTool(rules::Tool tool) {
-    layer_.input_->disarmTool(tool);
+    arm_.disarm(tool, *this);
+}
+
+void BoardView::startTouch() {
+    layer_.setTouchEnabled(true);
+    touchOn_ = true;
 }
 
 void BoardView::setTouchEnabled(bool enabled) {
-    if (enabled)
-        layer_.input_->enableTouch();
-    else
-        layer_.input_->disableTouch();
+    layer_.setTouchEnabled(enabled);
+    touchOn_ = enabled;
+    setMenusEnabled(enabled);
+    engine::log(enabled ? "touch enabled" : "touch disabled");
 }
 
 void BoardView::advanceTutorial() {
-    auto tutorial = std::dynamic_pointer_cast<newbeeLayer>(layer_.getChildByTag(HelloWorld::kTutorialTag));
+    auto tutorial = std::dynamic_pointer_cast<newbeeLayer>(layer_.getChildByTag(tags::kTutorial));
     if (!tutorial)
         return;
     engine::log("newbee 2");
@@ -405,8 +416,22 @@ void BoardView::log(std::string_view line) {
 
 void BoardView::openCollectionDetail(int entry, float delay) {
     // The entry is the one made now; a second item made before the pop-up opens gets its own.
-    HelloWorld* layer = &layer_;
-    layer_.schedulePending([layer, entry] { layer->playAnimate(entry); }, delay);
+    turns_.schedule([this, entry] { showCollectionDetail(entry); }, delay);
+}
+
+void BoardView::showCollectionDetail(int entry) {
+    auto detail = DetailLayer::create();
+    if (!detail)
+        return;
+    GameManager::sharedGameManager()->popups.push_back(detail.get());
+    detail->setup(entry);
+    // On top of the stack, so on top of the screen: above a collection or alert opened on the scene
+    // since the item was made.
+    auto scene = Director::instance().getRunningScene();
+    if (scene && layer_.getParent() == scene.get())
+        scene->addChild(detail, kPopupZOrder);
+    else
+        layer_.addChild(detail, kPopupZOrder);
 }
 
 // --- end of the game ---------------------------------------------------------------------------------------
@@ -417,14 +442,14 @@ void BoardView::openResults() {
     if (panel) {
         // Asked only while this board is still there.
         const std::weak_ptr<Node> board = layer_.weak_from_this();
-        HelloWorld* layer = &layer_;
-        panel->setHooks({[board, layer] {
+        panel->setHooks({[board, this] {
                              if (board.lock())
-                                 layer->updateGoldLabel();
+                                 updateGoldLabel();
                          },
-                         [board, layer] {
-                             if (board.lock())
-                                 layer->handOverResultsNow();
+                         [board, game = rules_] {
+                             // The ended game's hand-over made now rather than at its pending step.
+                             if (board.lock() && game->gameEnded())
+                                 game->resume(rules::NextStep::GameOver);
                          }});
         panel->setScale(0);
         layer_.addChild(panel, GameOver::kZOrderOnBoard);

@@ -2,33 +2,47 @@
 
 // The board screen's views: it builds the screen's tree (background, board image, HUD, tool buttons,
 // special power), keeps the item-view -> node map, and carries out what the rules report through
-// rules::ViewEffects with engine actions. It holds no game state of its own.
+// rules::ViewEffects and the tool arming reports through rules::ToolArmView, with engine actions. It holds
+// no game state of its own; the touch switch (the layer's touches and the HUD's menus) is its.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "HelloWorldScene_turns.h"
+#include "Tags.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "rules/GameRules.h"
+#include "rules/ToolArm.h"
 #include "rules/ViewEffects.h"
 
-class HelloWorld;
-
-class BoardView : public rules::ViewEffects {
+class BoardView : public rules::ViewEffects, public rules::ToolArmView {
 public:
-    explicit BoardView(HelloWorld& layer);
+    // What the HUD's buttons do, given by the screen that builds it.
+    struct Buttons {
+        std::function<void()> pause;
+        std::function<void()> shuffle;
+        std::function<void()> two;
+        std::function<void()> bomb;
+    };
+
+    // Builds on `layer` (the board layer, which outlives it), schedules on `turns`, lets go of the tools in
+    // `arm` when the rules say so.
+    BoardView(engine::Layer& layer, BoardTurns& turns, rules::ToolArm& arm);
     BoardView(const BoardView&) = delete;
     BoardView& operator=(const BoardView&) = delete;
 
     // Forgets every view: the layer has just removed all its children.
     void reset();
-    // The tree of the screen up to the item views, in the order the screen draws and stacks it.
-    void build();
+    // The tree of the screen up to the item views, in the order the screen draws and stacks it, showing
+    // `game` (kept for the labels and badges until the next build).
+    void build(rules::GameRules& game, Buttons buttons);
     // Every label, badge and the bottle from the model and the settings (no draws).
     void refreshHud();
     void updateGoldLabel();
@@ -41,12 +55,12 @@ public:
     engine::Vec2 convertToGlobal(rules::Point boardPoint) const;
     // Bubbles standing on a cell a blocked slide touched shake.
     void wobbleBubblesOn(int cellIndex);
-    // Target marks of an armed tool at the centres of `cells`.
-    void showMarks(const std::vector<int>& cells, const char* image);
-    void clearMarks();
-    // The bomb or two button shows the tool armed (index 1) or not (0).
-    void showToolArmed(rules::Tool tool, bool armed);
     void setMenusEnabled(bool enabled);
+    // Touch on for a new board, without a log line.
+    void startTouch();
+    bool isTouchOn() const { return touchOn_; }
+    // The collection detail of entry 1..9 over the screen, now.
+    void showCollectionDetail(int entry);
 
     engine::Vec2 boardPosition() const { return boardPosition_; }
     engine::Node* boardImage() const { return boardImage_; }
@@ -104,10 +118,17 @@ public:
     void revealResults(const std::vector<int>& tallies) override;
     void log(std::string_view line) override;
 
+    // --- rules::ToolArmView (playSound, showAlert and log above serve both) -----------------------------
+    // Target marks of an armed tool at the centres of `cells`.
+    void showMarks(rules::Tool tool, const std::vector<int>& cells) override;
+    void clearMarks() override;
+    // The bomb or two button shows the tool armed (index 1) or not (0).
+    void showToolArmed(rules::Tool tool, bool armed) override;
+
 private:
     rules::GameRules& rules() const;
-    void buildHud();
-    void buildToolButtons();
+    void buildHud(const Buttons& buttons);
+    void buildToolButtons(const Buttons& buttons);
     void buildPowerViews();
     void showBackGround();
     engine::Node::Ptr makeItemNode(const rules::ItemViewRecipe& recipe);
@@ -117,7 +138,11 @@ private:
     void removeAgain(engine::Node* icon);
     void keepClearOfComboCount(engine::Node& reward);
 
-    HelloWorld& layer_;
+    engine::Layer& layer_;
+    BoardTurns& turns_;
+    rules::ToolArm& arm_;
+    rules::GameRules* rules_ = nullptr; // from build()
+    bool touchOn_ = false;
     std::unordered_map<rules::ViewId, std::weak_ptr<engine::Node>> views_;
 
     // Non-owning; the scene graph owns them.

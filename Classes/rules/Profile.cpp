@@ -1,6 +1,6 @@
 #include "rules/Profile.h"
 
-#include <climits>
+#include "rules/Results.h"
 
 namespace rules {
 
@@ -9,15 +9,6 @@ namespace {
 // Every one-time hint's flag, in the order the reset writes them.
 constexpr const char* kHintFlags[] = {"alreadyHaveRobot", "first100",        "firstBuyDazhao", "firstDazhao",
                                       "firstBall",        "firstAlienMerge", "firstLarge"};
-
-int addGold(int gold, long long amount) {
-    const long long sum = static_cast<long long>(gold) + amount;
-    if (sum > INT_MAX)
-        return INT_MAX;
-    if (sum < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(sum);
-}
 
 } // namespace
 
@@ -42,13 +33,13 @@ bool writeFirstStartProfile(Settings& settings) {
     return true;
 }
 
-void grantGold(Settings& settings, long long amount) {
-    settings.setIntegerForKey("gold", addGold(settings.getIntegerForKey("gold", 0), amount));
+void grantGold(Settings& settings, int amount) {
+    settings.setIntegerForKey("gold", goldAfterAward(settings.getIntegerForKey("gold", 0), amount));
     settings.flush();
 }
 
 void payRatingReward(Settings& settings) {
-    settings.setIntegerForKey("gold", addGold(settings.getIntegerForKey("gold", 0), RATING_REWARD));
+    settings.setIntegerForKey("gold", goldAfterAward(settings.getIntegerForKey("gold", 0), RATING_REWARD));
     settings.setBoolForKey("alreadyComment", true);
     settings.flush();
 }

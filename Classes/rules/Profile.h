@@ -22,7 +22,7 @@ void writeStartingPurse(Settings& settings);
 bool writeFirstStartProfile(Settings& settings);
 
 // Gold the host granted (its redeem screen); the sum never wraps round.
-void grantGold(Settings& settings, long long amount);
+void grantGold(Settings& settings, int amount);
 // The player rated the game: the reward, and the prompt never again.
 void payRatingReward(Settings& settings);
 

@@ -37,7 +37,7 @@ struct HighScore {
 };
 HighScore judgeHighScore(int score, int storedHighScore);
 
-// The stored gold once the award is added, held to the int range.
+// The stored gold once the award (or any grant, a debit too) is added, held to the int range.
 int goldAfterAward(int storedGold, int award);
 // The stored count of finished games once this one is counted, held to the int range.
 int gameCountAfter(int storedGameCount);

@@ -42,7 +42,7 @@ void ToolArm::drop(Tool tool, ToolArmView& view) {
     view.showToolArmed(tool, false);
 }
 
-void ToolArm::tap(Tool tool, const GameRules& rules, ToolArmView& view) {
+std::optional<Tool> ToolArm::tap(Tool tool, const GameRules& rules, ToolArmView& view) {
     switch (tool) {
     case Tool::Bomb:
         tapBomb(rules, view);
@@ -51,19 +51,25 @@ void ToolArm::tap(Tool tool, const GameRules& rules, ToolArmView& view) {
         tapTwo(rules, view);
         break;
     case Tool::Shuffle:
-        tapShuffle(rules, view);
-        break;
+        return tapShuffle(rules, view);
     }
+    return std::nullopt;
+}
+
+bool ToolArm::letGo(Tool tool, ToolArmView& view) {
+    const Tool other = tool == Tool::Bomb ? Tool::Two : Tool::Bomb;
+    view.clearMarks();
+    if (isArmed(other))
+        drop(other, view);
+    if (!isArmed(tool))
+        return false;
+    drop(tool, view);
+    return true;
 }
 
 void ToolArm::tapBomb(const GameRules& rules, ToolArmView& view) {
-    view.clearMarks();
-    if (isArmed(Tool::Two))
-        drop(Tool::Two, view);
-    if (isArmed(Tool::Bomb)) {
-        drop(Tool::Bomb, view);
+    if (letGo(Tool::Bomb, view))
         return;
-    }
     const ToolArming arming = rules.armTool(Tool::Bomb);
     if (arming.refusal == ToolRefusal::PowerRunning) {
         drop(Tool::Bomb, view);
@@ -83,13 +89,8 @@ void ToolArm::tapBomb(const GameRules& rules, ToolArmView& view) {
 }
 
 void ToolArm::tapTwo(const GameRules& rules, ToolArmView& view) {
-    view.clearMarks();
-    if (isArmed(Tool::Bomb))
-        drop(Tool::Bomb, view);
-    if (isArmed(Tool::Two)) {
-        drop(Tool::Two, view);
+    if (letGo(Tool::Two, view))
         return;
-    }
     const ToolArming arming = rules.armTool(Tool::Two);
     if (arming.refusal == ToolRefusal::PowerRunning || arming.refusal == ToolRefusal::SoldOut) {
         drop(Tool::Two, view);
@@ -109,55 +110,54 @@ void ToolArm::tapTwo(const GameRules& rules, ToolArmView& view) {
     view.showMarks(Tool::Two, twoTargets_);
 }
 
-void ToolArm::tapShuffle(const GameRules& rules, ToolArmView& view) {
+std::optional<Tool> ToolArm::tapShuffle(const GameRules& rules, ToolArmView& view) {
     view.clearMarks();
     drop(Tool::Bomb, view);
     drop(Tool::Two, view);
     const ToolArming arming = rules.armTool(Tool::Shuffle);
     if (!arming.armed()) {
         answer(arming.refusal, view);
-        return;
+        return std::nullopt;
     }
     view.playSound(SoundClick);
-    view.askConfirmation(Tool::Shuffle);
+    return Tool::Shuffle;
 }
 
-void ToolArm::pick(GridPoint g, const GameRules& rules, ToolArmView& view) {
+std::optional<Tool> ToolArm::pick(GridPoint g, const GameRules& rules, ToolArmView& view) {
     if (isArmed(Tool::Two)) {
         if (g.column != -1 &&
             std::find(twoTargets_.begin(), twoTargets_.end(), convertToIDX(g)) != twoTargets_.end()) {
             target_ = g;
             view.playSound(SoundClick);
-            view.askConfirmation(Tool::Two);
-            return;
+            return Tool::Two;
         }
         view.playSound(refusalAnswer(ToolRefusal::NotATarget).sound);
         tapTwo(rules, view);
-        return;
+        return std::nullopt;
     }
     if (!isArmed(Tool::Bomb))
-        return;
+        return std::nullopt;
     if (g.column == -1 || g == rules.board().emptyGrid) {
         view.playSound(refusalAnswer(ToolRefusal::NotATarget).sound);
         tapBomb(rules, view);
-        return;
+        return std::nullopt;
     }
     view.log("try to bomb at @i");
     if (!rules.isBombTarget(g)) {
         view.playSound(refusalAnswer(ToolRefusal::NotATarget).sound);
         tapBomb(rules, view);
-        return;
+        return std::nullopt;
     }
     target_ = g;
     view.playSound(SoundClick);
-    view.askConfirmation(Tool::Bomb);
+    return Tool::Bomb;
 }
 
 void ToolArm::cancel(Tool tool, const GameRules& rules, ToolArmView& view) {
     view.playSound(SoundClick);
     // Only a tool still armed: a newer pop-up's close may have let it go, and a tap would arm it again.
     if (isArmed(tool))
-        tap(tool, rules, view);
+        (void)tap(tool, rules, view); // lets it go: nothing to confirm
 }
 
 void ToolArm::disarm(Tool tool, ToolArmView& view) {
@@ -168,7 +168,7 @@ void ToolArm::disarm(Tool tool, ToolArmView& view) {
 
 void ToolArm::disarmArmed(const GameRules& rules, ToolArmView& view) {
     if (armed_)
-        tap(*armed_, rules, view);
+        (void)tap(*armed_, rules, view); // lets it go: nothing to confirm
 }
 
 void ToolArm::reset() {

@@ -34,8 +34,6 @@ public:
     virtual void playSound(int effect) = 0;
     virtual void showAlert(Alert kind) = 0;
     virtual void log(std::string_view line) = 0;
-    // The OK/cancel confirmation of `tool`; for the bomb and the two on ToolArm::target().
-    virtual void askConfirmation(Tool tool) = 0;
 };
 
 class ToolArm {
@@ -46,11 +44,12 @@ public:
     // The cell picked for the armed tool, awaiting its confirmation.
     GridPoint target() const { return target_; }
 
-    // A tap on the tool's button.
-    void tap(Tool tool, const GameRules& rules, ToolArmView& view);
+    // A tap on the tool's button. Answers the tool whose OK/cancel confirmation the screen is to ask for
+    // now (the shuffle, which has no target), if any.
+    [[nodiscard]] std::optional<Tool> tap(Tool tool, const GameRules& rules, ToolArmView& view);
     // A release on the board while a tool is armed, at grid point `g` ((-1, -1) off the board): a target
-    // asks for the confirmation, anything else is refused and lets the tool go.
-    void pick(GridPoint g, const GameRules& rules, ToolArmView& view);
+    // answers the tool to confirm on target(); anything else is refused and lets the tool go.
+    [[nodiscard]] std::optional<Tool> pick(GridPoint g, const GameRules& rules, ToolArmView& view);
     // The confirmation's cancel: lets the tool go unless something else already did.
     void cancel(Tool tool, const GameRules& rules, ToolArmView& view);
     // The rules let the tool go (it acted, or the power fired): marks cleared, button idle.
@@ -62,9 +61,12 @@ public:
 
 private:
     void drop(Tool tool, ToolArmView& view);
+    // The start of a bomb or two tap: the other lets go, and a second tap lets this one go (true: the tap
+    // is answered).
+    bool letGo(Tool tool, ToolArmView& view);
     void tapBomb(const GameRules& rules, ToolArmView& view);
     void tapTwo(const GameRules& rules, ToolArmView& view);
-    void tapShuffle(const GameRules& rules, ToolArmView& view);
+    std::optional<Tool> tapShuffle(const GameRules& rules, ToolArmView& view);
 
     std::optional<Tool> armed_;
     std::vector<int> twoTargets_; // the two's targets as they were when it armed

@@ -157,7 +157,7 @@ std::uintmax_t tenMinutes() {
             g.recorder->desktopEvent(e);
         }
         HelloWorld* board = HelloWorld::running();
-        if (frame % 240 != 0 || !board || !board->inspect().isIdle() || board->inspect().gameEnded())
+        if (frame % 240 != 0 || !board || !board->inspect().isIdle() || board->inspect().rules().gameEnded())
             continue;
         const rules::Board& b = board->inspect().board();
         const rules::GridPoint p = rules::chooseGreedySlide(b, bot);

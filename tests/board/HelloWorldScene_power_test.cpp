@@ -42,20 +42,21 @@ TEST_F(PowerTest, FeverOverlayComesOnceWithOneSound) {
 }
 
 TEST_F(PowerTest, BottleFillsWithTheMeter) {
-    auto* empty = dynamic_cast<BBSprite*>(board()->inspect().bottleView());
+    auto* empty = dynamic_cast<BBSprite*>(board()->inspect().view().bottleView());
     ASSERT_NE(empty, nullptr);
     EXPECT_NEAR(empty->getFraction(), 0.5367f, 1e-4f);
     cmdOk("set-field dazhaoPercent 100");
-    auto* full = dynamic_cast<BBSprite*>(board()->inspect().bottleView());
+    auto* full = dynamic_cast<BBSprite*>(board()->inspect().view().bottleView());
     ASSERT_NE(full, nullptr);
     EXPECT_NEAR(full->getFraction(), 1.44117f, 1e-4f);
-    EXPECT_EQ(full->getPosition(), board()->inspect().boardImage()->getPosition() + engine::Vec2(0, 396));
+    EXPECT_EQ(full->getPosition(),
+              board()->inspect().view().boardImage()->getPosition() + engine::Vec2(0, 396));
     EXPECT_EQ(full->getZOrder(), 100);
     shot("meter_full");
 }
 
 TEST_F(PowerTest, EachFillLevelIsRenderedOnceAndLooksTheSameWhenItComesBack) {
-    auto bottle = [&] { return dynamic_cast<BBSprite*>(board()->inspect().bottleView()); };
+    auto bottle = [&] { return dynamic_cast<BBSprite*>(board()->inspect().view().bottleView()); };
     cmdOk("set-field dazhaoPercent 40");
     ASSERT_NE(bottle(), nullptr);
     const std::shared_ptr<engine::Texture> first = bottle()->getTexture();
@@ -82,8 +83,8 @@ TEST_F(PowerTest, FullMeterFiresThePower) {
     EXPECT_EQ(count(ints(s["sounds"]), 11), 1);
     EXPECT_EQ(childrenTagged(board(), HelloWorld::kFeverOverlayTag), 0);
     EXPECT_EQ(childrenTagged(board(), HelloWorld::kPowerOverlayTag), 1);
-    EXPECT_EQ(board()->inspect().dazhaoLabel()->getOpacity(), 255);
-    EXPECT_EQ(board()->inspect().dazhaoLabel()->getString(), "3");
+    EXPECT_EQ(board()->inspect().view().dazhaoLabel()->getOpacity(), 255);
+    EXPECT_EQ(board()->inspect().view().dazhaoLabel()->getString(), "3");
     shot("power_running");
 }
 
@@ -119,8 +120,8 @@ TEST_F(PowerTest, PowerButtonDisarmsAnArmedBomb) {
     cmdOk("button bomb");
     const engine::Json s = cmdOk("button power");
     EXPECT_FALSE(s["bombTargeting"].asBool());
-    EXPECT_EQ(board()->inspect().markerLayer()->getChildrenCount(), 0u);
-    EXPECT_EQ(board()->inspect().bombButton()->getSelectedIndex(), 0u);
+    EXPECT_EQ(board()->inspect().view().markerLayer()->getChildrenCount(), 0u);
+    EXPECT_EQ(board()->inspect().view().bombButton()->getSelectedIndex(), 0u);
 }
 
 TEST_F(PowerTest, ThreeRotationsEndThePowerAndOneBackOnItsStartDoesNotCount) {
@@ -129,7 +130,7 @@ TEST_F(PowerTest, ThreeRotationsEndThePowerAndOneBackOnItsStartDoesNotCount) {
     cmdOk("button power");
     engine::Json s = cmdOk("rotate row 0 1");
     EXPECT_EQ(s["dazhaoLeft"].asInt(), 2);
-    EXPECT_EQ(board()->inspect().dazhaoLabel()->getString(), "2");
+    EXPECT_EQ(board()->inspect().view().dazhaoLabel()->getString(), "2");
     s = cmdOk("rotate col 1 0");
     EXPECT_EQ(s["dazhaoLeft"].asInt(), 2);
     s = cmdOk("rotate col 1 -2");
@@ -139,7 +140,7 @@ TEST_F(PowerTest, ThreeRotationsEndThePowerAndOneBackOnItsStartDoesNotCount) {
     EXPECT_EQ(s["moveMode"].asInt(), 1);
     EXPECT_EQ(s["stepLeft"].asInt(), 147);
     EXPECT_EQ(childrenTagged(board(), HelloWorld::kPowerOverlayTag), 0);
-    EXPECT_EQ(board()->inspect().dazhaoLabel()->getOpacity(), 0);
+    EXPECT_EQ(board()->inspect().view().dazhaoLabel()->getOpacity(), 0);
     EXPECT_TRUE(cmd("rotate row 0 1").failed());
 }
 

@@ -25,7 +25,7 @@ TEST_F(ScreenTest, NewDealBuildsTheWholeScreen) {
     EXPECT_EQ(s["cells"].size(), 36u);
     EXPECT_EQ(s["stepLeft"].asInt(), 150);
     EXPECT_TRUE(s["touchEnabled"].asBool());
-    EXPECT_EQ(b->inspect().boardImage()->getPosition(), (engine::Vec2{320, 1136 / 2 - 56}));
+    EXPECT_EQ(b->inspect().view().boardImage()->getPosition(), (engine::Vec2{320, 1136 / 2 - 56}));
     shot("board_at_rest");
 }
 
@@ -38,7 +38,7 @@ namespace {
 using KeysTest = BoardTest;
 
 TEST_F(ScreenTest, MovesLabelBlinksFromNineStepsOn) {
-    engine::LabelAtlas* label = board()->inspect().movesLabel();
+    engine::LabelAtlas* label = board()->inspect().view().movesLabel();
     cmdOk("set-field stepLeft 10");
     frames(30);
     EXPECT_EQ(label->getString(), "10");
@@ -58,8 +58,8 @@ TEST_F(ScreenTest, MovesLabelBlinksFromNineStepsOn) {
 }
 
 TEST_F(ScreenTest, MovesPillHoldsCountsOfUpToFourDigits) {
-    engine::LabelAtlas* label = board()->inspect().movesLabel();
-    engine::Node* pill = board()->inspect().movesPill();
+    engine::LabelAtlas* label = board()->inspect().view().movesLabel();
+    engine::Node* pill = board()->inspect().view().movesPill();
     ASSERT_NE(pill, nullptr);
     ASSERT_EQ(pill->getParent(), label->getParent());
     for (int steps : {5, 42, 150, 1500, 9999}) {
@@ -79,7 +79,7 @@ TEST_F(ScreenTest, ComboBonusAndRewardsRiseBesideTheComboCount) {
         fx.showRewardNumber(combo == 2 ? 2 : combo == 3 ? 4 : 6, true, {320, 320});
         fx.showComboBanner(combo);
         fx.showRewardNumber(1, true, {312, 260});
-        engine::Node* image = board()->inspect().boardImage();
+        engine::Node* image = board()->inspect().view().boardImage();
         for (int frame = 0; frame < 60; frame += 5) {
             std::vector<engine::Rect> rewards;
             engine::Rect count{};
@@ -140,7 +140,7 @@ TEST_F(KeysTest, BackWithABombArmedAndTheMenuOpen) {
     s = state();
     EXPECT_EQ(s["popups"].size(), 0u);
     EXPECT_FALSE(s["bombTargeting"].asBool());
-    EXPECT_EQ(board()->inspect().markerLayer()->getChildrenCount(), 0u);
+    EXPECT_EQ(board()->inspect().view().markerLayer()->getChildrenCount(), 0u);
     EXPECT_EQ(ints(s["sounds"]), std::vector<int>{1});
 }
 
@@ -169,7 +169,7 @@ TEST_F(KeysTest, LastMoveOpensTheResultsAndBackIsIgnoredThere) {
     EXPECT_TRUE(s["gameOver"].asBool());
     EXPECT_FALSE(s["touchEnabled"].asBool());
     EXPECT_EQ(s["stepLeft"].asInt(), 0);
-    auto* results = dynamic_cast<GameOver*>(board()->inspect().resultsPanel());
+    auto* results = dynamic_cast<GameOver*>(board()->inspect().view().resultsPanel());
     ASSERT_NE(results, nullptr);
     EXPECT_EQ(results->getCounts(), (std::vector<int>{1, 0, 0, 0, 2, 1}));
     EXPECT_TRUE(results->isTallyFinished());
@@ -205,7 +205,7 @@ TEST_F(ScreenTest, RandomGameKeepsTheViewsOnTheirCells) {
     cmdOk("set-field stepLeft 20");
     rules::BotRandom bot(99);
     int turns = 0;
-    while (!board()->inspect().gameEnded() && turns < 200) {
+    while (!board()->inspect().rules().gameEnded() && turns < 200) {
         ++turns;
         const rules::Board& b = board()->inspect().board();
         if (b.moveMode == 4) {
@@ -230,18 +230,18 @@ TEST_F(ScreenTest, RandomGameKeepsTheViewsOnTheirCells) {
         // Hints and detail pop-ups opened by the turn.
         while (!state()["popups"].asArray().empty())
             cmdOk("close-popup");
-        if (board()->inspect().gameEnded())
+        if (board()->inspect().rules().gameEnded())
             break;
-        ASSERT_TRUE(board()->inspect().isTouchOn()) << "turn " << turns;
+        ASSERT_TRUE(board()->inspect().view().isTouchOn()) << "turn " << turns;
         for (int i = 0; i < 36; ++i) {
-            engine::Node* v = board()->inspect().viewNode(board()->inspect().rules().itemView(i));
+            engine::Node* v = board()->inspect().view().viewNode(board()->inspect().rules().itemView(i));
             ASSERT_NE(v, nullptr) << "turn " << turns << " cell " << i;
             const rules::Point c = rules::getPositionFromIDX(i);
             ASSERT_EQ(v->getPosition(), (engine::Vec2{c.x, c.y})) << "turn " << turns << " cell " << i;
-            ASSERT_EQ(v->getParent(), board()->inspect().itemLayer());
+            ASSERT_EQ(v->getParent(), board()->inspect().view().itemLayer());
         }
     }
-    EXPECT_TRUE(board()->inspect().gameEnded());
+    EXPECT_TRUE(board()->inspect().rules().gameEnded());
     EXPECT_TRUE(state()["gameOver"].asBool());
 }
 
@@ -262,12 +262,12 @@ engine::Color4B windowPixel(engine::HeadlessBackend& backend, engine::Vec2 p) {
 
 TEST_F(ItemClipTest, ItemViewsOutsideTheBoardAreNotDrawn) {
     setCells(14);
-    engine::Node* items = board()->inspect().itemLayer();
+    engine::Node* items = board()->inspect().view().itemLayer();
     ASSERT_NE(items, nullptr);
-    EXPECT_EQ(items->getParent(), board()->inspect().boardImage());
-    EXPECT_EQ(items->getContentSize(), board()->inspect().boardImage()->getContentSize());
+    EXPECT_EQ(items->getParent(), board()->inspect().view().boardImage());
+    EXPECT_EQ(items->getContentSize(), board()->inspect().view().boardImage()->getContentSize());
 
-    engine::Node* view = board()->inspect().viewNode(board()->inspect().rules().itemView(0));
+    engine::Node* view = board()->inspect().view().viewNode(board()->inspect().rules().itemView(0));
     ASSERT_NE(view, nullptr);
     const engine::Vec2 home = view->getPosition();
     // Where a refill starts its fall (over the moves pill and the bottle), beside the board's left and right
@@ -281,7 +281,7 @@ TEST_F(ItemClipTest, ItemViewsOutsideTheBoardAreNotDrawn) {
                  {{624 + 60, 300}, false},
                  {{52, 624 - 20}, true}};
     for (const auto& c : cases) {
-        const engine::Vec2 probe = board()->inspect().boardImage()->convertToWorldSpace(c.at);
+        const engine::Vec2 probe = board()->inspect().view().boardImage()->convertToWorldSpace(c.at);
         view->setPosition(home);
         const engine::Color4B before = windowPixel(backend(), probe);
         view->setPosition(c.at);
@@ -322,13 +322,13 @@ TEST_F(RobotBuildTest, BubblesSitWhereTheRobotsFaceAfterTheBuildAndAfterAResume)
     setCells(12, {{21, 17}, {8, 19}, {33, 17}});
     engine::Json s = state();
     EXPECT_EQ(s["cells"][21].asInt(), 18);
-    expectBubblesWhereRobotsFace(s, board()->inspect().bubbleLayer(), "after the build");
+    expectBubblesWhereRobotsFace(s, board()->inspect().view().bubbleLayer(), "after the build");
 
     cmdOk("slide 5 2"); // a quiet move: the game is saved with the robots as they turned
     cmdOk("start board");
     s = state();
     ASSERT_EQ(s["screen"].asString(), "board");
-    expectBubblesWhereRobotsFace(s, board()->inspect().bubbleLayer(), "after the resume");
+    expectBubblesWhereRobotsFace(s, board()->inspect().view().bubbleLayer(), "after the resume");
 }
 
 } // namespace

@@ -40,13 +40,14 @@ TEST_F(ToolsTest, BombWithoutEnoughGoldShowsNoGoldAndSpendsNothing) {
     EXPECT_FALSE(s["bombTargeting"].asBool());
     EXPECT_EQ(s["cells"][std::size_t{26}].asInt(), 0);
     EXPECT_TRUE(s["touchEnabled"].asBool());
-    EXPECT_EQ(board()->inspect().markerLayer()->getChildrenCount(), 0u);
+    EXPECT_EQ(board()->inspect().view().markerLayer()->getChildrenCount(), 0u);
 }
 
 TEST_F(ToolsTest, BombPaysAndBlowsUpTheTarget) {
     setCells(14, {{26, 0}});
     cmdOk("button bomb");
-    EXPECT_EQ(board()->inspect().markerLayer()->getChildrenCount(), 1u); // collection items take no mark
+    EXPECT_EQ(board()->inspect().view().markerLayer()->getChildrenCount(),
+              1u); // collection items take no mark
     cmdOk("cell 2 4");
     const engine::Json s = cmdOk("close-popup");
     EXPECT_EQ(setting("bombLeft"), 9);
@@ -54,7 +55,7 @@ TEST_F(ToolsTest, BombPaysAndBlowsUpTheTarget) {
     EXPECT_EQ(s["stepLeft"].asInt(), 149);
     const std::vector<int> sounds = ints(s["sounds"]);
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), 8), sounds.end());
-    EXPECT_EQ(board()->inspect().bombButton()->getSelectedIndex(), 0u);
+    EXPECT_EQ(board()->inspect().view().bombButton()->getSelectedIndex(), 0u);
     EXPECT_TRUE(s["touchEnabled"].asBool());
 }
 
@@ -63,7 +64,7 @@ TEST_F(ToolsTest, TwoOnRobotsOfDifferentFacings) {
     cmdOk("set-cells " + quietCells(14, {{20, 17}, {21, 19}}));
     const engine::Json armed = cmdOk("button two");
     EXPECT_TRUE(armed["twoTargeting"].asBool());
-    EXPECT_EQ(board()->inspect().markerLayer()->getChildrenCount(), 2u);
+    EXPECT_EQ(board()->inspect().view().markerLayer()->getChildrenCount(), 2u);
     EXPECT_EQ(popupNames(cmdOk("cell 2 3")), std::vector<std::string>{"tool-confirm:1"});
     const engine::Json s = cmdOk("close-popup");
     EXPECT_EQ(s["cells"][std::size_t{20}].asInt(), 21); // dd
@@ -82,25 +83,25 @@ TEST_F(ToolsTest, TwoWithNothingToMergeRefuses) {
     EXPECT_FALSE(s["twoTargeting"].asBool());
     EXPECT_EQ(ints(s["sounds"]), (std::vector<int>{1, 13}));
     EXPECT_EQ(ints(s["alerts"]), std::vector<int>{16});
-    EXPECT_EQ(board()->inspect().twoButton()->getSelectedIndex(), 0u);
+    EXPECT_EQ(board()->inspect().view().twoButton()->getSelectedIndex(), 0u);
 }
 
 TEST_F(ToolsTest, ArmingSwitchingAndDisarming) {
     cmdOk("set-cells " + quietCells(14, {{20, 0}, {21, 0}, {26, 9}}));
     engine::Json s = cmdOk("button bomb");
     EXPECT_TRUE(s["bombTargeting"].asBool());
-    EXPECT_EQ(board()->inspect().bombButton()->getSelectedIndex(), 1u);
+    EXPECT_EQ(board()->inspect().view().bombButton()->getSelectedIndex(), 1u);
     s = cmdOk("button bomb"); // the armed bomb again: disarmed without a sound
     EXPECT_FALSE(s["bombTargeting"].asBool());
     EXPECT_TRUE(ints(s["sounds"]).empty());
-    EXPECT_EQ(board()->inspect().markerLayer()->getChildrenCount(), 0u);
+    EXPECT_EQ(board()->inspect().view().markerLayer()->getChildrenCount(), 0u);
     cmdOk("button bomb");
     s = cmdOk("button two"); // switches to the two
     EXPECT_FALSE(s["bombTargeting"].asBool());
     EXPECT_TRUE(s["twoTargeting"].asBool());
-    EXPECT_EQ(board()->inspect().bombButton()->getSelectedIndex(), 0u);
-    EXPECT_EQ(board()->inspect().twoButton()->getSelectedIndex(), 1u);
-    EXPECT_EQ(board()->inspect().markerLayer()->getChildrenCount(), 2u);
+    EXPECT_EQ(board()->inspect().view().bombButton()->getSelectedIndex(), 0u);
+    EXPECT_EQ(board()->inspect().view().twoButton()->getSelectedIndex(), 1u);
+    EXPECT_EQ(board()->inspect().view().markerLayer()->getChildrenCount(), 2u);
     // A pick on an unmarked cell disarms with the refusal.
     s = cmdOk("cell 2 4");
     EXPECT_FALSE(s["twoTargeting"].asBool());
@@ -148,7 +149,7 @@ TEST_F(ToolsTest, CancelAfterANewerPopUpDisarmedTheToolLeavesItDisarmed) {
         ASSERT_EQ(s["popups"].size(), 1u) << c.button;
         s = cmdOk("cancel-popup");
         EXPECT_FALSE(s[c.flag].asBool()) << c.button;
-        EXPECT_EQ(board()->inspect().markerLayer()->getChildrenCount(), 0u) << c.button;
+        EXPECT_EQ(board()->inspect().view().markerLayer()->getChildrenCount(), 0u) << c.button;
         EXPECT_EQ(s["popups"].size(), 0u) << c.button;
         EXPECT_TRUE(s["alerts"].asArray().empty()) << c.button;
     }
@@ -193,7 +194,7 @@ TEST_F(ToolsTest, ShuffleKeepsTheItemsAndSpendsNoStep) {
     EXPECT_EQ(after, before);
     // Every view stands on its new cell.
     for (int i = 0; i < 36; ++i) {
-        engine::Node* v = board()->inspect().viewNode(board()->inspect().rules().itemView(i));
+        engine::Node* v = board()->inspect().view().viewNode(board()->inspect().rules().itemView(i));
         ASSERT_NE(v, nullptr);
         const rules::Point c = rules::getPositionFromIDX(i);
         EXPECT_EQ(v->getPosition(), (engine::Vec2{c.x, c.y})) << i;
@@ -216,8 +217,8 @@ TEST_F(ToolsTest, SoldOutToolsRefuse) {
 TEST_F(ToolsTest, BadgesShowTheCounts) {
     cmdOk("set-setting bombLeft int 0");
     cmdOk("set-setting twoLeft int 7");
-    engine::Node* bomb = board()->inspect().bombButton();
-    engine::Node* two = board()->inspect().twoButton();
+    engine::Node* bomb = board()->inspect().view().bombButton();
+    engine::Node* two = board()->inspect().view().twoButton();
     EXPECT_EQ(bomb->getChildByTag(201)->getOpacity(), 0);
     EXPECT_EQ(bomb->getChildByTag(202)->getOpacity(), 255);
     EXPECT_EQ(bomb->getChildByTag(203)->getOpacity(), 0);

@@ -48,8 +48,8 @@ TEST_F(TouchTest, ReleaseMovesTheLineOnlyPastHalfACell) {
 TEST_F(TouchTest, DragIsClampedToOneCellAndFollowsTheFingerBack) {
     setCells(14);
     const engine::Vec2 p = board()->inspect().cellCentreInWindow(2, 4); // line (2,4), (2,3) moving up
-    engine::Node* touched = board()->inspect().viewNode(board()->inspect().rules().itemView(26));
-    engine::Node* next = board()->inspect().viewNode(board()->inspect().rules().itemView(20));
+    engine::Node* touched = board()->inspect().view().viewNode(board()->inspect().rules().itemView(26));
+    engine::Node* next = board()->inspect().view().viewNode(board()->inspect().rules().itemView(20));
     const engine::Vec2 home = touched->getPosition();
     const engine::Vec2 nextHome = next->getPosition();
     ctx.touchDown(p);
@@ -76,12 +76,12 @@ TEST_F(TouchTest, LineBlockedAtItsThirdCellWobblesOnlyThatCellsBubbles) {
 
     const engine::Vec2 p = board()->inspect().cellCentreInWindow(5, 2);
     ctx.touchDown(p);
-    EXPECT_FALSE(board()->inspect().isHolding());
+    EXPECT_FALSE(board()->inspect().input().isHolding());
     ctx.touchMove(p + engine::Vec2{-60, 0});
     ctx.touchUp(p + engine::Vec2{-60, 0});
     frames(6); // the first wobble step (0.1 s)
     int wobbled = 0;
-    for (const auto& bubble : board()->inspect().bubbleLayer()->getChildren()) {
+    for (const auto& bubble : board()->inspect().view().bubbleLayer()->getChildren()) {
         const engine::Vec2 at = bubble->getPosition();
         const int cell = rules::convertToIDXByPoint({at.x, at.y});
         if (cell == 15) {
@@ -97,7 +97,7 @@ TEST_F(TouchTest, LineBlockedAtItsThirdCellWobblesOnlyThatCellsBubbles) {
     EXPECT_EQ(ints(s["sounds"]), std::vector<int>{13});
     EXPECT_EQ(s["stepLeft"].asInt(), 150);
     frames(20);
-    for (const auto& bubble : board()->inspect().bubbleLayer()->getChildren())
+    for (const auto& bubble : board()->inspect().view().bubbleLayer()->getChildren())
         EXPECT_FLOAT_EQ(bubble->getScaleX(), 1.0f);
 }
 
@@ -121,32 +121,34 @@ TEST_F(TouchTest, RefusedTouchesPlayTheRefusalOrNothing) {
         SCOPED_TRACE(c.what);
         state();
         ctx.touchDown(c.at);
-        EXPECT_FALSE(board()->inspect().isHolding());
+        EXPECT_FALSE(board()->inspect().input().isHolding());
         ctx.touchUp(c.at);
         EXPECT_EQ(ints(state()["sounds"]), c.sounds);
     }
     // The left and bottom edges are on the board: (0, 5) is a move candidate next to nothing here.
-    EXPECT_EQ(board()->inspect().convertToGrid(origin), (rules::GridPoint{0, 5}));
-    EXPECT_EQ(board()->inspect().convertToGrid(origin + engine::Vec2{624, 300}), (rules::GridPoint{-1, -1}));
-    EXPECT_EQ(board()->inspect().convertToGrid(origin + engine::Vec2{300, 624}), (rules::GridPoint{-1, -1}));
+    EXPECT_EQ(board()->inspect().input().convertToGrid(origin), (rules::GridPoint{0, 5}));
+    EXPECT_EQ(board()->inspect().input().convertToGrid(origin + engine::Vec2{624, 300}),
+              (rules::GridPoint{-1, -1}));
+    EXPECT_EQ(board()->inspect().input().convertToGrid(origin + engine::Vec2{300, 624}),
+              (rules::GridPoint{-1, -1}));
 }
 
 TEST_F(TouchTest, SecondFingerIsIgnoredAndEitherFingerReleases) {
     setCells(14);
     const engine::Vec2 first = board()->inspect().cellCentreInWindow(2, 4);
     const engine::Vec2 second = board()->inspect().cellCentreInWindow(4, 2);
-    engine::Node* held = board()->inspect().viewNode(board()->inspect().rules().itemView(26));
-    engine::Node* other = board()->inspect().viewNode(board()->inspect().rules().itemView(16));
+    engine::Node* held = board()->inspect().view().viewNode(board()->inspect().rules().itemView(26));
+    engine::Node* other = board()->inspect().view().viewNode(board()->inspect().rules().itemView(16));
     const engine::Vec2 heldHome = held->getPosition();
     const engine::Vec2 otherHome = other->getPosition();
     ctx.touchDown(first, 0);
     ctx.touchDown(second, 1);
-    EXPECT_TRUE(board()->inspect().isHolding());
+    EXPECT_TRUE(board()->inspect().input().isHolding());
     ctx.touchMove(first + engine::Vec2{0, 30}, 0);
     EXPECT_EQ(held->getPosition(), heldHome + engine::Vec2(0, 30));
     EXPECT_EQ(other->getPosition(), otherHome);
     ctx.touchUp(second, 1);
-    EXPECT_FALSE(board()->inspect().isHolding());
+    EXPECT_FALSE(board()->inspect().input().isHolding());
     BoardScriptCommands::settle(ctx);
     EXPECT_EQ(held->getPosition(), heldHome);
     ctx.touchUp(first + engine::Vec2{0, 30}, 0);
@@ -157,8 +159,8 @@ TEST_F(TouchTest, SecondFingerIsIgnoredAndEitherFingerReleases) {
 TEST_F(TouchTest, ArmedToolTakesTheReleaseAndDragsMoveNothing) {
     setCells(14, {{26, 0}});
     cmdOk("button bomb");
-    ASSERT_TRUE(board()->inspect().bombTargeting());
-    engine::Node* view = board()->inspect().viewNode(board()->inspect().rules().itemView(26));
+    ASSERT_TRUE(board()->inspect().arming().isArmed(rules::Tool::Bomb));
+    engine::Node* view = board()->inspect().view().viewNode(board()->inspect().rules().itemView(26));
     const engine::Vec2 home = view->getPosition();
     const engine::Vec2 p = board()->inspect().cellCentreInWindow(2, 4);
     ctx.touchDown(p);
@@ -183,13 +185,13 @@ TEST_F(TouchTest, TouchStaysOffUntilTheTurnEnds) {
     EXPECT_FALSE(state()["touchEnabled"].asBool());
     frames(9); // the merged views slide together
     shot("mid_cascade");
-    EXPECT_GT(board()->inspect().pendingTurnSteps(), 0u);
+    EXPECT_GT(board()->inspect().turns().pending(), 0u);
     // Neither the HUD nor the board reacts meanwhile.
     tap(board()->inspect().buttonCentreInWindow("shuffle"));
     tap(board()->inspect().buttonCentreInWindow("pause"));
     const engine::Vec2 q = board()->inspect().cellCentreInWindow(2, 1);
     ctx.touchDown(q);
-    EXPECT_FALSE(board()->inspect().isHolding());
+    EXPECT_FALSE(board()->inspect().input().isHolding());
     ctx.touchUp(q);
     EXPECT_EQ(state()["popups"].size(), 0u);
     BoardScriptCommands::settle(ctx);
@@ -256,7 +258,7 @@ TEST_F(RotationTest, RowSettlesOnTheNearestWholeShift) {
     EXPECT_EQ(s["dazhaoLeft"].asInt(), 2);
     // Every cell's view stands on its centre.
     for (int i = 0; i < 36; ++i) {
-        engine::Node* v = board()->inspect().viewNode(board()->inspect().rules().itemView(i));
+        engine::Node* v = board()->inspect().view().viewNode(board()->inspect().rules().itemView(i));
         ASSERT_NE(v, nullptr) << i;
         const rules::Point c = rules::getPositionFromIDX(i);
         EXPECT_EQ(v->getPosition(), (engine::Vec2{c.x, c.y})) << i;
@@ -289,13 +291,13 @@ namespace {
 
 TEST_F(TouchTest, CancelledGesturePutsTheLineBack) {
     setCells(14);
-    engine::Node* touched = board()->inspect().viewNode(board()->inspect().rules().itemView(26));
+    engine::Node* touched = board()->inspect().view().viewNode(board()->inspect().rules().itemView(26));
     const engine::Vec2 home = touched->getPosition();
     const engine::Vec2 p = board()->inspect().cellCentreInWindow(2, 4);
     ctx.touchDown(p);
     ctx.touchMove(p + engine::Vec2{0, 80});
     engine::Director::instance().touchDispatcher().touchCancelled(0, p + engine::Vec2{0, 80});
-    EXPECT_FALSE(board()->inspect().isHolding());
+    EXPECT_FALSE(board()->inspect().input().isHolding());
     EXPECT_EQ(touched->getPosition(), home);
     BoardScriptCommands::settle(ctx);
     const engine::Json s = state();
@@ -316,7 +318,7 @@ TEST_F(RotationTest, CancelledStripEndsTheTurnUnshifted) {
     EXPECT_EQ(s["dazhaoLeft"].asInt(), 3);
     EXPECT_TRUE(s["touchEnabled"].asBool());
     for (int i = 6; i < 12; ++i)
-        EXPECT_NE(board()->inspect().viewNode(board()->inspect().rules().itemView(i)), nullptr) << i;
+        EXPECT_NE(board()->inspect().view().viewNode(board()->inspect().rules().itemView(i)), nullptr) << i;
 }
 
 } // namespace

@@ -126,7 +126,7 @@ protected:
     static std::string viewProblem(const HelloWorld& screen) {
         const rules::GameRules& rules = screen.inspect().rules();
         for (int i = 0; i < rules::CELL_COUNT; ++i) {
-            engine::Node* view = screen.inspect().viewNode(rules.itemView(i));
+            engine::Node* view = screen.inspect().view().viewNode(rules.itemView(i));
             if (view == nullptr) {
                 return "no view for cell " + std::to_string(i);
             }
@@ -166,7 +166,7 @@ protected:
         auto& store = *VantorUserDefault_android::sharedUserDefault();
         rules::BotRandom bot(static_cast<uint64_t>(game) + 1);
         int moves = 0;
-        for (int command = 0; command < 1500 && !screen->inspect().gameEnded(); ++command) {
+        for (int command = 0; command < 1500 && !screen->inspect().rules().gameEnded(); ++command) {
             const rules::Board& b = screen->inspect().board();
             const int spentBefore = b.stepSpend;
             engine::ScriptReply reply;
@@ -195,7 +195,7 @@ protected:
                 ADD_FAILURE() << where << ": " << reply.error;
                 return moves;
             }
-            if (!GameManager::sharedGameManager()->popups.empty() && !screen->inspect().gameEnded()) {
+            if (!GameManager::sharedGameManager()->popups.empty() && !screen->inspect().rules().gameEnded()) {
                 run({"close-popup"}); // a one-time hint or the collection detail
                 BoardScriptCommands::settle(*std::make_unique<Context>(*backend));
             }
@@ -206,7 +206,7 @@ protected:
             std::vector<std::string> problems = {
                 hardening::cellProblem(b),
                 hardening::savedProblem(b, store, screen->inspect().rules().prefix())};
-            if (!screen->inspect().gameEnded()) {
+            if (!screen->inspect().rules().gameEnded()) {
                 problems.push_back(hardening::counterProblem(b));
                 problems.push_back(viewProblem(*screen));
                 if (!b.dazhaoying) {
@@ -220,7 +220,7 @@ protected:
                 }
             }
         }
-        EXPECT_TRUE(screen->inspect().gameEnded()) << "game " << game << " did not end";
+        EXPECT_TRUE(screen->inspect().rules().gameEnded()) << "game " << game << " did not end";
         EXPECT_FALSE(store.getBoolForKey(screen->inspect().rules().prefix() + "ingame", true));
         BoardScriptCommands::settle(*std::make_unique<Context>(*backend)); // the results' tally
         EXPECT_FALSE(run({"start", "title"}).failed());

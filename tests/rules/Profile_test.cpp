@@ -33,7 +33,7 @@ TEST(Profile, FirstStartWritesItsDefaultsOnce) {
 TEST(Profile, GrantedGoldAndTheRatingRewardNeverWrap) {
     struct Case {
         int gold;
-        long long granted;
+        int granted;
         int after;
     };
     const Case grants[] = {

@@ -41,7 +41,11 @@ struct RecordingArmView : ToolArmView {
         calls.push_back("alert " + std::to_string(static_cast<int>(kind)));
     }
     void log(std::string_view line) override { calls.push_back("log " + std::string(line)); }
-    void askConfirmation(Tool tool) override { calls.push_back(std::string("confirm ") + name(tool)); }
+    // What the arming answers: the confirmation to ask for.
+    void confirm(std::optional<Tool> tool) {
+        if (tool)
+            calls.push_back(std::string("confirm ") + name(*tool));
+    }
     std::string take() {
         std::string all;
         for (const std::string& c : calls)
@@ -58,16 +62,16 @@ struct Action {
     Tool tool = Tool::Bomb; // Cancel, RulesDisarm
 };
 
-void run(const Action& a, ToolArm& arm, const GameRules& rules, ToolArmView& view) {
+void run(const Action& a, ToolArm& arm, const GameRules& rules, RecordingArmView& view) {
     switch (a.act) {
     case Act::TapBomb:
-        return arm.tap(Tool::Bomb, rules, view);
+        return view.confirm(arm.tap(Tool::Bomb, rules, view));
     case Act::TapTwo:
-        return arm.tap(Tool::Two, rules, view);
+        return view.confirm(arm.tap(Tool::Two, rules, view));
     case Act::TapShuffle:
-        return arm.tap(Tool::Shuffle, rules, view);
+        return view.confirm(arm.tap(Tool::Shuffle, rules, view));
     case Act::Pick:
-        return arm.pick(a.at, rules, view);
+        return view.confirm(arm.pick(a.at, rules, view));
     case Act::Cancel:
         return arm.cancel(a.tool, rules, view);
     case Act::RulesDisarm:
@@ -328,10 +332,10 @@ TEST(ToolArm, TheTwoPicksAmongTheTargetsItArmedWith) {
     game.settings.setIntegerForKey("twoLeft", 1);
     ToolArm arm;
     RecordingArmView view;
-    arm.tap(Tool::Two, game.rules, view);
+    EXPECT_FALSE(arm.tap(Tool::Two, game.rules, view));
     game.board().cells[11] = A2;
     view.take();
-    arm.pick(grid(5, 1), game.rules, view);
+    EXPECT_FALSE(arm.pick(grid(5, 1), game.rules, view));
     EXPECT_EQ(view.take(), "sound 13; clear; idle two");
 }
 

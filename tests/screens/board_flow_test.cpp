@@ -92,7 +92,7 @@ TEST_F(FlowTest, TutorialGuidesThreeSlidesOnTheTutorialBoardAndEndsWithNewbeeFal
     ASSERT_NE(HelloWorld::running(), nullptr);
     ASSERT_NE(tutorial(), nullptr);
     EXPECT_EQ(tutorial()->getZOrder(), newbeeLayer::kZOrderOnBoard);
-    EXPECT_EQ(tutorial()->boardCenter, HelloWorld::running()->inspect().boardImage()->getPosition());
+    EXPECT_EQ(tutorial()->boardCenter, HelloWorld::running()->inspect().view().boardImage()->getPosition());
     const std::vector<int> dealt = cells();
     EXPECT_EQ(dealt[2 * 6 + 3], -1) << "not the tutorial board";
 
@@ -142,7 +142,7 @@ TEST_F(FlowTest, LastMoveOpensTheResultsWhoseContinueAndBackLeadToTheTitle) {
 
     HelloWorld* board = HelloWorld::running();
     ASSERT_NE(board, nullptr);
-    auto* results = dynamic_cast<GameOver*>(board->inspect().resultsPanel());
+    auto* results = dynamic_cast<GameOver*>(board->inspect().view().resultsPanel());
     ASSERT_NE(results, nullptr);
     // The command settles until the tally has finished.
     EXPECT_TRUE(results->isTallyFinished());
@@ -196,7 +196,7 @@ TEST_F(FlowTest, CollectionFromThePauseMenuTakesTheMenusEntryAndBackShowsTheBoar
     EXPECT_TRUE(popups.empty());
     EXPECT_EQ(gallery->getParent(), nullptr);
     EXPECT_EQ(run("dump-state")["screen"].asString(), "board");
-    EXPECT_TRUE(HelloWorld::running()->inspect().isTouchOn());
+    EXPECT_TRUE(HelloWorld::running()->inspect().view().isTouchOn());
 }
 
 TEST_F(FlowTest, CollectionFromTheTitleOpensADetailAndTheBackKeyClosesTheTopOne) {

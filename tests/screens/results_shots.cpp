@@ -126,7 +126,8 @@ void shootLanguage(bool english) {
     command("close-popup");
     run(0.2f);
     shot("gallery_after_game_" + lang);
-    if (auto* results = HelloWorld::running() ? HelloWorld::running()->inspect().resultsPanel() : nullptr) {
+    if (auto* results =
+            HelloWorld::running() ? HelloWorld::running()->inspect().view().resultsPanel() : nullptr) {
         for (const auto& child : results->getChildren())
             if (auto* gallery = dynamic_cast<GalleryLayer*>(child.get());
                 gallery && gallery->pictureButton(2))

@@ -21,8 +21,8 @@ bool BoardHint::show(HelloWorld& board) {
     const auto& in = board.inspect();
     const rules::Board& b = in.board();
     // The tutorial asks for its own slides; rotations and tool targets are not slides.
-    if (board.getChildByTag(HelloWorld::kTutorialTag) || !in.isTouchOn() || !in.isIdle() ||
-        in.pendingTurnSteps() != 0 || b.moveMode != 1 || in.arming().armed() || in.gameEnded())
+    if (board.getChildByTag(HelloWorld::kTutorialTag) || !in.view().isTouchOn() || !in.isIdle() ||
+        in.turns().pending() != 0 || b.moveMode != 1 || in.arming().armed() || in.rules().gameEnded())
         return false;
     // The bot's own generator, seeded by the position: the same board gives the same hint, and the game's
     // random source is never drawn from.
@@ -54,7 +54,7 @@ std::optional<rules::GridPoint> BoardHint::cell() const {
 void BoardHint::sync(HelloWorld* board, bool boardTakesInput) {
     if (cell_.column < 0)
         return;
-    engine::Node* host = board ? board->inspect().boardImage() : nullptr;
+    engine::Node* host = board ? board->inspect().view().boardImage() : nullptr;
     if (!board || board != board_ || !boardTakesInput || !host || board->inspect().board().cells != cells_) {
         hide();
         return;

@@ -33,7 +33,7 @@ void BoardKeyboard::move(HelloWorld& board, int dColumn, int dRow) {
 }
 
 bool BoardKeyboard::slide(HelloWorld& board) {
-    if (!shown_ || board_ != &board || !board.inspect().isTouchOn())
+    if (!shown_ || board_ != &board || !board.inspect().view().isTouchOn())
         return false;
     // The same drag as a finger's, so the board applies its own rules (and refusals) to it.
     const rules::GridPoint empty = board.inspect().board().emptyGrid;
@@ -48,7 +48,7 @@ bool BoardKeyboard::slide(HelloWorld& board) {
 }
 
 bool BoardKeyboard::rotate(HelloWorld& board, int dColumn, int dRow) {
-    if (!shown_ || board_ != &board || !board.inspect().isTouchOn() ||
+    if (!shown_ || board_ != &board || !board.inspect().view().isTouchOn() ||
         board.inspect().board().moveMode != rules::MOVE_ROTATION)
         return false;
     if (dColumn != 0)
@@ -69,7 +69,7 @@ void BoardKeyboard::sync(HelloWorld* board, bool boardTakesInput) {
     auto frame = frame_.lock();
     if (board != board_ && board_ != nullptr)
         shown_ = false; // a new board: the next arrow shows the cursor on its empty cell
-    engine::Node* host = board ? board->inspect().boardImage() : nullptr;
+    engine::Node* host = board ? board->inspect().view().boardImage() : nullptr;
     if (!shown_ || !board || board != board_ || !boardTakesInput || !host) {
         if (frame)
             frame->removeFromParent(true);

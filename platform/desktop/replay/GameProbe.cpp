@@ -84,7 +84,7 @@ void GameProbe::sawInput(const Record& r) {
         return;
     inputMoveMode_ = board->inspect().board().moveMode;
     if (r.type == RecordType::TouchBegan) {
-        const rules::GridPoint g = board->inspect().convertToGrid({r.x, r.y});
+        const rules::GridPoint g = board->inspect().input().convertToGrid({r.x, r.y});
         touchedCell_ = g.column < 0 ? -1 : int(g.row) * 6 + int(g.column);
     } else if (r.type == RecordType::DesktopKey) {
         touchedCell_ = -1; // keyboard play: no touched cell

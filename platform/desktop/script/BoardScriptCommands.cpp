@@ -260,7 +260,7 @@ ScriptReply closePopupCommand(const ScriptArgs& args, ScriptContext& ctx) {
             }
         }
         // After the game: the results panel's continue, then the collection it opened.
-        if (engine::Node* results = board->inspect().resultsPanel()) {
+        if (engine::Node* results = board->inspect().view().resultsPanel()) {
             for (const auto& child : results->getChildren()) {
                 if (auto* gallery = dynamic_cast<GalleryLayer*>(child.get())) {
                     if (auto back = gallery->primaryButtonInWindow()) {
@@ -349,7 +349,7 @@ ScriptReply setCellsCommand(const ScriptArgs& args, ScriptContext& ctx) {
     }
     if (empties != 1)
         return ScriptReply::fail("set-cells: exactly one cell must be -1");
-    if (board->inspect().pendingTurnSteps() != 0 || !board->inspect().isTouchOn())
+    if (board->inspect().turns().pending() != 0 || !board->inspect().view().isTouchOn())
         return ScriptReply::fail("set-cells: a turn is running");
     // The rebuild takes the board's own pop-ups off the screen; they must not stay on the stack.
     if (!GameManager::sharedGameManager()->popups.empty())
@@ -490,7 +490,7 @@ bool BoardScriptCommands::settle(ScriptContext& ctx) {
         HelloWorld* board = HelloWorld::running();
         if (!board)
             return true;
-        if (board->inspect().isIdle() && board->inspect().pendingTurnSteps() == 0)
+        if (board->inspect().isIdle() && board->inspect().turns().pending() == 0)
             return true;
         ctx.advanceFrames(1);
     }
@@ -528,10 +528,10 @@ void BoardScriptCommands::fillState(Json& state) {
         state.set("dazhaoLeft", b.dazhaoLeft);
         state.set("moveMode", b.moveMode);
         state.set("spawnPool", intArray(std::vector<int>(b.spawnPool.begin(), b.spawnPool.end())));
-        state.set("touchEnabled", board->inspect().isTouchOn());
-        state.set("gameOver", board->inspect().gameEnded());
-        state.set("bombTargeting", board->inspect().bombTargeting());
-        state.set("twoTargeting", board->inspect().twoTargeting());
+        state.set("touchEnabled", board->inspect().view().isTouchOn());
+        state.set("gameOver", board->inspect().rules().gameEnded());
+        state.set("bombTargeting", board->inspect().arming().isArmed(rules::Tool::Bomb));
+        state.set("twoTargeting", board->inspect().arming().isArmed(rules::Tool::Two));
     } else {
         for (const char* key : {"cells", "emptyGrid", "bubbleMarks", "score", "stepLeft", "stepSpend",
                                 "lastRobot", "dazhaoPercent", "dazhaoying", "dazhaoLeft", "moveMode",

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "GameManager.h"
-#include "HelloWorldScene.h"
 #include "HelloWorldScene_view.h"
 #include "engine/Action.h"
 #include "engine/Director.h"

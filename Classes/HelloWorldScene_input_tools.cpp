@@ -1,11 +1,9 @@
-// The tool buttons' side of the board's input: the marks, sounds and messages of arming, the confirmation
-// pop-up and its two buttons. Whether a tool arms, lets go or takes a target is the rules' ToolArm.
+// The tool buttons' side of the board's input: taps and picks handed to the rules' ToolArm (which shows
+// what it decides through the view), the confirmation pop-up it asks for and its two buttons.
 
 #include "AlertLayer.h"
 #include "GameManager.h"
-#include "HelloWorldScene.h"
 #include "HelloWorldScene_input.h"
-#include "HelloWorldScene_view.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 
@@ -29,34 +27,11 @@ std::string languageImage(const std::string& name) {
 } // namespace
 
 // --- arming ------------------------------------------------------------------------------------------------
-// The rules' ToolArm decides; these show what it says.
 
-void BoardInput::clearMarks() {
-    layer_.view_->clearMarks();
-}
-
-void BoardInput::showToolArmed(rules::Tool tool, bool armed) {
-    layer_.view_->showToolArmed(tool, armed);
-}
-
-void BoardInput::showMarks(rules::Tool tool, const std::vector<int>& cells) {
-    layer_.view_->showMarks(cells, tool == rules::Tool::Bomb ? "bomb.png" : "gross.png");
-}
-
-void BoardInput::playSound(int effect) {
-    layer_.view_->playSound(effect);
-}
-
-void BoardInput::showAlert(rules::Alert kind) {
-    layer_.view_->showAlert(kind);
-}
-
-void BoardInput::log(std::string_view line) {
-    engine::logText(line);
-}
-
-void BoardInput::askConfirmation(rules::Tool tool) {
-    switch (tool) {
+void BoardInput::askConfirmation(std::optional<rules::Tool> tool) {
+    if (!tool)
+        return;
+    switch (*tool) {
     case rules::Tool::Shuffle:
         openToolConfirmation(languageImage("alerttext_shuffle.png"), kConfirmShuffle);
         break;
@@ -69,28 +44,24 @@ void BoardInput::askConfirmation(rules::Tool tool) {
     }
 }
 
-void BoardInput::disarmTool(rules::Tool tool) {
-    arm_.disarm(tool, *this);
-}
-
 void BoardInput::disarmArmed() {
-    arm_.disarmArmed(rules(), *this);
+    arm_.disarmArmed(rules_, view_);
 }
 
 void BoardInput::bomb() {
-    arm_.tap(rules::Tool::Bomb, rules(), *this);
+    askConfirmation(arm_.tap(rules::Tool::Bomb, rules_, view_));
 }
 
 void BoardInput::two() {
-    arm_.tap(rules::Tool::Two, rules(), *this);
+    askConfirmation(arm_.tap(rules::Tool::Two, rules_, view_));
 }
 
 void BoardInput::shuffle() {
-    arm_.tap(rules::Tool::Shuffle, rules(), *this);
+    askConfirmation(arm_.tap(rules::Tool::Shuffle, rules_, view_));
 }
 
 void BoardInput::targetPick(Vec2 location) {
-    arm_.pick(convertToGrid(location), rules(), *this);
+    askConfirmation(arm_.pick(convertToGrid(location), rules_, view_));
 }
 
 // --- confirmation ------------------------------------------------------------------------------------------
@@ -142,8 +113,8 @@ void BoardInput::keepTargetInSight(Node& panel) {
     // The player should see what they are about to bomb or merge: a panel over the picked cell moves above
     // or below it.
     const rules::Point centre = rules::getPositionFromIDX(rules::convertToIDX(arm_.target()));
-    const Vec2 cell = layer_.view_->boardPosition() - Vec2{rules::BOARD_SIZE / 2, rules::BOARD_SIZE / 2} +
-                      Vec2{centre.x, centre.y};
+    const Vec2 cell =
+        view_.boardPosition() - Vec2{rules::BOARD_SIZE / 2, rules::BOARD_SIZE / 2} + Vec2{centre.x, centre.y};
     const float half = 52;
     const float window = Director::instance().getWinSize().height;
     const Size size = panel.getContentSize();
@@ -179,13 +150,13 @@ void BoardInput::onAlertOK(Node* sender) {
     closeConfirmation(toolConfirmation_);
     switch (tool) {
     case kConfirmTwo:
-        layer_.runTurn(rules().doTwo(arm_.target()));
+        turns_.run(rules_, rules_.doTwo(arm_.target()));
         break;
     case kConfirmBomb:
-        layer_.runTurn(rules().doBomb(arm_.target()));
+        turns_.run(rules_, rules_.doBomb(arm_.target()));
         break;
     case kConfirmShuffle:
-        layer_.runTurn(rules().doShuffle());
+        turns_.run(rules_, rules_.doShuffle());
         break;
     default:
         break;
@@ -195,10 +166,10 @@ void BoardInput::onAlertOK(Node* sender) {
 void BoardInput::onAlertCancel(Node* sender) {
     const int tag = sender ? sender->getTag() : 0;
     if (tag == kConfirmTwo)
-        arm_.cancel(rules::Tool::Two, rules(), *this);
+        arm_.cancel(rules::Tool::Two, rules_, view_);
     else if (tag == kConfirmBomb)
-        arm_.cancel(rules::Tool::Bomb, rules(), *this);
+        arm_.cancel(rules::Tool::Bomb, rules_, view_);
     else if (tag == kConfirmShuffle)
-        arm_.cancel(rules::Tool::Shuffle, rules(), *this);
+        arm_.cancel(rules::Tool::Shuffle, rules_, view_);
     closeConfirmation(toolConfirmation_);
 }

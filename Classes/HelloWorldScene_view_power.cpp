@@ -4,8 +4,8 @@
 
 #include "BBSprite.h"
 #include "GameManager.h"
-#include "HelloWorldScene.h"
 #include "HelloWorldScene_view.h"
+#include "Tags.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Particles.h"
@@ -60,15 +60,15 @@ void BoardView::showMeter(int /*percent*/, float fraction) {
 
 void BoardView::showFeverOverlay(bool shown) {
     if (!shown) {
-        layer_.removeChildByTag(HelloWorld::kFeverOverlayTag, true);
+        layer_.removeChildByTag(tags::kFeverOverlay, true);
         return;
     }
-    if (layer_.getChildByTag(HelloWorld::kFeverOverlayTag))
+    if (layer_.getChildByTag(tags::kFeverOverlay))
         return;
     const Vec2 at = bottleView_ ? bottleView_->getPosition() : bottlePosition_;
     auto overlay = Sprite::create("fever_mask.png");
     overlay->setPosition(at);
-    layer_.addChild(overlay, 101, HelloWorld::kFeverOverlayTag);
+    layer_.addChild(overlay, 101, tags::kFeverOverlay);
     if (auto particles = ParticleSystem::create("dazhao_button.plist")) {
         particles->setPosition(56, 68);
         if (GameManager::sharedGameManager()->hdLayout)
@@ -94,13 +94,13 @@ void BoardView::showPowerMovesLeft(int movesLeft) {
 
 void BoardView::showPowerOverlay(bool shown) {
     if (!shown) {
-        layer_.removeChildByTag(HelloWorld::kPowerOverlayTag, true);
+        layer_.removeChildByTag(tags::kPowerOverlay, true);
         return;
     }
-    if (layer_.getChildByTag(HelloWorld::kPowerOverlayTag))
+    if (layer_.getChildByTag(tags::kPowerOverlay))
         return;
     const Size win = Director::instance().getWinSize();
     auto overlay = Sprite::create("mask.png");
     overlay->setPosition(win.width / 2, win.height / 2);
-    layer_.addChild(overlay, 300, HelloWorld::kPowerOverlayTag);
+    layer_.addChild(overlay, 300, tags::kPowerOverlay);
 }

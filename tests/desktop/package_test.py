@@ -254,7 +254,7 @@ class Files(unittest.TestCase):
 
 class Metadata(unittest.TestCase):
     def test_appstream_validates(self):
-        done = run(["appstreamcli", "validate", "--no-net", "--explain",
+        done = run(["appstreamcli", "validate", "--no-net", "--explain", "--strict",
                     os.path.join(ROOT, "usr/share/metainfo", METAINFO_ID + ".metainfo.xml")])
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
 

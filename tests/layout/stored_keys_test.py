@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""Stored keys are written by the rule model (Classes/rules/) and the game manager's sound switches only.
+
+Any other file of Classes/ that calls a settings setter (set...ForKey) fails the check, with its line; the
+settings store itself defines them.
+
+    stored_keys_test.py CLASSES_DIR     check the tree
+    stored_keys_test.py --self-test     check the checker on a small made-up tree
+"""
+
+import os
+import re
+import sys
+import tempfile
+import unittest
+
+SETTER = re.compile(r"\bset(Bool|Integer|String|Float|Double)ForKey\s*\(")
+# Who may write: the rule model, the game manager (its music and sound switches), and the store, which
+# defines the setters.
+ALLOWED_FILES = {"GameManager.cpp", "VantorUserDefault_android.cpp", "VantorUserDefault_android.h"}
+
+
+def writers(root):
+    found = []
+    for folder, _, names in os.walk(root):
+        for name in sorted(names):
+            if not name.endswith((".h", ".cpp")):
+                continue
+            path = os.path.join(folder, name)
+            rel = os.path.relpath(path, root).replace(os.sep, "/")
+            if rel.startswith("rules/") or rel in ALLOWED_FILES:
+                continue
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for number, line in enumerate(f, 1):
+                    code = line.split("//", 1)[0]
+                    if SETTER.search(code):
+                        found.append("%s:%d: %s" % (rel, number, line.strip()))
+    return sorted(found)
+
+
+class Checker(unittest.TestCase):
+    def test_writers_outside_the_rules_and_the_switches_are_named(self):
+        root = tempfile.mkdtemp()
+        files = {
+            "rules/Profile.cpp": 'settings.setIntegerForKey("gold", 200);\n',
+            "GameManager.cpp": 'settings->setBoolForKey("soundOn", true);\n',
+            "AlertLayer.cpp": '// setBoolForKey in a comment is fine\nstore->setBoolForKey("newbee", true);\n',
+            "GameOver.cpp": 'int gold = store().getIntegerForKey("gold", 0);\n',
+        }
+        for rel, text in files.items():
+            path = os.path.join(root, rel)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write(text)
+        self.assertEqual(writers(root), ['AlertLayer.cpp:2: store->setBoolForKey("newbee", true);'])
+
+
+def main():
+    if sys.argv[1:] == ["--self-test"]:
+        unittest.main(argv=[sys.argv[0]])
+    if len(sys.argv) != 2 or not os.path.isdir(sys.argv[1]):
+        sys.exit("usage: stored_keys_test.py CLASSES_DIR | --self-test")
+    found = writers(sys.argv[1])
+    for line in found:
+        print(line + ": a stored key written outside the rule model")
+    print("%d passed, %d failed" % (0 if found else 1, 1 if found else 0))
+    sys.exit(1 if found else 0)
+
+
+if __name__ == "__main__":
+    main()

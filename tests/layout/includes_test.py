@@ -2,8 +2,8 @@
 """The include graph of Classes/: no circle among its units, and none of the edges that must never come back.
 
 A unit is a header with its sources: X.h with X.cpp and every X_aspect.cpp that has no header of its own.
-Reads every quoted #include of Classes/ (rules/ included) and fails naming the include lines that close a
-circle or make a forbidden edge.
+Reads every #include of a file of Classes/ (rules/ included) and fails naming the include lines that close
+a circle or make a forbidden edge.
 
     includes_test.py CLASSES_DIR     check the tree
     includes_test.py --self-test     check the checker on small made-up trees
@@ -15,7 +15,9 @@ import sys
 import tempfile
 import unittest
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+# Quoted or angled: a file of Classes/ named either way is an edge; anything else (the engine, the standard
+# library) does not resolve and is left out.
+INCLUDE = re.compile(r'^\s*#\s*include\s+["<]([^">]+)[">]')
 
 # The screens' roles. The board is every HelloWorldScene unit.
 SERVICES = {"Codec", "HostCalls", "HostInbox", "LogicalWindow", "ServicesLog", "Vantor_android",
@@ -177,8 +179,8 @@ class Checker(unittest.TestCase):
 
     def test_a_circle_is_named_by_the_lines_that_close_it(self):
         root = self.tree({
-            "A.h": "", "A.cpp": '#include "A.h"\n#include "B.h"\n',
-            "B.h": "", "B.cpp": '#include "B.h"\n\n#include "A.h"\n',
+            "A.h": "", "A.cpp": '#include "A.h"\n#include "B.h"\n#include <vector>\n',
+            "B.h": "", "B.cpp": '#include "B.h"\n\n#include <A.h>\n',
             "C.h": '#include "A.h"\n',
         })
         found = problems(root)

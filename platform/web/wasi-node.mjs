@@ -8,7 +8,8 @@ if (!file) {
   console.error("usage: wasi-node.mjs PROGRAM.wasm [ARGUMENT...]");
   process.exit(2);
 }
-const wasi = new WASI({ version: "preview1", args: [file, ...args], env: {}, returnOnExit: true });
+// The program sees this machine's files under their own paths, as a native program does.
+const wasi = new WASI({ version: "preview1", args: [file, ...args], env: {}, preopens: { "/": "/" }, returnOnExit: true });
 const module = await WebAssembly.compile(await readFile(file));
 const instance = await WebAssembly.instantiate(module, wasi.getImportObject());
 process.exitCode = wasi.start(instance);

@@ -1,14 +1,21 @@
 // The few WASI (preview 1) calls a command-line program of ours makes, for a browser page: arguments, the
-// clocks, random bytes, stdout and stderr into strings, and an exit code. There is no file system: opening a
-// path fails as it would in an empty sandbox, and any call not served here answers ENOSYS.
+// clocks, random bytes, stdout and stderr into strings, an exit code, and files to read: the ones the page
+// hands over, by absolute path, under the one directory "/" the program is given. Nothing can be written
+// but stdout and stderr, and any call not served here answers ENOSYS.
 
 const ESUCCESS = 0;
 const EBADF = 8;
 const EINVAL = 28;
 const ENOSYS = 52;
-const ENOTCAPABLE = 76;
 const ESPIPE = 70;
+const EISDIR = 31;
+const ENOENT = 44;
+const EROFS = 69;
 const FILETYPE_CHARACTER_DEVICE = 2;
+const FILETYPE_DIRECTORY = 3;
+const FILETYPE_REGULAR_FILE = 4;
+const OFLAGS_CREATE_DIRECTORY_EXCLUSIVE_TRUNCATE = 0xd;
+const ROOT = 3;
 
 // proc_exit unwinds the program's stack through this.
 class Exit {
@@ -18,11 +25,15 @@ class Exit {
 }
 
 export class WasiProgram {
-  constructor(args, env = {}) {
+  // `files`: absolute path -> Uint8Array, what the program may read.
+  constructor(args, env = {}, files = {}) {
     this.args = args.map((a) => new TextEncoder().encode(a + "\0"));
     this.env = Object.entries(env).map(([k, v]) => new TextEncoder().encode(`${k}=${v}\0`));
     this.out = [[], [], []];
     this.memory = null;
+    this.files = files;
+    this.open = new Map();
+    this.nextFd = ROOT + 1;
   }
 
   // Runs the module's _start; resolves to { code, stdout, stderr, seconds }.
@@ -80,6 +91,108 @@ export class WasiProgram {
     return ESUCCESS;
   }
 
+  string(pointer, length) {
+    return new TextDecoder().decode(this.bytes().subarray(pointer, pointer + length));
+  }
+
+  // WASI's filestat: device, inode, type, links, size, three times.
+  putStat(out, type, size) {
+    const v = this.view();
+    for (let at = 0; at < 64; at += 8) v.setBigUint64(out + at, 0n, true);
+    v.setUint8(out + 16, type);
+    v.setBigUint64(out + 24, 1n, true);
+    v.setBigUint64(out + 32, BigInt(size), true);
+    return ESUCCESS;
+  }
+
+  lookup(dir, pointer, length) {
+    if (dir !== ROOT) return null;
+    const path = "/" + this.string(pointer, length).replace(/^\/+/, "");
+    return this.files[path] ? path : null;
+  }
+
+  fileImports() {
+    return {
+      fd_prestat_get: (fd, out) => {
+        if (fd !== ROOT) return EBADF;
+        this.view().setUint32(out, 0, true);
+        this.view().setUint32(out + 4, 1, true);
+        return ESUCCESS;
+      },
+      fd_prestat_dir_name: (fd, pointer, length) => {
+        if (fd !== ROOT || length < 1) return EBADF;
+        this.bytes()[pointer] = "/".charCodeAt(0);
+        return ESUCCESS;
+      },
+      path_open: (dir, lookupFlags, pointer, length, oflags, rightsBase, rightsInherited, fdflags, out) => {
+        if (dir !== ROOT) return EBADF;
+        if (oflags & OFLAGS_CREATE_DIRECTORY_EXCLUSIVE_TRUNCATE) return this.lookup(dir, pointer, length) ? EISDIR : EROFS;
+        const path = this.lookup(dir, pointer, length);
+        if (!path) return ENOENT;
+        const fd = this.nextFd++;
+        this.open.set(fd, { data: this.files[path], at: 0 });
+        this.view().setUint32(out, fd, true);
+        return ESUCCESS;
+      },
+      path_filestat_get: (dir, lookupFlags, pointer, length, out) => {
+        const path = this.lookup(dir, pointer, length);
+        return path ? this.putStat(out, FILETYPE_REGULAR_FILE, this.files[path].length) : ENOENT;
+      },
+      fd_filestat_get: (fd, out) => {
+        if (fd === ROOT) return this.putStat(out, FILETYPE_DIRECTORY, 0);
+        const f = this.open.get(fd);
+        return f ? this.putStat(out, FILETYPE_REGULAR_FILE, f.data.length) : EBADF;
+      },
+      fd_read: (fd, iovs, count, read) => {
+        const f = fd === 0 ? { data: new Uint8Array(0), at: 0 } : this.open.get(fd);
+        if (!f) return EBADF;
+        const v = this.view();
+        let total = 0;
+        for (let i = 0; i < count; ++i) {
+          const base = v.getUint32(iovs + 8 * i, true);
+          const length = v.getUint32(iovs + 8 * i + 4, true);
+          const piece = f.data.subarray(f.at, f.at + length);
+          this.bytes().set(piece, base);
+          f.at += piece.length;
+          total += piece.length;
+          if (piece.length < length) break;
+        }
+        v.setUint32(read, total, true);
+        return ESUCCESS;
+      },
+      fd_seek: (fd, offset, whence, out) => {
+        if (fd <= 2) return ESPIPE;
+        const f = this.open.get(fd);
+        if (!f) return EBADF;
+        const base = [0, f.at, f.data.length][whence];
+        const at = base + Number(offset);
+        if (base === undefined || at < 0) return EINVAL;
+        f.at = at;
+        this.view().setBigUint64(out, BigInt(at), true);
+        return ESUCCESS;
+      },
+      fd_tell: (fd, out) => {
+        const f = this.open.get(fd);
+        if (!f) return EBADF;
+        this.view().setBigUint64(out, BigInt(f.at), true);
+        return ESUCCESS;
+      },
+      fd_fdstat_get: (fd, out) => {
+        const type = fd <= 2 ? FILETYPE_CHARACTER_DEVICE
+          : fd === ROOT ? FILETYPE_DIRECTORY
+          : this.open.has(fd) ? FILETYPE_REGULAR_FILE : 0;
+        if (!type) return EBADF;
+        const v = this.view();
+        v.setUint8(out, type);
+        v.setUint16(out + 2, 0, true);
+        v.setBigUint64(out + 8, 0xffffffffn, true);
+        v.setBigUint64(out + 16, 0xffffffffn, true);
+        return ESUCCESS;
+      },
+      fd_close: (fd) => (fd <= 2 || this.open.delete(fd) ? ESUCCESS : EBADF),
+    };
+  }
+
   imports() {
     const served = {
       args_sizes_get: (count, size) => this.putSizes(this.args, count, size),
@@ -115,27 +228,8 @@ export class WasiProgram {
         v.setUint32(written, total, true);
         return ESUCCESS;
       },
-      fd_read: (fd, iovs, count, read) => {
-        if (fd !== 0) return EBADF;
-        this.view().setUint32(read, 0, true);
-        return ESUCCESS;
-      },
-      fd_fdstat_get: (fd, out) => {
-        if (fd > 2) return EBADF;
-        const v = this.view();
-        v.setUint8(out, FILETYPE_CHARACTER_DEVICE);
-        v.setUint16(out + 2, 0, true);
-        v.setBigUint64(out + 8, 0xffffffffn, true);
-        v.setBigUint64(out + 16, 0n, true);
-        return ESUCCESS;
-      },
-      fd_seek: (fd) => (fd > 2 ? EBADF : ESPIPE),
-      fd_close: (fd) => (fd > 2 ? EBADF : ESUCCESS),
       fd_sync: (fd) => (fd > 2 ? EBADF : ESUCCESS),
-      // No directories are given to the program.
-      fd_prestat_get: () => EBADF,
-      fd_prestat_dir_name: () => EBADF,
-      path_open: () => ENOTCAPABLE,
+      ...this.fileImports(),
       sched_yield: () => ESUCCESS,
       proc_exit: (code) => {
         throw new Exit(code);

@@ -1,11 +1,15 @@
 #include "VantorUserDefault_android.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -54,7 +58,27 @@ int parseInteger(std::string_view s) {
     return static_cast<int>(value);
 }
 
-// Floating-point reading as atof does it in the C locale: leading blanks, a sign, no number gives 0.
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool startsWithNoCase(std::string_view s, std::string_view word) {
+    if (s.size() < word.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if ((s[i] | 0x20) != word[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Floating-point reading as atof does it in the C locale, in from_chars's grammar (no hexadecimal form):
+// leading blanks, a sign, then the longest number; no number, or one beyond double's range, gives 0.
+// Not from_chars itself, which libc++ lacks for floating point: the digits go to strtod with the decimal
+// point moved into the exponent, so neither the C library nor the process's locale can change the value
+// (both runtimes' conversions are correctly rounded).
 double parseDouble(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size() && isSpace(s[i])) {
@@ -65,13 +89,48 @@ double parseDouble(std::string_view s) {
         negative = s[i] == '-';
         ++i;
     }
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-        return 0.0;
-    }
+    const std::string_view rest = s.substr(i);
     double value = 0.0;
-    const auto result = std::from_chars(s.data() + i, s.data() + s.size(), value);
-    if (result.ec == std::errc::invalid_argument) {
-        return 0.0;
+    if (startsWithNoCase(rest, "inf")) {
+        value = std::numeric_limits<double>::infinity();
+    } else if (startsWithNoCase(rest, "nan")) {
+        value = std::numeric_limits<double>::quiet_NaN();
+    } else {
+        std::string digits;
+        std::int64_t exponent = 0;
+        std::size_t j = 0;
+        for (; j < rest.size() && isDigit(rest[j]); ++j) {
+            digits.push_back(rest[j]);
+        }
+        if (j < rest.size() && rest[j] == '.') {
+            for (++j; j < rest.size() && isDigit(rest[j]); ++j) {
+                digits.push_back(rest[j]);
+                --exponent;
+            }
+        }
+        if (digits.empty()) {
+            return 0.0;
+        }
+        if (j < rest.size() && (rest[j] == 'e' || rest[j] == 'E')) {
+            std::size_t k = j + 1;
+            const bool negativeExponent = k < rest.size() && rest[k] == '-';
+            if (k < rest.size() && (rest[k] == '+' || rest[k] == '-')) {
+                ++k;
+            }
+            // Far past any double's range either way; saturating keeps the sum from overflowing.
+            constexpr std::int64_t kExponentLimit = 1'000'000'000'000;
+            std::int64_t written = 0;
+            for (; k < rest.size() && isDigit(rest[k]); ++k) {
+                written = std::min(written * 10 + (rest[k] - '0'), kExponentLimit);
+            }
+            exponent += negativeExponent ? -written : written;
+        }
+        digits += 'e';
+        digits += std::to_string(exponent);
+        value = std::strtod(digits.c_str(), nullptr);
+        if (std::isinf(value)) {
+            value = 0.0;
+        }
     }
     return negative ? -value : value;
 }

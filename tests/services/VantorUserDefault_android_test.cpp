@@ -4,9 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 
 #include "Codec.h"
@@ -115,6 +121,104 @@ TEST(SettingsStore, ValuesReadAsTheirTextSays) {
     EXPECT_TRUE(store.getBoolForKey("absent", true));
     EXPECT_EQ(store.getIntegerForKey("absent", 42), 42);
     EXPECT_EQ(store.getStringForKey("absent", "d"), "d");
+}
+
+// Numbers read back bit for bit as they always have, whichever C++ runtime the library is built with: the
+// rounding edges, the range ends, what stops the reading, and the forms that are no number here.
+TEST(SettingsStore, StoredNumbersReadBackExactly) {
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"0.500000", 0.5},
+        {"  -12.250000", -12.25},
+        {"+3", 3.0},
+        {"-0", -0.0},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"00000000000000000000000000001.25e-2", 0x1.999999999999ap-7},
+        {"0.1", 0x1.999999999999ap-4},
+        {"123456789012345678901234567890", 0x1.8ee90ff6c373ep+96},
+        {"2.2250738585072011e-308", 0x0.fffffffffffffp-1022},
+        {"2.2250738585072014e-308", 0x1p-1022},
+        {"1e-310", 0x0.012688b70e62bp-1022},
+        {"4.9e-324", 0x0.0000000000001p-1022},
+        {"2.4703282292062328e-324", 0x0.0000000000001p-1022},
+        {"1.7976931348623157e308", 0x1.fffffffffffffp+1023},
+        {"1.7976931348623158e308", 0x1.fffffffffffffp+1023},
+        {"1.797693134862315807e308", 0x1.fffffffffffffp+1023},
+        // Past the range either way: no number.
+        {"1.7976931348623159e308", 0.0},
+        {"1e400", 0.0},
+        {"-1e400", -0.0},
+        {"1e-400", 0.0},
+        {"2.4703282292062327e-324", 0.0},
+        {"1e99999999999999999999", 0.0},
+        {"1e-99999999999999999999", 0.0},
+        {"0e99999999999999", 0.0},
+        // The reading stops at the first character that cannot continue the number.
+        {"1e", 1.0},
+        {"1e+", 1.0},
+        {"1e+5x", 100000.0},
+        {"1,5", 1.0},
+        {"0x1p3", 0.0},
+        {"0x10", 0.0},
+        {"12.5xyz", 12.5},
+        {"inf", inf},
+        {"-infinity", -inf},
+        {"INFINITY", inf},
+        {"infx", inf},
+        // No number at all.
+        {".", 0.0},
+        {"-.e3", 0.0},
+        {"--1", 0.0},
+        {"+-1", 0.0},
+        {"e5", 0.0},
+        {"in", 0.0},
+    };
+    std::string xml = "<?xml version=\"1.0\"?>\n<userDefaultRoot>";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        xml += "<k" + std::to_string(i) + ">" + cases[i].text + "</k" + std::to_string(i) + ">";
+    }
+    xml += "<nan>nan(123)</nan><negnan>-NaN</negnan></userDefaultRoot>";
+    VantorUserDefault_android store(hostWith(xml));
+    ASSERT_TRUE(store.hasDocument());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const double read = store.getDoubleForKey(("k" + std::to_string(i)).c_str(), 7.0);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(cases[i].value))
+            << cases[i].text << " read as " << read;
+    }
+    const double nan = store.getDoubleForKey("nan", 0);
+    EXPECT_TRUE(std::isnan(nan) && !std::signbit(nan));
+    const double negativeNan = store.getDoubleForKey("negnan", 0);
+    EXPECT_TRUE(std::isnan(negativeNan) && std::signbit(negativeNan));
+}
+
+// "%f" text for every double, as the C library prints it, and read back as the same text.
+TEST(SettingsStore, StoredNumbersAreWrittenAsPrintfFixed) {
+    const double values[] = {0.0,      -0.0,
+                             0.5,      1.0 / 3.0,
+                             2.5e-7,   5e-7,
+                             -5e-7,    0.0000005000001,
+                             1e15,     1e300,
+                             -1e300,   0x1.fffffffffffffp+1023,
+                             4.9e-324, 123456.0000005,
+                             0.125,    2.675,
+                             1e22,     9007199254740993.0};
+    auto host = std::make_shared<FakeHost>();
+    VantorUserDefault_android store(host);
+    for (const double v : values) {
+        char expected[400];
+        std::snprintf(expected, sizeof expected, "%f", v);
+        store.setDoubleForKey("v", v);
+        EXPECT_EQ(store.getStringForKey("v", ""), expected);
+        EXPECT_EQ(store.getDoubleForKey("v", 7.0), std::strtod(expected, nullptr)) << expected;
+    }
+    store.setFloatForKey("f", 0.1f);
+    EXPECT_EQ(store.getStringForKey("f", ""), "0.100000");
+    EXPECT_EQ(store.getFloatForKey("f", 0), 0.1f);
 }
 
 TEST(SettingsStore, WritesFormatAndKeepOneElementPerKeyInFirstWrittenOrder) {

@@ -4,7 +4,7 @@ ASAN_DIR ?= build/asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap check-fresh configure build run test test-release asan bench assets fuzz screenshots contact-sheet install package clean web run-web
+.PHONY: all bootstrap check-fresh configure build run test test-release asan test-clang test-arm test-arm64-v8a test-armeabi-v7a bench assets fuzz screenshots contact-sheet install package clean web run-web
 
 all: build
 
@@ -24,8 +24,8 @@ build: configure
 run: build
 	@bash scripts/run-game $(BUILD_DIR) $(ARGS)
 
-# The whole suite, then the whole suite again under the sanitizers.
-test: test-release asan
+# The whole suite, then again under the sanitizers and with clang and libc++, then the phone's ABIs.
+test: test-release asan test-clang test-arm
 
 test-release: check-fresh build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
@@ -44,6 +44,28 @@ web: build
 
 run-web: web
 	@node platform/web/serve.mjs $(WEB_DIR) $(WEB_PORT)
+
+# The whole tree with clang 19 and libc++, the compiler and C++ runtime of the Android toolchain. Every
+# configuration is a preset of CMakePresets.json and builds in build/<preset>.
+test-clang: check-fresh
+	@cmake --preset clang-libcxx $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build/clang-libcxx -j $(JOBS)
+	@cd build/clang-libcxx && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The phone's library (libslidemerge.so) and the suites that need no display and no JVM, for both Android
+# ABIs: clang 19 and libc++ against Debian's arm64 and armhf packages (scripts/fetch-sysroot, kept in
+# build/sysroot/), the tests under qemu-user. Only what those suites run is built.
+test-arm: test-arm64-v8a test-armeabi-v7a
+
+define cross_abi
+test-$(1): check-fresh
+	@bash scripts/fetch-sysroot $(2)
+	@cmake --preset $(1) $$(CMAKE_FLAGS) >/dev/null
+	@cmake --build build/$(1) -j $$(JOBS) --target cross_suites slidemerge_jni
+	@cd build/$(1) && ctest --output-on-failure -j $$(JOBS) --timeout 900 -E '_NOT_BUILT$$$$'
+endef
+$(eval $(call cross_abi,arm64-v8a,arm64))
+$(eval $(call cross_abi,armeabi-v7a,armhf))
 
 bench: build
 	@bash scripts/run-benchmarks $(BUILD_DIR)

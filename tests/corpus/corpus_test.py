@@ -2,7 +2,11 @@
 """The behaviour lock: replays every script of scripts/ through the headless game and compares, byte for byte,
 what it printed, its log, the stored settings it left and its screenshots with expected/NAME.*.
 
-usage: corpus_test.py SLIDEMERGE SLIDEMERGE_STORE [--update] [--jobs N] [--show] [NAME...]
+usage: corpus_test.py SLIDEMERGE SLIDEMERGE_STORE [--update] [--jobs N] [--show] [--shot-names] [NAME...]
+
+--shot-names compares the screenshots by their names only, for a build whose SDL draws with other roundings
+(Debian's arm64 SDL: every pixel within 4 levels of x86-64's); what it printed, its log and its stored
+settings are still compared byte for byte.
 
 A script's first lines may set its runs and the files its data directory starts with:
     # run: --seed 3 --lang zh-cn --size 640x960
@@ -111,7 +115,11 @@ def expected_path(name, kind):
     return os.path.join(EXPECTED, "%s.%s" % (name, kind))
 
 
-def compare(name, got):
+def shot_names(text):
+    return "".join(line.split("  ", 1)[-1] + "\n" for line in text.splitlines())
+
+
+def compare(name, got, names_only=False):
     """A unified diff of the first differences, or an empty list."""
     report = []
     for kind in KINDS:
@@ -121,6 +129,8 @@ def compare(name, got):
             continue
         with open(path, encoding="utf-8", errors="backslashreplace", newline="") as f:
             want = f.read()
+        if kind == "shots" and names_only:
+            want, got = shot_names(want), dict(got, shots=shot_names(got[kind]))
         if want == got[kind]:
             continue
         diff = list(difflib.unified_diff(want.splitlines(True), got[kind].splitlines(True),
@@ -190,7 +200,7 @@ def main(argv):
             failed += 1
             print("FAIL expected/%s belongs to no script (run with --update)" % stale)
     for name in names:
-        report = compare(name, results[name])
+        report = compare(name, results[name], "--shot-names" in argv)
         if report:
             failed += 1
             print("FAIL %s\n%s" % (name, "".join(report)))

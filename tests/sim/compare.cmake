@@ -1,0 +1,13 @@
+# cmake -DSIM=program "-DARGS=options" -DEXPECTED=file -P compare.cmake: the program's output is the file's bytes.
+separate_arguments(args UNIX_COMMAND "${ARGS}")
+execute_process(COMMAND ${SIM} ${args} OUTPUT_VARIABLE output RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${SIM} ${ARGS} failed: ${status}")
+endif()
+file(READ ${EXPECTED} expected)
+if(NOT output STREQUAL expected)
+  string(LENGTH "${output}" got)
+  string(LENGTH "${expected}" want)
+  message(FATAL_ERROR "${SIM} ${ARGS}: its ${got} bytes are not the ${want} of ${EXPECTED}")
+endif()
+message(STATUS "${SIM} ${ARGS}: the bytes of ${EXPECTED}")

@@ -4,7 +4,7 @@ ASAN_DIR ?= build/asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap check-fresh configure build run test test-release asan test-clang test-arm test-arm64-v8a test-armeabi-v7a bench assets fuzz screenshots contact-sheet install package clean web run-web
+.PHONY: all bootstrap check-fresh configure build run test test-release asan test-clang test-arm test-arm64-v8a test-armeabi-v7a test-arm64-jvm bench assets fuzz screenshots contact-sheet install package clean web run-web
 
 all: build
 
@@ -66,6 +66,14 @@ test-$(1): check-fresh
 endef
 $(eval $(call cross_abi,arm64-v8a,arm64))
 $(eval $(call cross_abi,armeabi-v7a,armhf))
+
+# Not part of `make test` (it doubles the arm64 build and adds the JDK's download): the JVM tests on arm64,
+# with that architecture's JDK and Mesa under qemu.
+test-arm64-jvm: check-fresh
+	@bash scripts/fetch-sysroot arm64 --jvm
+	@cmake --preset arm64-v8a-jvm $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build/arm64-v8a-jvm -j $(JOBS) --target jvm_classes slidemerge_jni slidemerge-store
+	@cd build/arm64-v8a-jvm && ctest --output-on-failure -j $(JOBS) --timeout 900 -R '^jvm_'
 
 bench: build
 	@bash scripts/run-benchmarks $(BUILD_DIR)

@@ -18,6 +18,26 @@ endif()
 
 add_custom_target(cross_suites)
 
+# The JVM tests, with the architecture's JDK and Mesa in the sysroot (scripts/fetch-sysroot --jvm). The JVM
+# starts its child processes with fork and exec here: its spawn helper is a program of the target, which the
+# kernel cannot start without the emulator registered (binfmt_misc), while the programs the tests start (the
+# store tool, mkfifo) are this machine's or wrapped.
+option(SLIDEMERGE_CROSS_JVM "Run the JVM tests under the emulator (the sysroot has a JDK)" OFF)
+if(SLIDEMERGE_CROSS_JVM)
+  file(GLOB jdk LIST_DIRECTORIES true "${CMAKE_SYSROOT}/usr/lib/jvm/java-17-openjdk-*")
+  if(NOT EXISTS "${jdk}/bin/java")
+    message(FATAL_ERROR "No JDK in ${CMAKE_SYSROOT}: scripts/fetch-sysroot --jvm brings one")
+  endif()
+  string(JOIN " " emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+  file(WRITE ${CMAKE_BINARY_DIR}/emulated/java
+    "#!/bin/sh\nexec ${emulator} ${jdk}/bin/java -Djdk.lang.Process.launchMechanism=FORK \"$@\"\n")
+  file(CHMOD ${CMAKE_BINARY_DIR}/emulated/java PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(SLIDEMERGE_JAVA ${CMAKE_BINARY_DIR}/emulated/java CACHE FILEPATH "The JVM the tests run" FORCE)
+  list(APPEND SLIDEMERGE_CROSS_TESTS "jvm_.*")
+  add_dependencies(cross_suites jvm_classes)
+endif()
+
 string(JOIN " " _emulator_line ${CMAKE_CROSSCOMPILING_EMULATOR})
 
 # A program of the build started through the emulator, for scripts that run it by path.
@@ -105,7 +125,14 @@ function(set_tests_properties)
   math(EXPR i "${i} + 1")
   while(kept AND i LESS ARGC)
     math(EXPR v "${i} + 1")
-    _set_tests_properties(${kept} PROPERTIES ${ARGV${i}} "${ARGV${v}}")
+    set(value "${ARGV${v}}")
+    # Our programs named in an ENVIRONMENT run through their wrappers too.
+    while(value MATCHES "\\$<TARGET_FILE:([^>]+)>")
+      set(target ${CMAKE_MATCH_1})
+      slidemerge_emulated_program(${target} wrapper)
+      string(REPLACE "$<TARGET_FILE:${target}>" "${wrapper}" value "${value}")
+    endwhile()
+    _set_tests_properties(${kept} PROPERTIES ${ARGV${i}} "${value}")
     math(EXPR i "${i} + 2")
   endwhile()
 endfunction()

@@ -129,7 +129,14 @@ void DesktopProduct::changeVolume(bool music, int direction) {
         engine::log("desktop: cannot store the volumes in %s", host_->dataDir().c_str());
     const bool english = GameManager::sharedGameManager()->isEnglish;
     const std::string what = music ? (english ? "Music" : "音乐") : (english ? "Effects" : "音效");
-    showToast(what + " " + std::to_string(level) + "%");
+    // A level changed while its switch is off is not heard: the note says so.
+    auto* store = VantorUserDefault_android::sharedUserDefault();
+    std::string detail;
+    if (music && !store->getBoolForKey("musicOn", false))
+        detail = english ? "music is off" : "音乐已关闭";
+    else if (!music && !store->getBoolForKey("soundOn", false))
+        detail = english ? "sound is off" : "音效已关闭";
+    showVolumeNote(what + " " + std::to_string(level) + "%", detail);
     // An effect at the new level, so the player hears what was chosen.
     if (!music)
         GameManager::sharedGameManager()->play(1);

@@ -38,7 +38,7 @@ def quiet_cells(empty, overrides=None):
 BOARD = quiet_cells(14, {20: 1, 21: 1, 8: 1})
 
 
-def run(script, files=None):
+def run(script, files=None, lang="en"):
     with tempfile.TemporaryDirectory() as data:
         for name, text in (files or {}).items():
             with open(os.path.join(data, name), "w") as f:
@@ -47,7 +47,7 @@ def run(script, files=None):
         with open(path, "w") as f:
             f.write(script)
         done = subprocess.run([BINARY, "--headless", "--script", path, "--data-dir", data, "--seed", "3",
-                               "--size", "640x1136", "--lang", "en"], capture_output=True, text=True, timeout=300)
+                               "--size", "640x1136", "--lang", lang], capture_output=True, text=True, timeout=300)
         leftover = {}
         for name in (files or {}):
             with open(os.path.join(data, name)) as f:
@@ -59,6 +59,33 @@ def run(script, files=None):
     if errors:
         raise AssertionError("script errors: %s" % errors)
     return lines, leftover
+
+
+def scene_rects(path):
+    """(node, window rect x0, y0, x1, y1) of every visible node of a dump-scene file; with a menu open, of
+    the menu's nodes and those over it (the menu's panel hides the screen under it)."""
+    out = []
+
+    def walk(node, ox, oy, sx, sy, over=False):
+        if not node["visible"]:
+            return
+        w, h = node["size"]
+        nsx, nsy = sx * node["scale"][0], sy * node["scale"][1]
+        # Sprites, labels and buttons stand on their anchor; layers, menus and scenes on their corner.
+        anchored = node["type"] in ("Sprite", "LabelTTF") or node["type"].startswith("MenuItem")
+        ax, ay = node["anchor"] if anchored else (0, 0)
+        x0 = ox + node["position"][0] * sx - ax * w * nsx
+        y0 = oy + node["position"][1] * sy - ay * h * nsy
+        over = over or node["type"] == "MenuLayer" or node.get("z", 0) >= 20000
+        out.append((node, (x0, y0, x0 + w * nsx, y0 + h * nsy), over))
+        for child in node["children"]:
+            walk(child, x0, y0, nsx, nsy, over)
+
+    with open(path) as f:
+        walk(json.load(f), 0, 0, 1, 1)
+    if any(n["type"] == "MenuLayer" for n, _, _ in out):
+        return [(n, r) for n, r, over in out if over]
+    return [(n, r) for n, r, _ in out]
 
 
 def board_fields(state):
@@ -158,6 +185,36 @@ class FocusRing(unittest.TestCase):
         self.assertEqual(lines[-1]["popups"], [], "Shift+Tab wrapped to cancel")
 
 
+class RingWithoutAPress(unittest.TestCase):
+    """The ring moves by itself when its button goes away; a key then acts only where the player put it."""
+
+    def test_a_closed_pop_up_leaves_no_ring_on_the_board_and_enter_reaches_no_switch(self):
+        # A pop-up answered by the keyboard, then Enter after Enter as a player sliding with the cursor: the
+        # ring used to land on the pause button, then the menu's sound switch, and the third Enter turned
+        # sound off.
+        lines, _ = run(QUIET + "start board\nset-cells %s\nbutton shuffle\npress down\npress enter\nwait 2\n"
+                       "press enter\npress enter\npress enter\ndump-state\n" % BOARD)
+        answered, last = lines[-6], lines[-1]
+        self.assertEqual(answered["popups"], [], "Enter answered the shuffle's question")
+        self.assertIsNone(answered["keyboard"]["focus"], "no ring on the bare board")
+        self.assertEqual(last["popups"], [], "Enter never opened the pause menu")
+        self.assertEqual((last["settings"]["soundOn"], last["settings"]["musicOn"]), ("true", "true"))
+
+    def test_a_ring_carried_into_a_menu_skips_its_switches_and_one_the_player_put_there_presses(self):
+        cases = [
+            # (keys after the pause menu opened, its state's index from the end, switches after them)
+            ("press tab\npress enter\npress enter\n", -3, ("true", "true")),  # carried from the pause button
+            ("button pause\npress tab\npress enter\n", -2, ("false", "true")),  # Tab's first: the sound switch
+        ]
+        for keys, shown, switches in cases:
+            with self.subTest(keys=keys):
+                lines, _ = run(QUIET + "start board\n" + keys + "dump-state\n")
+                focus = lines[shown]["keyboard"]["focus"]
+                self.assertEqual(lines[shown]["popups"], ["menu"])
+                self.assertEqual(focus["tag"] == 7, switches[0] == "false", focus)
+                self.assertEqual((lines[-1]["settings"]["soundOn"], lines[-1]["settings"]["musicOn"]), switches)
+
+
 class DesktopKeys(unittest.TestCase):
 
     def start(self):
@@ -172,6 +229,47 @@ class DesktopKeys(unittest.TestCase):
             self.assertEqual(hinted[field], before[field], field)
         self.assertGreater(moved["score"], 0, "the hinted slide merges")
         self.assertNotIn("hint", moved["keyboard"], "the hint goes once the board changed")
+
+    def test_the_volume_note_covers_no_text_and_says_when_its_switch_is_off(self):
+        open_settings = "set-setting newbee bool false\ntap-item ModeSelect 2\n"
+        cases = [
+            # (where, the script to that screen, the key, the language)
+            ("settings", open_settings, "]", "en"),
+            ("settings", open_settings, "-", "zh-cn"),
+            ("pause", QUIET + "start board\nbutton pause\n", "]", "en"),
+            ("board", QUIET + "start board\n", "[", "zh-cn"),
+            ("title", "set-setting newbee bool false\n", "+", "en"),
+        ]
+        off = {"en": ("sound is off", "music is off"), "zh-cn": ("音效已关闭", "音乐已关闭")}
+        for where, script, key, lang in cases:
+            for switched_on in ("true", "false"):
+                with self.subTest(where=where, lang=lang, on=switched_on), \
+                        tempfile.TemporaryDirectory() as out:
+                    scene = os.path.join(out, "scene.json")
+                    switches = "set-setting soundOn bool %s\nset-setting musicOn bool %s\n" % (
+                        switched_on, switched_on)
+                    run(switches + script + "press %s\ndump-scene %s\n" % (key, scene), lang=lang)
+                    rects = scene_rects(scene)
+                    note = [r for n, r in rects if n["type"] == "LayerColor" and n["tag"] == 1013]
+                    self.assertEqual(len(note), 1)
+                    nx0, ny0, nx1, ny1 = note[0]
+                    inside = lambda r: r[0] >= nx0 - 1 and r[1] >= ny0 - 1 and r[2] <= nx1 + 1 and r[3] <= ny1 + 1
+                    texts = [n.get("text") for n, r in rects if n["type"] == "LabelTTF" and inside(r)]
+                    said = off[lang][0 if key in "[]" else 1]
+                    self.assertEqual(said in texts, switched_on == "false", texts)
+                    # Every label and worded picture of the screen lies clear of the note.
+                    for n, (x0, y0, x1, y1) in rects:
+                        worded = n["type"] == "LabelTTF" or n.get("image", "")[:3] in ("en_", "cn_")
+                        if worded and not inside((x0, y0, x1, y1)) and n.get("opacity", 255) > 0 and \
+                                x0 < nx1 and nx0 < x1 and y0 < ny1 and ny0 < y1:
+                            self.fail("the note covers %s" % (n.get("text") or n.get("image")))
+
+    def test_enter_after_h_plays_the_hinted_slide_with_the_cursor_on_it(self):
+        hinted, _ = run(self.start() + "press h\npress enter\ndump-state\n")
+        by_finger, _ = run(self.start() + "slide 2 1\ndump-state\n")
+        self.assertEqual(hinted[-3]["keyboard"]["cursor"], [2, 1], "the cursor stands on the hinted cell")
+        self.assertEqual(board_fields(hinted[-1]), board_fields(by_finger[-1]), "Enter played the hint")
+        self.assertGreater(hinted[-1]["score"], 0)
 
     def test_no_hint_in_the_tutorial_the_power_or_a_tool_target(self):
         cases = [

@@ -5,7 +5,8 @@ ended in order; its replay, played headless, prints the final state object the s
 settings the session left on disk, byte for byte, and the same replay twice prints the same. A second
 session is killed with SIGKILL after its moves: its replay plays to the last move and leaves the settings on
 disk. A gift code typed on the redeem screen replays from the recorded answer (the replay has no code
-list). Xvfb and xdotool come with scripts/bootstrap: a missing one fails the test.
+list). A keyboard-only session (the cursor's slide, Enter on a hint) left unseeded lists each slide's cell and
+the seed the game took from the clock. Xvfb and xdotool come with scripts/bootstrap: a missing one fails the test.
 Usage: replay_record_xvfb_test.py BINARY STORE_TOOL SIM_TOOL WORK_DIR"""
 
 import glob
@@ -339,6 +340,56 @@ def redeem_session(binary, tool, work, display):
         failures.append("the window session did not use the code up")
 
 
+def keyboard_session(binary, tool, sim, work, display, places):
+    """Slides made with the keys only, unseeded: the simulator names their cells and the clock's seed."""
+    data = os.path.join(work, "keys")
+    os.makedirs(data)
+    if not prepare(binary, tool, data, 0):
+        failures.append("the prepared game for the keyboard session is not as asked")
+        return
+    win = Window(binary, data, display, work)
+    try:
+        if not win.find():
+            failures.append("the keyboard session's window did not show: " + win.why_not_shown())
+            return
+        win.click(*places[0])
+        if not win.log_has("load profile g1_", 10):
+            failures.append("play did not open the stored game")
+            return
+        time.sleep(2.0)
+        c, r, _ = empty_cell(stored(tool, data))
+        arrow = "Down" if r < 5 else "Up"
+        win.key(arrow)  # shows the cursor on the empty cell
+        win.key(arrow)  # and moves it onto the neighbour
+        win.key("Return")
+        time.sleep(3.0)
+        win.key("h")
+        time.sleep(0.3)
+        win.key("Return")  # plays the hint
+        time.sleep(3.0)
+        win.game.send_signal(signal.SIGTERM)
+        win.game.wait(timeout=30)
+    finally:
+        win.stop()
+    path = replay_file(data)
+    if not path:
+        return
+    moves = subprocess.run([sim, "--replay", path], capture_output=True, text=True, timeout=60)
+    rows = [json.loads(l) for l in moves.stdout.splitlines() if l.startswith("{")]
+    slides = [m for m in rows if m.get("kind") == "slide"]
+    summary = rows[-1] if rows else {}
+    neighbour = (r + 1 if r < 5 else r - 1) * 6 + c
+    if len(slides) != 2 or slides[0]["cell"] != neighbour or not 0 <= slides[1]["cell"] < 36:
+        failures.append("the keyboard's slides are not listed with their cells (the first from %d): %s" %
+                        (neighbour, moves.stdout[-1500:]))
+    if not isinstance(summary.get("seed"), int):
+        failures.append("the unseeded session's summary names no seed: %s" % summary)
+    played = play_headless(binary, path)
+    if played.returncode != 0:
+        failures.append("the keyboard session's replay ended with %d: %s" % (played.returncode,
+                                                                             played.stderr[-2000:]))
+
+
 def main():
     if len(sys.argv) != 5:
         print(__doc__)
@@ -361,6 +412,7 @@ def main():
         orderly_session(binary, tool, sim, work, display, places)
         killed_session(binary, tool, work, display, places)
         redeem_session(binary, tool, work, display)
+        keyboard_session(binary, tool, sim, work, display, places)
     finally:
         xvfb.terminate()
         xvfb.wait()

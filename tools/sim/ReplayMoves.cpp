@@ -105,12 +105,21 @@ int printReplayMoves(const std::string& path, bool endState) {
         }
     }
     print();
+    // The seed the session's games were dealt from: --seed, else the first the game took from the clock,
+    // else the one its random source stood on when recording began.
+    std::uint32_t seed = file->header.randomSeed;
+    if (file->header.seed)
+        seed = *file->header.seed;
+    else
+        for (const replay::Record& r : file->records)
+            if (r.type == replay::RecordType::Seed) {
+                seed = r.mod;
+                break;
+            }
     std::printf(
-        "{\"summary\":true,\"build\":%s,\"seed\":%s,\"moves\":%d,\"frames\":%llu,\"seconds\":%.1f,"
+        "{\"summary\":true,\"build\":%s,\"seed\":%u,\"moves\":%d,\"frames\":%llu,\"seconds\":%.1f,"
         "\"bestScore\":%d,\"ended\":%s%s}\n",
-        jsonText(file->header.build).c_str(),
-        file->header.seed ? std::to_string(*file->header.seed).c_str() : "null", moves,
-        static_cast<unsigned long long>(file->frames),
+        jsonText(file->header.build).c_str(), seed, moves, static_cast<unsigned long long>(file->frames),
         [&] {
             double s = 0;
             for (const replay::Record& r : file->records)

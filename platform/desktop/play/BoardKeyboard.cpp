@@ -32,6 +32,13 @@ void BoardKeyboard::move(HelloWorld& board, int dColumn, int dRow) {
     shown_ = true;
 }
 
+void BoardKeyboard::placeAt(HelloWorld& board, int column, int row) {
+    board_ = &board;
+    column_ = std::clamp(column, 0, 5);
+    row_ = std::clamp(row, 0, 5);
+    shown_ = true;
+}
+
 bool BoardKeyboard::slide(HelloWorld& board) {
     if (!shown_ || board_ != &board || !board.inspect().view().isTouchOn())
         return false;
@@ -43,6 +50,7 @@ bool BoardKeyboard::slide(HelloWorld& board) {
         by = row_ > empty.row ? Vec2{0, kSlideDrag} : Vec2{0, -kSlideDrag};
     else if (!isEmpty && row_ == empty.row)
         by = column_ > empty.column ? Vec2{-kSlideDrag, 0} : Vec2{kSlideDrag, 0};
+    lastGesture_ = row_ * 6 + column_;
     drag(board.inspect().cellCentreInWindow(column_, row_), by);
     return true;
 }
@@ -51,10 +59,14 @@ bool BoardKeyboard::rotate(HelloWorld& board, int dColumn, int dRow) {
     if (!shown_ || board_ != &board || !board.inspect().view().isTouchOn() ||
         board.inspect().board().moveMode != rules::MOVE_ROTATION)
         return false;
-    if (dColumn != 0)
+    // The strip is taken at its third cell, as the gesture below drags it.
+    if (dColumn != 0) {
+        lastGesture_ = row_ * 6 + 2;
         drag(board.inspect().cellCentreInWindow(2, row_), {kPitch * static_cast<float>(dColumn), 0});
-    else
+    } else {
+        lastGesture_ = 2 * 6 + column_;
         drag(board.inspect().cellCentreInWindow(column_, 2), {0, -kPitch * static_cast<float>(dRow)});
+    }
     return true;
 }
 

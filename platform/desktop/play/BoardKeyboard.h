@@ -27,6 +27,10 @@ public:
     bool isShown() const { return shown_; }
     int column() const { return column_; }
     int row() const { return row_; }
+    // Puts the cursor on a cell of the board and shows it (the hint's cell, for Enter to play it).
+    void placeAt(HelloWorld& board, int column, int row);
+    // The cell (row * 6 + column) the last slide or rotation gesture started from; -1 before any.
+    int lastGestureCell() const { return lastGesture_; }
     // Once a frame: the outline stands on the cursor's cell of the running board, or nowhere.
     void sync(HelloWorld* board, bool boardTakesInput);
 
@@ -35,4 +39,5 @@ private:
     const HelloWorld* board_ = nullptr; // identity only: a new board puts the cursor on its empty cell
     int column_ = 0, row_ = 0;
     bool shown_ = false;
+    int lastGesture_ = -1;
 };

@@ -1,6 +1,8 @@
 #include "DesktopDialogs.h"
 
+#include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "GameManager.h"
 #include "engine/Action.h"
@@ -260,6 +262,81 @@ void showToast(const std::string& text) {
     scene->addChild(box, DesktopDialog::kZOrder + 2, kToastTag);
     box->runAction(engine::Sequence::create(
         {engine::DelayTime::create(1.2f), engine::CallFunc::create([weak = std::weak_ptr<engine::Node>(box)] {
+             if (auto b = weak.lock())
+                 b->removeFromParent(true);
+         })}));
+}
+
+namespace {
+
+// The sound switch (tag 7) of a shown menu (settings or pause), or null; pause: the menu has its give-up
+// button (tag 3) under the switches, so no room there.
+engine::Node* soundSwitchShown(engine::Node& node, bool& pause, bool inMenu = false) {
+    if (!node.isVisible())
+        return nullptr;
+    inMenu = inMenu || std::string_view(node.typeName()) == "MenuLayer";
+    if (inMenu && dynamic_cast<engine::MenuItem*>(&node)) {
+        if (node.getTag() == 3)
+            pause = true;
+        if (node.getTag() == 7 && dynamic_cast<engine::MenuItemToggle*>(&node))
+            return &node;
+    }
+    engine::Node* found = nullptr;
+    for (const auto& child : node.getChildren())
+        if (auto* f = soundSwitchShown(*child, pause, inMenu))
+            found = f;
+    return found;
+}
+
+} // namespace
+
+void showVolumeNote(const std::string& level, const std::string& detail) {
+    auto scene = Director::instance().getRunningScene();
+    if (!scene)
+        return;
+    constexpr int kNoteTag = 1013;
+    if (auto old = scene->getChildByTag(kNoteTag))
+        old->removeFromParent(true);
+    // Ink on cream in a dark rim, as the menu's own plates are drawn.
+    constexpr engine::Color4B kRim{50, 44, 72, 255};
+    constexpr engine::Color4B kCream{255, 250, 238, 250};
+    constexpr float kBorder = 3, kPadX = 18, kPadY = 3, kGap = 0;
+    auto first = engine::LabelTTF::create(level, "Helvetica-Bold", 24);
+    if (!first)
+        return;
+    auto second = detail.empty() ? nullptr : engine::LabelTTF::create(detail, "Helvetica", 19);
+    const engine::Size a = first->getContentSize();
+    const engine::Size b = second ? second->getContentSize() : engine::Size{0, 0};
+    const float w = std::max(a.width, b.width) + 2 * kPadX + 2 * kBorder;
+    const float h = a.height + (second ? b.height + kGap : 0) + 2 * kPadY + 2 * kBorder;
+    auto box = engine::LayerColor::create(kRim, w, h);
+    auto inside = engine::LayerColor::create(kCream, w - 2 * kBorder, h - 2 * kBorder);
+    inside->setPosition(kBorder, kBorder);
+    box->addChild(inside);
+    first->setColor({50, 44, 72});
+    first->setPosition(w / 2, h - kBorder - kPadY - a.height / 2);
+    box->addChild(first, 1);
+    if (second) {
+        second->setColor({150, 60, 50});
+        second->setPosition(w / 2, kBorder + kPadY + b.height / 2);
+        box->addChild(second, 1);
+    }
+    const engine::Size win = Director::instance().getWinSize();
+    // The screens' top right holds no text (the board's is beside its bottle).
+    Vec2 at{win.width - 24 - w, win.height - 100 - h};
+    bool pause = false;
+    if (engine::Node* toggle = soundSwitchShown(*scene, pause)) {
+        const engine::Rect r = toggle->boundingBox();
+        const Vec2 c = toggle->getParent()->convertToWorldSpace(
+            {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2});
+        // Settings: between the switch plate and the credits, centred on the menu. Pause: its buttons fill
+        // the panel, so beside the board's tools, under the panel.
+        at = pause ? Vec2{win.width - 24 - w, 10} : Vec2{win.width / 2 - w / 2, c.y - 172 - h / 2};
+    }
+    box->setPosition(at.x, at.y);
+    scene->addChild(box, DesktopDialog::kZOrder + 2, kNoteTag);
+    box->runAction(engine::Sequence::create(
+        {engine::DelayTime::create(1.6f), engine::CallFunc::create([weak = std::weak_ptr<engine::Node>(box)] {
              if (auto b = weak.lock())
                  b->removeFromParent(true);
          })}));

@@ -67,5 +67,8 @@ private:
     std::string message_;
 };
 
-// A short line over the running screen that fades out by itself (the volume keys say the new level so).
+// A short line over the running screen that fades out by itself.
 void showToast(const std::string& text);
+// The volume keys' note: the new level, and under it why it is not heard (detail, may be empty). It sits
+// where it covers no text: under the sound switches when a menu shows them, else in the screen's top right.
+void showVolumeNote(const std::string& level, const std::string& detail);

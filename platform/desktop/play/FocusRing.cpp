@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "HelloWorldScene.h"
 #include "PopupInfo.h"
 #include "engine/Director.h"
 #include "engine/Renderer.h"
@@ -196,12 +197,18 @@ void FocusRing::sync() {
     auto ring = ring_.lock();
     if (!target && shown_ && scene) {
         // The button went away (a pop-up opened or closed, the screen changed): the ring moves to the first
-        // button of what now takes input.
-        const auto targets = focusTargets(*scene);
-        if (!targets.empty()) {
-            item_ = targets.front().item->sharedPtr();
-            target = targets.front();
-        }
+        // button of what now takes input. Never by itself onto a switch, where the next Enter meant for
+        // something else would change a setting; and not onto the bare board, whose arrows and Enter are
+        // the cursor's.
+        const bool bareBoard = HelloWorld::running() && modalRoot(*scene) == scene.get();
+        for (const auto& t : bareBoard ? std::vector<FocusTarget>{} : focusTargets(*scene))
+            if (!dynamic_cast<engine::MenuItemToggle*>(t.item)) {
+                item_ = t.item->sharedPtr();
+                target = t;
+                break;
+            }
+        if (!target)
+            shown_ = false;
     }
     if (!target || !scene) {
         if (ring)

@@ -93,6 +93,12 @@ bool KeyboardPlay::key(PlayKey key, bool shift) {
     switch (key) {
     case PlayKey::Hint:
         done = onBoard && hint_.show(*board);
+        // The cursor stands on the hinted cell, so Space or Enter plays the hint.
+        if (done) {
+            focus_.hide();
+            cursor_.placeAt(*board, static_cast<int>(hint_.cell()->column),
+                            static_cast<int>(hint_.cell()->row));
+        }
         break;
     case PlayKey::Keys:
         KeysOverlay::toggle();

@@ -54,7 +54,7 @@ Check GameProbe::atFlush(const std::string& settingsDocument) {
         c.stepSpend = b.stepSpend;
         if (b.stepSpend == stepSpend_ + 1) {
             c.kind = inputMoveMode_ == 4 ? Check::Kind::Rotation : Check::Kind::Slide;
-            c.cell = touchedCell_;
+            c.cell = keyed_ && keyboardCell ? keyboardCell() : touchedCell_;
         } else if (b.stepSpend == stepSpend_) {
             if (shuffle == shuffle_ - 1)
                 c.kind = Check::Kind::Shuffle;
@@ -86,8 +86,10 @@ void GameProbe::sawInput(const Record& r) {
     if (r.type == RecordType::TouchBegan) {
         const rules::GridPoint g = board->inspect().input().convertToGrid({r.x, r.y});
         touchedCell_ = g.column < 0 ? -1 : int(g.row) * 6 + int(g.column);
+        keyed_ = false;
     } else if (r.type == RecordType::DesktopKey) {
-        touchedCell_ = -1; // keyboard play: no touched cell
+        touchedCell_ = -1;
+        keyed_ = true;
     }
 }
 

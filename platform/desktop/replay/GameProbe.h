@@ -4,6 +4,7 @@
 
 #include "ReplayFormat.h"
 
+#include <functional>
 #include <string>
 
 namespace replay {
@@ -14,8 +15,12 @@ public:
     Check atFlush(const std::string& settingsDocument);
     // Before each input the game is given: where a touch began and whether moves were rotations then.
     void sawInput(const Record& r);
+    // Where keyboard play's last slide or rotation started (row * 6 + column, -1 for none): a key's move
+    // touches no point the probe sees.
+    std::function<int()> keyboardCell;
 
 private:
+    bool keyed_ = false; // the latest input was a key
     int inputMoveMode_ = 1;
     int touchedCell_ = -1;
     int stepSpend_ = 0;

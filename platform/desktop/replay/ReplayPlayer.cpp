@@ -5,6 +5,7 @@
 #include "DesktopAudio.h"
 #include "DesktopHost.h"
 #include "DesktopProduct.h"
+#include "KeyboardPlay.h"
 #include "ScriptRunner.h"
 #include "SeedProbe.h"
 #include "VantorUserDefault_android.h"
@@ -119,6 +120,7 @@ void ReplayPlayer::begin(desktop::DesktopProduct& product) {
     // Every board dealt from now on takes the seed the session's took.
     random.setRunSeed(file_.header.seed ? *file_.header.seed : file_.header.randomSeed);
     lastDocument_ = VantorUserDefault_android::sharedUserDefault()->documentText();
+    probe_.keyboardCell = [&product] { return product.keyboard().cursor().lastGestureCell(); };
     probe_.atFlush(lastDocument_);
     begun_ = true;
 }
@@ -145,7 +147,11 @@ void ReplayPlayer::flushed() {
     const Check c = probe_.atFlush(lastDocument_);
     const auto& rs = file_.records;
     if (answers_ != kNone && answers_ < rs.size() && rs[answers_].type == RecordType::Check) {
-        if (!(rs[answers_].check == c))
+        // Sessions recorded before keyboard moves named their cell have -1 there: the cell only tells.
+        Check played = c;
+        if (rs[answers_].check.cell < 0)
+            played.cell = -1;
+        if (!(rs[answers_].check == played))
             diverged("the session stood at " + describe(rs[answers_].check) + ", the replay at " +
                      describe(c));
         ++answers_;

@@ -5,6 +5,7 @@
 #include "Codec.h"
 #include "DesktopAudio.h"
 #include "DesktopProduct.h"
+#include "KeyboardPlay.h"
 #include "ScriptRunner.h"
 #include "VantorUserDefault_android.h"
 #include "engine/Director.h"
@@ -153,6 +154,7 @@ bool ReplayRecorder::begin(const Start& start, desktop::DesktopProduct& product)
     writer_ =
         std::make_unique<ReplayWriter>(h, [this](std::string_view bytes) { return writeAll(fd_, bytes); });
     lastDocument_ = VantorUserDefault_android::sharedUserDefault()->documentText();
+    probe_.keyboardCell = [&product] { return product.keyboard().cursor().lastGestureCell(); };
     probe_.atFlush(lastDocument_);
     // The gift codes are read from a file the replay cannot have: their answers go in the record.
     auto redeem = product.redeemCode;

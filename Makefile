@@ -21,7 +21,9 @@ configure: bootstrap
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Only the game and its two tools: the tests and benchmarks wait for `make build` or `make test`.
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target slidemerge slidemerge-sim slidemerge-store
 	@bash scripts/run-game $(BUILD_DIR) $(ARGS)
 
 # The whole suite, then again under the sanitizers and with clang and libc++, then the phone's ABIs.

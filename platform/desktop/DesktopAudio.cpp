@@ -19,6 +19,11 @@ Volumes Volumes::parse(std::string_view text) {
         std::string name, value, extra;
         if (!(words >> name >> value) || (words >> extra))
             continue;
+        if (name == "language") {
+            if (value == "en" || value == "zh-cn")
+                v.language = value;
+            continue;
+        }
         int percent = 0;
         auto r = std::from_chars(value.data(), value.data() + value.size(), percent);
         if (r.ec != std::errc() || r.ptr != value.data() + value.size() || percent < 0 || percent > 100)
@@ -32,7 +37,10 @@ Volumes Volumes::parse(std::string_view text) {
 }
 
 std::string Volumes::text() const {
-    return "music " + std::to_string(music) + "\neffects " + std::to_string(effects) + "\n";
+    std::string t = "music " + std::to_string(music) + "\neffects " + std::to_string(effects) + "\n";
+    if (!language.empty())
+        t += "language " + language + "\n";
+    return t;
 }
 
 int Volumes::stepped(int percent, int direction) {

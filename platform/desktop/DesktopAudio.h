@@ -10,18 +10,21 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace desktop {
 
+// The desktop's own settings in desktop.txt: the volumes, and the language chosen on the settings screen.
 struct Volumes {
     static constexpr int kStep = 10;
     int music = 100; // percent of the level the game asks for
     int effects = 100;
+    std::string language; // "en" or "zh-cn"; empty: the environment's (or --lang)
     bool operator==(const Volumes&) const = default;
 
-    // "music 70\neffects 40\n"; unknown lines are skipped (later versions may add some), a bad or missing
-    // value keeps its default.
+    // "music 70\neffects 40\nlanguage zh-cn\n"; unknown lines are skipped (later versions may add some), a
+    // bad or missing value keeps its default.
     static Volumes parse(std::string_view text);
     std::string text() const;
     // One step up or down, kept within 0..100.

@@ -6,6 +6,7 @@
 #include "DesktopHost.h"
 #include "GameManager.h"
 #include "KeyboardPlay.h"
+#include "LanguageSwitch.h"
 #include "VantorUserDefault_android.h"
 #include "dialogs/RedeemCodes.h"
 #include "engine/Director.h"
@@ -106,11 +107,18 @@ DesktopProduct::DesktopProduct(std::shared_ptr<DesktopHost> host)
 
 DesktopProduct::~DesktopProduct() {
     shutdown();
+    if (auto* d = engine::Director::aliveInstance(); d && language_)
+        d->scheduler().unscheduleUpdate(language_.get());
 }
 
 void DesktopProduct::started() {
     // The application's launch registered its own commands; ours stay (distinct names).
     keys_->install(engine::Director::instance().scriptHooks());
+    if (host_ && !language_) {
+        language_ = std::make_unique<LanguageSwitch>(host_->dataDir());
+        engine::Director::instance().scheduler().scheduleUpdate(
+            language_.get(), [this](float) { language_->sync(); }, false);
+    }
 }
 
 std::optional<WindowLayout> DesktopProduct::rememberedWindow() const {

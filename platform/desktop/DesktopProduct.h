@@ -12,6 +12,9 @@
 #include <string>
 
 class KeyboardPlay;
+namespace desktop {
+class LanguageSwitch;
+}
 union SDL_Event;
 struct SDL_Window;
 namespace desktop {
@@ -56,6 +59,7 @@ private:
 
     std::shared_ptr<DesktopHost> host_;
     std::unique_ptr<KeyboardPlay> keys_;
+    std::unique_ptr<LanguageSwitch> language_;
     void changeVolume(bool music, int direction);
 
     std::optional<WindowLayout> stored_;

@@ -284,6 +284,9 @@ int main(int argc, char** argv) {
         opts->height = h.heightPx;
         player.emplace(std::move(*loaded.file));
     }
+    // The language chosen on the settings screen, unless --lang (or the replay) says which.
+    if (opts->language.empty() && !opts->demo)
+        opts->language = desktop::Volumes::load(dataDirOf(*opts)).language;
     // Before anything is touched: a window run without a display ends here.
     if (!opts->headless && !openDisplay())
         return 1;

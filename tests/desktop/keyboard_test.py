@@ -38,7 +38,7 @@ def quiet_cells(empty, overrides=None):
 BOARD = quiet_cells(14, {20: 1, 21: 1, 8: 1})
 
 
-def run(script, files=None, lang="en"):
+def run(script, files=None, lang="en", keep=None):
     with tempfile.TemporaryDirectory() as data:
         for name, text in (files or {}).items():
             with open(os.path.join(data, name), "w") as f:
@@ -47,9 +47,11 @@ def run(script, files=None, lang="en"):
         with open(path, "w") as f:
             f.write(script)
         done = subprocess.run([BINARY, "--headless", "--script", path, "--data-dir", data, "--seed", "3",
-                               "--size", "640x1136", "--lang", lang], capture_output=True, text=True, timeout=300)
+                               "--size", "640x1136"] + (["--lang", lang] if lang else []), capture_output=True, text=True, timeout=300)
         leftover = {}
-        for name in (files or {}):
+        for name in (files or {}) if keep is None else keep:
+            if not os.path.exists(os.path.join(data, name)):
+                continue
             with open(os.path.join(data, name)) as f:
                 leftover[name] = f.read()
     if done.returncode != 0:
@@ -213,6 +215,70 @@ class RingWithoutAPress(unittest.TestCase):
                 self.assertEqual(lines[shown]["popups"], ["menu"])
                 self.assertEqual(focus["tag"] == 7, switches[0] == "false", focus)
                 self.assertEqual((lines[-1]["settings"]["soundOn"], lines[-1]["settings"]["musicOn"]), switches)
+
+
+class LanguageSwitch(unittest.TestCase):
+    """The settings screen's switch turns the game to the other language at once and for the next starts,
+    kept in desktop.txt beside the volumes, not in the game's stored settings; --lang still wins."""
+
+    SWITCH = "set-setting newbee bool false\ntap-item ModeSelect 2\ntap-item MenuLayer 9302\nwait 0.1\n"
+
+    def test_the_switch_turns_the_screen_and_is_remembered_beside_the_volumes(self):
+        with tempfile.TemporaryDirectory() as out:
+            scene = os.path.join(out, "scene.json")
+            lines, left = run(self.SWITCH + "dump-scene %s\ndump-state\n" % scene,
+                              {"desktop.txt": "music 70\neffects 40\n"})
+            with open(scene) as f:
+                images = re.findall(r'"image": ?"([a-z]+_[a-z_]*\.png)"', f.read())
+        self.assertEqual(lines[-1]["popups"], ["menu"], "the settings menu shown again")
+        self.assertIn("cn_text_setup.png", images)
+        self.assertFalse([i for i in images if i.startswith("en_")], images)
+        self.assertEqual(left["desktop.txt"], "music 70\neffects 40\nlanguage zh-cn\n")
+        self.assertFalse([k for k in lines[-1]["settings"] if "lang" in k.lower()], "not in the game's settings")
+
+    def test_the_next_start_speaks_the_stored_language_unless_lang_says_otherwise(self):
+        cases = [
+            # (desktop.txt, --lang, the language the host told the game)
+            ("language zh-cn\n", None, "zh-cn"),
+            ("language zh-cn\n", "en", "en"),
+            ("language en\n", "zh-cn", "zh-cn"),
+            ("language xx\n", None, None),  # not a language of the game: the environment's
+        ]
+        for stored, lang, told in cases:
+            with self.subTest(stored=stored, lang=lang):
+                with tempfile.TemporaryDirectory() as data:
+                    with open(os.path.join(data, "desktop.txt"), "w") as f:
+                        f.write(stored)
+                    script = os.path.join(data, "s.script")
+                    with open(script, "w") as f:
+                        f.write("dump-state\n")
+                    env = dict(os.environ, LANG="C", LC_ALL="", LANGUAGE="")
+                    done = subprocess.run([BINARY, "--headless", "--script", script, "--data-dir", data] +
+                                          (["--lang", lang] if lang else []), capture_output=True, text=True,
+                                          timeout=60, env=env)
+                said = re.findall(r"android lang : (\S*)", done.stderr)
+                self.assertEqual(said[:1], [told or "C"], done.stderr[-500:])
+
+    def test_only_the_settings_menu_has_the_switch_and_it_turns_back(self):
+        lines, left = run(self.SWITCH + "tap-item MenuLayer 9302\nwait 0.1\n", keep=["desktop.txt"])
+        self.assertEqual(left["desktop.txt"].splitlines()[-1], "language en")
+        with tempfile.TemporaryDirectory() as out:
+            scene = os.path.join(out, "scene.json")
+            run(QUIET + "start board\nbutton pause\ndump-scene %s\n" % scene)
+            with open(scene) as f:
+                self.assertNotIn('"tag": 9302', f.read().replace('"tag":', '"tag": '), "no switch while paused")
+
+    def test_every_text_of_the_keys_list_is_chinese_in_chinese(self):
+        with tempfile.TemporaryDirectory() as out:
+            scene = os.path.join(out, "scene.json")
+            run("press f1\ndump-scene %s\n" % scene, lang="zh-cn")
+            with open(scene) as f:
+                texts = re.findall(r'"text": ?"([^"]*)"', f.read())
+        self.assertGreater(len(texts), 20)
+        for text in texts:
+            # Key caps keep their printed names (Tab, Shift, Esc, F11, Alt, H...); every word is Chinese.
+            for word in re.findall(r"[A-Za-z]{2,}", text):
+                self.assertIn(word, ("Tab", "Shift", "Esc", "Alt"), "untranslated in the keys list: %r" % text)
 
 
 class DesktopKeys(unittest.TestCase):

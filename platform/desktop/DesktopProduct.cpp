@@ -8,6 +8,7 @@
 #include "KeyboardPlay.h"
 #include "LanguageSwitch.h"
 #include "VantorUserDefault_android.h"
+#include "WindowGeometry.h"
 #include "dialogs/RedeemCodes.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -154,6 +155,23 @@ void DesktopProduct::toggleFullscreen() {
     if (!window_)
         return;
     const bool on = !fullscreen_;
+    if (on) {
+        // The way back: the size and place the window has now.
+        SDL_GetWindowPosition(window_, &windowedAt_.width, &windowedAt_.height);
+        if (auto real = realWindowSize(window_))
+            windowSize_ = *real;
+    }
+    if (!on && covering_) {
+        // Fullscreen made by hand: the window's own frame, size and place again.
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        if (windowSize_)
+            SDL_SetWindowSize(window_, windowSize_->width, windowSize_->height);
+        SDL_SetWindowPosition(window_, windowedAt_.width, windowedAt_.height);
+        covering_ = false;
+        fullscreen_ = false;
+        engine::log("desktop: fullscreen off");
+        return;
+    }
     // The sizes SDL reports from within the call are the screen's, or its guess of the way back; the size
     // kept is the last one the window had out of fullscreen, or what the window manager reports later.
     toggling_ = true;
@@ -164,7 +182,46 @@ void DesktopProduct::toggleFullscreen() {
         return;
     }
     fullscreen_ = on;
+    if (!on && windowSize_)
+        SDL_SetWindowSize(window_, windowSize_->width, windowSize_->height);
     engine::log("desktop: fullscreen %s", on ? "on" : "off");
+    if (on)
+        checkFullscreenAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+}
+
+void DesktopProduct::checkFullscreen() {
+    if (!window_ || !checkFullscreenAt_ || std::chrono::steady_clock::now() < *checkFullscreenAt_)
+        return;
+    checkFullscreenAt_.reset();
+    const auto real = realWindowSize(window_);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (!fullscreen_ || !real || (real->width == w && real->height == h))
+        return;
+    SDL_Rect screen;
+    if (!covering_ && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen) == 0) {
+        // No window manager made it fullscreen, though SDL draws as if one had: SDL is told the window is a
+        // window again, and the window covers the screen by itself.
+        engine::log("desktop: the window system kept the window at %dx%d, not fullscreen: it covers the "
+                    "screen itself",
+                    real->width, real->height);
+        toggling_ = true;
+        SDL_SetWindowFullscreen(window_, 0);
+        toggling_ = false;
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, screen.x, screen.y);
+        SDL_SetWindowSize(window_, screen.w, screen.h);
+        covering_ = true;
+        checkFullscreenAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        return;
+    }
+    // Refused that too: a window again, at the size SDL knows it has.
+    engine::log("desktop: the window system refused fullscreen; the window stays %dx%d", real->width,
+                real->height);
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, real->width, real->height);
+    covering_ = false;
+    fullscreen_ = false;
 }
 
 void DesktopProduct::attachWindow(WindowSize initial, SDL_Window* window, bool restoreFullscreen) {
@@ -177,6 +234,8 @@ void DesktopProduct::attachWindow(WindowSize initial, SDL_Window* window, bool r
         SDL_AddEventWatch(&DesktopProduct::onEvent, this);
         watching_ = true;
     }
+    engine::Director::instance().scheduler().scheduleUpdate(
+        &checkFullscreenAt_, [this](float) { checkFullscreen(); }, false);
     // A line the window test (and a puzzled player) can look for.
     static constexpr int kLogAfterFrames = 3;
     auto frames = std::make_shared<int>(0);
@@ -288,7 +347,7 @@ void DesktopProduct::handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             // The screen's size while fullscreen is not the window's.
-            if (!fullscreen_ &&
+            if (!fullscreen_ && !toggling_ &&
                 !(SDL_GetWindowFlags(SDL_GetWindowFromID(e.window.windowID)) & SDL_WINDOW_FULLSCREEN))
                 windowSize_ = WindowSize{e.window.data1, e.window.data2};
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
@@ -317,6 +376,8 @@ void DesktopProduct::shutdown() {
         SDL_DelEventWatch(&DesktopProduct::onEvent, this);
         watching_ = false;
     }
+    if (auto* d = engine::Director::aliveInstance(); d && windowed_)
+        d->scheduler().unscheduleUpdate(&checkFullscreenAt_);
     if (host_) {
         AppDelegate::applicationWillTerminate();
         VantorUserDefault_android::sharedUserDefault()->flush();

@@ -5,6 +5,7 @@
 
 #include "WindowState.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -61,11 +62,16 @@ private:
     std::unique_ptr<KeyboardPlay> keys_;
     std::unique_ptr<LanguageSwitch> language_;
     void changeVolume(bool music, int direction);
+    // A moment after going fullscreen: the window really covers the screen, else it is made to.
+    void checkFullscreen();
 
     std::optional<WindowLayout> stored_;
     std::optional<WindowSize> windowSize_; // out of fullscreen
     SDL_Window* window_ = nullptr;         // while attached: shutdown runs before the window is destroyed
     bool fullscreen_ = false;
+    bool covering_ = false;   // fullscreen made by a borderless window the screen's size
+    WindowSize windowedAt_{}; // the window's place before fullscreen (x, y)
+    std::optional<std::chrono::steady_clock::time_point> checkFullscreenAt_;
     bool toggling_ = false;
     bool watching_ = false;
     bool windowed_ = false;

@@ -18,16 +18,20 @@ TEST(Volumes, ReadsPercentsAndKeepsDefaultsForAnythingElse) {
         Volumes want;
     };
     const Case cases[] = {
-        {"", {100, 100}},
-        {"music 70\neffects 40\n", {70, 40}},
-        {"effects 0\r\nmusic 100", {100, 0}},
-        {"music 101\neffects -1\n", {100, 100}},
-        {"music loud\neffects 30 40\n", {100, 100}},
-        {"# later versions\nspeech 20\nmusic 50\n", {50, 100}},
+        {"", {100, 100, ""}},
+        {"music 70\neffects 40\n", {70, 40, ""}},
+        {"effects 0\r\nmusic 100", {100, 0, ""}},
+        {"music 101\neffects -1\n", {100, 100, ""}},
+        {"music loud\neffects 30 40\n", {100, 100, ""}},
+        {"# later versions\nspeech 20\nmusic 50\n", {50, 100, ""}},
+        {"music 70\nlanguage zh-cn\n", {70, 100, "zh-cn"}},
+        {"language en\n", {100, 100, "en"}},
+        {"language fr\nlanguage\n", {100, 100, ""}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Volumes::parse(c.text), c.want) << '"' << c.text << '"';
-    EXPECT_EQ(Volumes::parse(Volumes{30, 90}.text()), (Volumes{30, 90}));
+    EXPECT_EQ(Volumes::parse(Volumes{30, 90, ""}.text()), (Volumes{30, 90, ""}));
+    EXPECT_EQ(Volumes::parse(Volumes{30, 90, "zh-cn"}.text()), (Volumes{30, 90, "zh-cn"}));
 }
 
 TEST(Volumes, StepsByTenWithinTheRange) {
@@ -45,12 +49,12 @@ TEST(VolumesFile, LivesInTheDataDirectory) {
     const fs::path dir = fs::temp_directory_path() / ("slidemerge-volumes-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     EXPECT_EQ(Volumes::load(dir), Volumes{});
-    ASSERT_TRUE((Volumes{60, 20}).save(dir / "data"));
+    ASSERT_TRUE((Volumes{60, 20, ""}).save(dir / "data"));
     std::ifstream in(dir / "data" / Volumes::kFile);
     std::ostringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "music 60\neffects 20\n");
-    EXPECT_EQ(Volumes::load(dir / "data"), (Volumes{60, 20}));
+    EXPECT_EQ(Volumes::load(dir / "data"), (Volumes{60, 20, ""}));
     fs::remove_all(dir);
 }
 

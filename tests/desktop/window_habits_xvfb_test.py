@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """The desktop habits of the real window under Xvfb (with twm): the log goes to the data directory, not to the
-terminal, and each run keeps only the previous one beside it; F11 and Alt+Enter switch fullscreen and the next
+terminal, and each run keeps only the previous one beside it; F11 and Alt+Enter switch fullscreen (the window
+really the screen's size, with twm and with no window manager at all, and the size before given back) and the next
 run comes back so; music pauses while another window has the focus (and stays off when switched off); the
 volume keys store their levels; F1 and ? show the keys list, Escape and the same key close it. Xvfb, xdotool,
 twm and ImageMagick (display, import, compare) come with scripts/bootstrap: a missing one is a failure.
 Usage: window_habits_xvfb_test.py BINARY WORK_DIR"""
 
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -209,12 +211,48 @@ def check_music_off(s):
         s.failures.append("the focus touched music that was switched off")
 
 
+def window_size(s):
+    out = subprocess.run(["xwininfo", "-id", s.window], env=s.env, capture_output=True, text=True, timeout=30).stdout
+    w, h = re.search(r"Width: (\d+)", out), re.search(r"Height: (\d+)", out)
+    return (int(w.group(1)), int(h.group(1))) if w and h else None
+
+
+def check_fullscreen_covers(s, wm):
+    """F11 makes the window the screen's size, with or without a window manager that does fullscreen (twm
+    does not, nor does a bare X server): the picture and the clicks follow the size it really has, and F11
+    again gives back the size before."""
+    if not s.start("--size", "640x960"):
+        return
+    before = window_size(s)
+    s.key("F11")
+    time.sleep(1.0)
+    on = window_size(s)
+    shot = os.path.join(s.work, "fullscreen.png")
+    subprocess.run(["import", "-window", "root", shot], env=s.env, check=True, capture_output=True, timeout=30)
+    s.key("F11")
+    time.sleep(1.0)
+    off = window_size(s)
+    s.stop()
+    if on != (1280, 1024):
+        s.failures.append("%s: fullscreen left the window %s, not the screen's 1280x1024" % (wm, on))
+    if off != before:
+        s.failures.append("%s: leaving fullscreen gave %s, not the size before %s" % (wm, off, before))
+    # The letterboxed picture stands in the middle: black bars left and right, the game's sky between.
+    pixel = lambda x, y: subprocess.run(["convert", shot + "[1x1+%d+%d]" % (x, y), "-format", "%[fx:r*255],%[fx:g*255],"
+                                         "%[fx:b*255]", "info:"], capture_output=True, text=True).stdout
+    left, middle, right = pixel(20, 512), pixel(640, 60), pixel(1260, 512)
+    dark = lambda p: p and max(float(v) for v in p.split(",")) < 30
+    if not (dark(left) and dark(right) and not dark(middle)):
+        s.failures.append("%s: the fullscreen picture is not the game in the middle of the screen (%s | %s | %s)"
+                          % (wm, left, middle, right))
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
         return 2
     binary, work = sys.argv[1], sys.argv[2]
-    for tool in ("Xvfb", "xdotool", "twm", "display", "import", "compare"):
+    for tool in ("Xvfb", "xdotool", "xwininfo", "twm", "display", "import", "compare", "convert"):
         if not shutil.which(tool):
             fail("%s is not installed (scripts/bootstrap installs it)" % tool)
     shutil.rmtree(work, ignore_errors=True)
@@ -227,11 +265,17 @@ def main():
     try:
         wm = subprocess.Popen(["twm", "-f", os.path.join(HERE, "twmrc")], env=s.env, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
-        for check in (check_first_run, check_second_run, check_music_off):
+        for check in (check_first_run, check_second_run, check_music_off,
+                      lambda s: check_fullscreen_covers(s, "twm")):
             check(s)
             if s.game and s.game.poll() is None:
                 s.game.kill()
                 s.game.wait()
+        wm.kill()
+        wm.wait()
+        wm = None
+        shutil.rmtree(s.data, ignore_errors=True)
+        check_fullscreen_covers(s, "no window manager")
         return 1 if s.failures else 0
     finally:
         if s.game and s.game.poll() is None:

@@ -77,13 +77,13 @@ TEST(DesktopAudio, ThePlayersVolumesScaleTheGamesLevels) {
     a.audio->setBackgroundMusicVolume(0.3f); // what the game asks for
     a.audio->setEffectsVolume(0.7f);
     EXPECT_FLOAT_EQ(a.recording->getBackgroundMusicVolume(), 0.3f) << "full volume leaves the game's mix";
-    a.audio->setVolumes({50, 20});
+    a.audio->setVolumes({50, 20, ""});
     EXPECT_FLOAT_EQ(a.recording->getBackgroundMusicVolume(), 0.15f);
     EXPECT_FLOAT_EQ(a.recording->getEffectsVolume(), 0.14f);
     a.audio->setEffectsVolume(0.7f); // the game sets its level again before each effect
     EXPECT_FLOAT_EQ(a.recording->getEffectsVolume(), 0.14f);
     EXPECT_FLOAT_EQ(a.audio->getEffectsVolume(), 0.7f) << "the game reads back what it set";
-    a.audio->setVolumes({0, 100});
+    a.audio->setVolumes({0, 100, ""});
     EXPECT_FLOAT_EQ(a.recording->getBackgroundMusicVolume(), 0.0f);
     EXPECT_FLOAT_EQ(a.recording->getEffectsVolume(), 0.7f);
 }

@@ -4,9 +4,14 @@
 #include "DesktopAudio.h"
 #include "DesktopDialogs.h"
 #include "DesktopHost.h"
+#include "GameHistory.h"
 #include "GameManager.h"
+#include "HelloWorldScene.h"
+#include "HelloWorldScene_state.h"
+#include "InfoOverlay.h"
 #include "KeyboardPlay.h"
 #include "LanguageSwitch.h"
+#include "StatsOverlay.h"
 #include "VantorUserDefault_android.h"
 #include "WindowGeometry.h"
 #include "dialogs/RedeemCodes.h"
@@ -17,6 +22,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <ctime>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -72,6 +78,8 @@ DesktopProduct::DesktopProduct(std::shared_ptr<DesktopHost> host)
             audio->setVolumes(Volumes::load(host_->dataDir()));
     }
     keys_->onVolume = [this](bool music, int direction) { changeVolume(music, direction); };
+    keys_->onStats = [this] { showStats(); };
+    keys_->onReplays = [this] { showReplays(); };
     hooks.addCommand("dump-audio", [](const engine::ScriptArgs& args, engine::ScriptContext&) {
         if (!args.empty())
             return engine::ScriptReply::fail("dump-audio takes no arguments");
@@ -118,8 +126,45 @@ void DesktopProduct::started() {
     if (host_ && !language_) {
         language_ = std::make_unique<LanguageSwitch>(host_->dataDir());
         engine::Director::instance().scheduler().scheduleUpdate(
-            language_.get(), [this](float) { language_->sync(); }, false);
+            language_.get(), [this](float) { upkeep(); }, false);
     }
+}
+
+void DesktopProduct::upkeep() {
+    language_->sync();
+    HelloWorld* board = HelloWorld::running();
+    if (!board || !board->inspect().rules().gameEnded() || board == endedBoard_)
+        return;
+    // The moment the moves ran out: the game's figures into the desktop's history.
+    endedBoard_ = board;
+    const rules::Board& b = board->inspect().board();
+    if (!GameHistory(host_->dataDir()).append({std::int64_t(std::time(nullptr)), b.score, b.stepSpend}))
+        engine::log("desktop: cannot add the game to %s in %s", GameHistory::kFile, host_->dataDir().c_str());
+}
+
+void DesktopProduct::showStats() {
+    if (!host_)
+        return;
+    auto* store = VantorUserDefault_android::sharedUserDefault();
+    StatsOverlay::toggle(figuresOf(GameHistory(host_->dataDir()).load(),
+                                   store->getIntegerForKey("gameCount", 0),
+                                   store->getIntegerForKey("g1_hiscore", 0)));
+}
+
+void DesktopProduct::showReplays() {
+    if (!host_)
+        return;
+    ReplayList::toggle(ReplayList::newest(host_->dataDir() / "replays", recording),
+                       [this](const std::filesystem::path& file) {
+                           if (watchReplay)
+                               watchReplay(file);
+                           else
+                               engine::log("desktop: a replay chose %s to watch", file.c_str());
+                       });
+    // Opened by its key: the ring on the newest replay, so Enter plays it.
+    if (InfoOverlay* list = InfoOverlay::shown(ReplayList::kTag);
+        list && list->buttons().getChildren().size() > 1)
+        keys_->key(PlayKey::Tab, false);
 }
 
 std::optional<WindowLayout> DesktopProduct::rememberedWindow() const {
@@ -157,7 +202,7 @@ void DesktopProduct::toggleFullscreen() {
     const bool on = !fullscreen_;
     if (on) {
         // The way back: the size and place the window has now.
-        SDL_GetWindowPosition(window_, &windowedAt_.width, &windowedAt_.height);
+        SDL_GetWindowPosition(window_, &windowedAt_.x, &windowedAt_.y);
         if (auto real = realWindowSize(window_))
             windowSize_ = *real;
     }
@@ -166,7 +211,7 @@ void DesktopProduct::toggleFullscreen() {
         SDL_SetWindowBordered(window_, SDL_TRUE);
         if (windowSize_)
             SDL_SetWindowSize(window_, windowSize_->width, windowSize_->height);
-        SDL_SetWindowPosition(window_, windowedAt_.width, windowedAt_.height);
+        SDL_SetWindowPosition(window_, windowedAt_.x, windowedAt_.y);
         covering_ = false;
         fullscreen_ = false;
         engine::log("desktop: fullscreen off");
@@ -228,6 +273,18 @@ void DesktopProduct::attachWindow(WindowSize initial, SDL_Window* window, bool r
     windowSize_ = initial;
     window_ = window;
     windowed_ = true;
+    // The place the player left the window, if it is still on a screen.
+    if (stored_ && stored_->at) {
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect screen;
+            const SDL_Point p{stored_->at->x + 40, stored_->at->y + 40};
+            if (SDL_GetDisplayBounds(i, &screen) == 0 && SDL_PointInRect(&p, &screen)) {
+                SDL_SetWindowPosition(window_, stored_->at->x, stored_->at->y);
+                windowedAt_ = *stored_->at;
+                break;
+            }
+        }
+    }
     if (restoreFullscreen && stored_ && stored_->fullscreen)
         toggleFullscreen();
     if (!watching_) {
@@ -315,6 +372,12 @@ void DesktopProduct::handle(const SDL_Event& e) {
         case SDLK_h:
             keys_->key(PlayKey::Hint, shift);
             break;
+        case SDLK_s:
+            keys_->key(PlayKey::Stats, shift);
+            break;
+        case SDLK_r:
+            keys_->key(PlayKey::Replays, shift);
+            break;
         case SDLK_F1:
         case SDLK_QUESTION:
             keys_->key(PlayKey::Keys, shift);
@@ -381,8 +444,11 @@ void DesktopProduct::shutdown() {
     if (host_) {
         AppDelegate::applicationWillTerminate();
         VantorUserDefault_android::sharedUserDefault()->flush();
+        WindowPoint at = windowedAt_;
+        if (window_ && !fullscreen_)
+            SDL_GetWindowPosition(window_, &at.x, &at.y);
         if (windowed_ && windowSize_ &&
-            !WindowState(host_->dataDir()).save(WindowLayout{*windowSize_, fullscreen_}))
+            !WindowState(host_->dataDir()).save(WindowLayout{*windowSize_, fullscreen_, at}))
             engine::log("desktop: cannot store the window size in %s", host_->dataDir().c_str());
         window_ = nullptr;
     }

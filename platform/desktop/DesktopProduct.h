@@ -50,6 +50,10 @@ public:
     KeyboardPlay& keyboard() { return *keys_; }
     // One SDL event as the window's event watch hands it over (a replay feeds the recorded ones).
     void handleEvent(const SDL_Event& event) { handle(event); }
+    // The replay list's choice: unset (a replay being played), the choice is only logged.
+    std::function<void(const std::filesystem::path& replay)> watchReplay;
+    // The file this session records into, kept out of the replay list.
+    std::filesystem::path recording;
     // How the redeem screen's code is redeemed: the data directory's codes (a replay records the answers
     // and gives them back).
     std::function<std::optional<int>(const std::string& code)> redeemCode;
@@ -62,6 +66,10 @@ private:
     std::unique_ptr<KeyboardPlay> keys_;
     std::unique_ptr<LanguageSwitch> language_;
     void changeVolume(bool music, int direction);
+    // Once a frame: the language switch on the settings screen, and a game that just ended into the history.
+    void upkeep();
+    void showStats();
+    void showReplays();
     // A moment after going fullscreen: the window really covers the screen, else it is made to.
     void checkFullscreen();
 
@@ -69,8 +77,9 @@ private:
     std::optional<WindowSize> windowSize_; // out of fullscreen
     SDL_Window* window_ = nullptr;         // while attached: shutdown runs before the window is destroyed
     bool fullscreen_ = false;
-    bool covering_ = false;   // fullscreen made by a borderless window the screen's size
-    WindowSize windowedAt_{}; // the window's place before fullscreen (x, y)
+    const void* endedBoard_ = nullptr; // identity only: the board whose end the history has
+    bool covering_ = false;            // fullscreen made by a borderless window the screen's size
+    WindowPoint windowedAt_{};         // the window's place before fullscreen
     std::optional<std::chrono::steady_clock::time_point> checkFullscreenAt_;
     bool toggling_ = false;
     bool watching_ = false;

@@ -4,6 +4,7 @@
 #include "ServicesLog.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <string>
 
 namespace desktop {
@@ -18,7 +19,8 @@ bool sane(WindowSize s) {
 } // namespace
 
 std::optional<WindowLayout> WindowState::parse(std::string_view text) {
-    // Exactly two decimal numbers separated by blanks, then a line end; then optionally "fullscreen".
+    // Exactly two decimal numbers separated by blanks, then a line end; then optionally "at X Y", then
+    // optionally "fullscreen".
     auto skip = [&](std::size_t i) {
         while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
             ++i;
@@ -46,7 +48,24 @@ std::optional<WindowLayout> WindowState::parse(std::string_view text) {
             }
         return false;
     };
-    if (!rest.empty() && lineEnd(rest) && rest.substr(0, 10) == "fullscreen") {
+    // After each line's end, the next line may follow.
+    bool lineStart = !rest.empty() && lineEnd(rest);
+    if (lineStart && rest.substr(0, 3) == "at ") {
+        WindowPoint at;
+        const char* p = rest.data() + 3;
+        const char* const e = rest.data() + rest.size();
+        const auto rx = std::from_chars(p, e, at.x);
+        if (rx.ec != std::errc() || rx.ptr == p || rx.ptr == e || *rx.ptr != ' ')
+            return std::nullopt;
+        const auto ry = std::from_chars(rx.ptr + 1, e, at.y);
+        if (ry.ec != std::errc() || ry.ptr == rx.ptr + 1 || std::abs(at.x) > kMaxSide ||
+            std::abs(at.y) > kMaxSide)
+            return std::nullopt;
+        layout.at = at;
+        rest.remove_prefix(static_cast<std::size_t>(ry.ptr - rest.data()));
+        lineStart = !rest.empty() && lineEnd(rest);
+    }
+    if (lineStart && rest.substr(0, 10) == "fullscreen") {
         rest.remove_prefix(10);
         layout.fullscreen = true;
         lineEnd(rest);
@@ -80,6 +99,8 @@ bool WindowState::save(WindowLayout layout) const {
     if (!sane(layout.size))
         return false;
     std::string text = std::to_string(layout.size.width) + " " + std::to_string(layout.size.height) + "\n";
+    if (layout.at)
+        text += "at " + std::to_string(layout.at->x) + " " + std::to_string(layout.at->y) + "\n";
     if (layout.fullscreen)
         text += "fullscreen\n";
     return ensureDataDirectory(dataDir_) && writeFileAtomically(dataDir_ / kFile, text);

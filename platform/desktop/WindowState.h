@@ -1,8 +1,9 @@
 #pragma once
 
 // The window as the player left it, remembered in the data directory so the next run opens it so:
-// "window.txt" holds "WIDTH HEIGHT" (the size out of fullscreen), then the line "fullscreen" when it was.
-// A file of the size alone (as older versions wrote it) is a window out of fullscreen.
+// "window.txt" holds "WIDTH HEIGHT" (the size out of fullscreen), then "at X Y" (the window's place on the
+// screen out of fullscreen), then the line "fullscreen" when it was. A file of the size alone, or without
+// the place (as older versions wrote it), is a window out of fullscreen, placed where the system puts it.
 
 #include <filesystem>
 #include <optional>
@@ -16,9 +17,19 @@ struct WindowSize {
     bool operator==(const WindowSize&) const = default;
 };
 
+struct WindowPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const WindowPoint&) const = default;
+};
+
 struct WindowLayout {
+    WindowLayout() = default;
+    WindowLayout(WindowSize s, bool full = false, std::optional<WindowPoint> place = std::nullopt)
+        : size(s), fullscreen(full), at(place) {}
     WindowSize size;
     bool fullscreen = false;
+    std::optional<WindowPoint> at; // the window's place out of fullscreen, when known
     bool operator==(const WindowLayout&) const = default;
 };
 
@@ -35,8 +46,8 @@ public:
     // Stores the window (atomically). False when it cannot be written or the size is not sane.
     bool save(WindowLayout layout) const;
 
-    // "640 960" -> {640, 960}, "640 960\nfullscreen\n" -> {640, 960} in fullscreen; nullopt for anything
-    // else or sides outside kMinSide..kMaxSide.
+    // "640 960" -> {640, 960}, "640 960\nat 10 -20\nfullscreen\n" -> {640, 960} at (10, -20) in fullscreen;
+    // nullopt for anything else or sides outside kMinSide..kMaxSide (places within +-kMaxSide).
     static std::optional<WindowLayout> parse(std::string_view text);
     // Shrinks the size, keeping its aspect, until it fits within the bounds.
     static WindowSize fitWithin(WindowSize size, WindowSize bounds);

@@ -10,8 +10,11 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 
 #include "AppDelegate.h"
 #include "BoardScriptCommands.h"
@@ -27,7 +30,9 @@
 #include "WindowState.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -187,6 +192,45 @@ std::string exeDir(const char* argv0) {
     if (ec)
         p = std::filesystem::absolute(argv0, ec);
     return p.parent_path().string();
+}
+
+// The replay list's choice plays in a process of its own (a window, or headless in a headless run): this
+// game runs on. The child is waited for aside, so none is left behind unreaped.
+void watchReplayAside(const std::filesystem::path& file, bool headless) {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        engine::log("desktop: cannot find this program to watch %s", file.c_str());
+        return;
+    }
+    std::vector<std::string> args{self.string()};
+    if (headless)
+        args.emplace_back("--headless");
+    args.emplace_back("--replay");
+    args.emplace_back(file.string());
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (headless) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        engine::log("desktop: cannot start the replay %s: %s", file.c_str(), std::strerror(failed));
+        return;
+    }
+    engine::log("desktop: watching the replay %s (process %d)", file.c_str(), int(pid));
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
 }
 
 // The window opens at 640 x 960 pixels, smaller when the screen is not that tall.
@@ -358,8 +402,12 @@ int main(int argc, char** argv) {
             } else {
                 desktop::SavedFirstOutput out(std::cout, replyTickets());
                 ScriptRunner runner(*backend, out);
-                if (recorder && product && recorder->begin({opts->seed, w, h}, *product))
+                if (recorder && product && recorder->begin({opts->seed, w, h}, *product)) {
                     runner.setInputTap(&*recorder);
+                    product->recording = recorder->path();
+                }
+                if (product)
+                    product->watchReplay = [](const std::filesystem::path& f) { watchReplayAside(f, true); };
                 code = runner.runFile(opts->script);
                 if (recorder)
                     recorder->ending();
@@ -421,8 +469,11 @@ int main(int argc, char** argv) {
                     player->begin(*product);
                     player->attach(*backend, backend->sdlWindow());
                 } else if (product) {
-                    if (recorder && recorder->begin({opts->seed, w, h}, *product))
+                    if (recorder && recorder->begin({opts->seed, w, h}, *product)) {
                         recorder->attach(*backend);
+                        product->recording = recorder->path();
+                    }
+                    product->watchReplay = [](const std::filesystem::path& f) { watchReplayAside(f, false); };
                     product->attachWindow({w, h}, backend->sdlWindow(), !opts->width);
                 }
                 code = backend->run();

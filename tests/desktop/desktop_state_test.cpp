@@ -1,5 +1,6 @@
 // The remembered window size, the renderer's choice and the redeem screen's gift codes, on a scratch data
 // directory.
+#include "GameHistory.h"
 #include "LogFile.h"
 #include "RendererChoice.h"
 #include "WindowState.h"
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 using desktop::LogFile;
 using desktop::RedeemCodes;
 using desktop::WindowLayout;
+using desktop::WindowPoint;
 using desktop::WindowSize;
 using desktop::WindowState;
 
@@ -46,7 +48,7 @@ protected:
 
 } // namespace
 
-TEST(WindowStateParse, AcceptsTwoSaneSidesAndAFullscreenMarkOnly) {
+TEST(WindowStateParse, AcceptsTwoSaneSidesAPlaceAndAFullscreenMarkOnly) {
     struct Case {
         const char* text;
         std::optional<WindowLayout> want;
@@ -59,6 +61,13 @@ TEST(WindowStateParse, AcceptsTwoSaneSidesAndAFullscreenMarkOnly) {
         {"640 960\nfullscreen\n", WindowLayout{{640, 960}, true}},
         {"640 960\r\nfullscreen", WindowLayout{{640, 960}, true}},
         {"640 960\n", WindowLayout{{640, 960}, false}},
+        {"640 960\nat 100 -20\n", WindowLayout{{640, 960}, false, WindowPoint{100, -20}}},
+        {"640 960\nat 0 0\nfullscreen\n", WindowLayout{{640, 960}, true, WindowPoint{0, 0}}},
+        {"640 960\r\nat 5 6", WindowLayout{{640, 960}, false, WindowPoint{5, 6}}},
+        {"640 960\nfullscreen\nat 5 6\n", std::nullopt}, // the place comes first
+        {"640 960\nat 5\n", std::nullopt},
+        {"640 960\nat 5 6 7\n", std::nullopt},
+        {"640 960\nat 99999 6\n", std::nullopt},
         {"640 960\nfullscreen\njunk", std::nullopt},
         {"640 960\nwindowed\n", std::nullopt},
         {"640 960 fullscreen\n", std::nullopt},
@@ -96,6 +105,8 @@ TEST_F(WindowStateFile, RemembersTheLastSizeAndIgnoresAGarbledFile) {
     EXPECT_EQ(state.load(), (WindowLayout{{720, 1280}, true}));
     ASSERT_TRUE(state.save({{700, 1000}, false}));
     EXPECT_EQ(state.load(), (WindowLayout{{700, 1000}, false}));
+    ASSERT_TRUE(state.save({{700, 1000}, true, WindowPoint{-30, 40}}));
+    EXPECT_EQ(state.load(), (WindowLayout{{700, 1000}, true, WindowPoint{-30, 40}}));
 
     write(WindowState::kFile, "garbage");
     EXPECT_FALSE(WindowState(dir).load());
@@ -233,4 +244,41 @@ TEST_F(LogFileDir, NeverWritesThroughALink) {
     log->write("a line");
     EXPECT_EQ(read("target"), "precious");
     EXPECT_EQ(read(LogFile::kFile), "a line\n");
+}
+
+TEST(GameHistoryParse, KeepsWholeLinesOfThreeNumbersOnly) {
+    using desktop::FinishedGame;
+    using desktop::GameHistory;
+    EXPECT_EQ(GameHistory::parse("1798700000 1200 150\n1798700100 0 3\r\n"),
+              (std::vector<FinishedGame>{{1798700000, 1200, 150}, {1798700100, 0, 3}}));
+    for (const char* bad : {"1798700000 1200", "1798700000 1200 150 7", "x 1 2", "1 -5 2", "1 5 -2",
+                            "1 2 3junk", "", "\n\n", "99999999999999999999 1 2"})
+        EXPECT_TRUE(GameHistory::parse(bad).empty()) << '"' << bad << '"';
+    EXPECT_EQ(GameHistory::parse("garbage\n5 6 7\n"), (std::vector<FinishedGame>{{5, 6, 7}}))
+        << "a damaged line costs that line only";
+}
+
+using GameHistoryFile = ScratchDir;
+
+TEST_F(GameHistoryFile, KeepsTheNewestAndTheFiguresComeFromItAndTheSettings) {
+    using desktop::GameHistory;
+    const GameHistory history(dir / "data");
+    EXPECT_TRUE(history.load().empty());
+    for (int i = 0; i < int(GameHistory::kKeep) + 3; ++i)
+        ASSERT_TRUE(history.append({1798700000 + i, i, 150}));
+    const auto games = history.load();
+    ASSERT_EQ(games.size(), GameHistory::kKeep);
+    EXPECT_EQ(games.front().score, 3) << "the oldest went first";
+    EXPECT_EQ(games.back().score, int(GameHistory::kKeep) + 2);
+
+    const auto f = desktop::figuresOf({{1, 100, 150}, {2, 301, 150}}, 7, 250);
+    EXPECT_EQ(f.played, 7) << "the game's own count, which knows games from before the history";
+    EXPECT_EQ(f.best, 301) << "a score in the history beats the stored high score";
+    EXPECT_EQ(f.last, 301);
+    EXPECT_EQ(f.average, 201);
+    EXPECT_EQ(f.recent, (std::vector<int>{100, 301}));
+    const auto none = desktop::figuresOf({}, 0, 0);
+    EXPECT_FALSE(none.last);
+    EXPECT_FALSE(none.average);
+    EXPECT_EQ(desktop::figuresOf(games, 0, 0).recent.size(), desktop::GameFigures::kRecent);
 }

@@ -10,6 +10,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 BINARY = None
@@ -279,6 +280,68 @@ class LanguageSwitch(unittest.TestCase):
             # Key caps keep their printed names (Tab, Shift, Esc, F11, Alt, H...); every word is Chinese.
             for word in re.findall(r"[A-Za-z]{2,}", text):
                 self.assertIn(word, ("Tab", "Shift", "Esc", "Alt"), "untranslated in the keys list: %r" % text)
+
+
+class StatisticsAndReplays(unittest.TestCase):
+    """A finished game goes into history.txt; S shows the figures from it and the stored settings, R the
+    newest replays, Enter on the ringed one plays it aside."""
+
+    @staticmethod
+    def texts(scene):
+        with open(scene) as f:
+            return re.findall(r'"text": ?"([^"]*)"', f.read())
+
+    def test_a_finished_game_is_kept_and_the_statistics_show_it(self):
+        history = "1798700000 1000 150\n1798700100 3000 150\n"
+        with tempfile.TemporaryDirectory() as out:
+            scene = os.path.join(out, "scene.json")
+            lines, left = run("set-setting g1_hiscore int 3000\nset-setting gameCount int 5\n" + END +
+                              "wait 3\nclose-popup\nwait 0.5\npress s\ndump-scene %s\npress s\ndump-state\n" %
+                              scene, {"history.txt": history})
+            texts = self.texts(scene)
+        ended = [l for l in lines if l.get("gameOver")][0]
+        last = left["history.txt"].splitlines()[-1].split()
+        self.assertEqual(len(left["history.txt"].splitlines()), 3)
+        self.assertEqual((int(last[1]), int(last[2])), (ended["score"], ended["stepSpend"]),
+                         "the game's end: its score and moves made")
+        for name, value in (("Games played", "6"), ("Best score", "3000"), ("Average score", "1333"),
+                            ("Last score", "0")):
+            self.assertIn(name, texts)
+            self.assertEqual(texts[texts.index(name) + 1], value, name)
+        self.assertIn("The last 3 games", texts)
+        self.assertNotIn("statistics", lines[-1]["popups"], "S again closes them")
+
+    def test_the_figures_read_in_chinese_and_without_a_history(self):
+        with tempfile.TemporaryDirectory() as out:
+            scene = os.path.join(out, "scene.json")
+            run("press s\ndump-scene %s\n" % scene, lang="zh-cn")
+            texts = self.texts(scene)
+        self.assertEqual(texts[texts.index("已玩局数") + 1], "0")
+        self.assertIn("还没有完成的游戏", texts)
+
+    def test_the_replay_list_names_the_newest_and_enter_plays_the_ringed_one(self):
+        with tempfile.TemporaryDirectory() as data:
+            script = os.path.join(data, "s.script")
+            with open(script, "w") as f:
+                f.write(QUIET + "start board\nset-cells %s\nset-field score 777\nslide 2 3\nwait 1\n" % BOARD)
+            for seed in ("1", "2"):
+                subprocess.run([BINARY, "--headless", "--record", "--script", script, "--data-dir", data,
+                                "--seed", seed], capture_output=True, timeout=120, check=True)
+                time.sleep(1.1)  # replay names are to the second
+            names = sorted(os.listdir(os.path.join(data, "replays")))
+            scene = os.path.join(data, "scene.json")
+            with open(script, "w") as f:
+                f.write("press r\ndump-scene %s\ndump-state\npress enter\n" % scene)
+            done = subprocess.run([BINARY, "--headless", "--script", script, "--data-dir", data, "--log",
+                                   os.path.join(data, "log.txt"), "--lang", "en"], capture_output=True,
+                                  text=True, timeout=120)
+            texts = self.texts(scene)
+            log = open(os.path.join(data, "log.txt")).read()
+        states = [json.loads(l) for l in done.stdout.splitlines() if l.strip()]
+        self.assertEqual(states[0]["popups"], ["replays"])
+        self.assertEqual(states[0]["keyboard"]["focus"]["tag"], 100, "the ring on the newest replay")
+        self.assertEqual(texts.count("777"), 2, texts)
+        self.assertIn("watching the replay %s" % os.path.join(data, "replays", names[-1]), log)
 
 
 class DesktopKeys(unittest.TestCase):

@@ -254,22 +254,32 @@ def orderly_session(binary, tool, sim, work, display, places):
     print("orderly session: %d bytes of replay, moves %s" % (size, kinds))
 
 
-def killed_session(binary, tool, work, display, places):
-    data = os.path.join(work, "killed")
+def on_stored_game(binary, tool, work, display, places, name):
+    """A window on the stored game (one move made, no tutorial) of a fresh data directory, or None."""
+    data = os.path.join(work, name)
     os.makedirs(data)
     if not prepare(binary, tool, data, 0):
-        failures.append("the prepared game for the killed session is not as asked")
-        return
+        failures.append("the prepared game for the %s session is not as asked" % name)
+        return None, data
     win = Window(binary, data, display, work)
+    if not win.find():
+        failures.append("the %s session's window did not show: %s" % (name, win.why_not_shown()))
+        win.stop()
+        return None, data
+    win.click(*places[0])
+    if not win.log_has("load profile g1_", 10):
+        failures.append("play did not open the stored game of the %s session" % name)
+        win.stop()
+        return None, data
+    time.sleep(2.0)
+    return win, data
+
+
+def killed_session(binary, tool, work, display, places):
+    win, data = on_stored_game(binary, tool, work, display, places, "killed")
+    if not win:
+        return
     try:
-        if not win.find():
-            failures.append("the window to be killed did not show: " + win.why_not_shown())
-            return
-        win.click(*places[0])
-        if not win.log_has("load profile g1_", 10):
-            failures.append("play did not open the stored game")
-            return
-        time.sleep(2.0)
         for _ in range(2):
             slide_into_empty(win, tool, data)
             time.sleep(2.5)
@@ -342,21 +352,10 @@ def redeem_session(binary, tool, work, display):
 
 def keyboard_session(binary, tool, sim, work, display, places):
     """Slides made with the keys only, unseeded: the simulator names their cells and the clock's seed."""
-    data = os.path.join(work, "keys")
-    os.makedirs(data)
-    if not prepare(binary, tool, data, 0):
-        failures.append("the prepared game for the keyboard session is not as asked")
+    win, data = on_stored_game(binary, tool, work, display, places, "keys")
+    if not win:
         return
-    win = Window(binary, data, display, work)
     try:
-        if not win.find():
-            failures.append("the keyboard session's window did not show: " + win.why_not_shown())
-            return
-        win.click(*places[0])
-        if not win.log_has("load profile g1_", 10):
-            failures.append("play did not open the stored game")
-            return
-        time.sleep(2.0)
         c, r, _ = empty_cell(stored(tool, data))
         arrow = "Down" if r < 5 else "Up"
         win.key(arrow)  # shows the cursor on the empty cell

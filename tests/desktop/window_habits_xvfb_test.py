@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The desktop habits of the real window under Xvfb (with twm): the log goes to the data directory, not to the
 terminal, and each run keeps only the previous one beside it; F11 and Alt+Enter switch fullscreen (the window
-really the screen's size, with twm and with no window manager at all, and the size before given back) and the next
+really the screen's size, with twm and with no window manager at all, and the size before given back), the window
+opens where it was left, and the next
 run comes back so; music pauses while another window has the focus (and stays off when switched off); the
 volume keys store their levels; F1 and ? show the keys list, Escape and the same key close it. Xvfb, xdotool,
 twm and ImageMagick (display, import, compare) come with scripts/bootstrap: a missing one is a failure.
@@ -162,7 +163,7 @@ def check_first_run(s):
     if "android lang" not in s.log():
         s.failures.append("log.txt in the data directory lacks the game's lines")
     stored = open(os.path.join(s.data, "window.txt")).read()
-    if stored != "640 960\nfullscreen\n":
+    if not re.fullmatch(r"640 960\nat -?\d+ -?\d+\nfullscreen\n", stored):
         s.failures.append("window.txt after a run that ended in fullscreen: %r" % stored)
     volumes = open(os.path.join(s.data, "desktop.txt")).read()
     if volumes != "music 80\neffects 90\n":
@@ -178,10 +179,22 @@ def check_second_run(s):
     if "desktop: fullscreen on" not in s.log():
         s.failures.append("the run after one that ended in fullscreen did not open fullscreen")
     s.key("F11")
+    # The window moved: the next start opens it where it was left.
+    s.xdo("windowmove", "--sync", s.window, "90", "40")
+    time.sleep(0.5)
+    moved = window_place(s)
     s.stop()
     stored = open(os.path.join(s.data, "window.txt")).read()
-    if stored != "640 960\n":
+    m = re.fullmatch(r"640 960\nat (-?\d+) (-?\d+)\n", stored)
+    if not m:
         s.failures.append("window.txt after leaving fullscreen: %r" % stored)
+        return
+    if not s.start():
+        return
+    again = window_place(s)
+    s.stop()
+    if again != moved:
+        s.failures.append("the window left at %s opened at %s (window.txt %r)" % (moved, again, stored))
 
 
 def check_music_off(s):
@@ -209,6 +222,12 @@ def check_music_off(s):
     s.stop()
     if "music paused" in s.log() or "music resumed" in s.log():
         s.failures.append("the focus touched music that was switched off")
+
+
+def window_place(s):
+    out = subprocess.run(["xwininfo", "-id", s.window], env=s.env, capture_output=True, text=True, timeout=30).stdout
+    x, y = re.search(r"Absolute upper-left X:\s+(-?\d+)", out), re.search(r"Absolute upper-left Y:\s+(-?\d+)", out)
+    return (int(x.group(1)), int(y.group(1))) if x and y else None
 
 
 def window_size(s):

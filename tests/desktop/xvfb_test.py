@@ -9,6 +9,7 @@ Usage: xvfb_test.py BINARY WORK_DIR"""
 
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -263,7 +264,8 @@ def main():
         if len(answer) < 2 or not answer[1]:
             failures.append("the GL driver's answer was not kept: %r" % answer)
         stored = open(os.path.join(data, "window.txt")).read() if os.path.exists(os.path.join(data, "window.txt")) else ""
-        if stored.split() != ["900", "960"]:
+        # The size, then the window's place.
+        if stored.split()[:2] != ["900", "960"] or not re.fullmatch(r"900 960\nat -?\d+ -?\d+\n", stored):
             failures.append("the window size was not stored: %r" % stored)
             return 1
         # The next run opens at the size the player left.

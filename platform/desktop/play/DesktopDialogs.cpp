@@ -242,13 +242,28 @@ std::optional<PopupInfo::WindowPoint> DesktopDialog::cancelButtonInWindow() cons
     return centreInWindow(dismissItem_);
 }
 
+namespace {
+
+// Over everything of the scene, in place of the one of the same tag, gone by itself after some seconds.
+void showForAWhile(engine::Node& scene, const std::shared_ptr<engine::Node>& node, int tag, float seconds) {
+    if (auto old = scene.getChildByTag(tag))
+        old->removeFromParent(true);
+    scene.addChild(node, DesktopDialog::kZOrder + 2, tag);
+    node->runAction(
+        engine::Sequence::create({engine::DelayTime::create(seconds),
+                                  engine::CallFunc::create([weak = std::weak_ptr<engine::Node>(node)] {
+                                      if (auto n = weak.lock())
+                                          n->removeFromParent(true);
+                                  })}));
+}
+
+} // namespace
+
 void showToast(const std::string& text) {
     auto scene = Director::instance().getRunningScene();
     if (!scene)
         return;
     constexpr int kToastTag = 1012;
-    if (auto old = scene->getChildByTag(kToastTag))
-        old->removeFromParent(true);
     auto label = engine::LabelTTF::create(text, "Helvetica-Bold", 30);
     if (!label)
         return;
@@ -259,12 +274,7 @@ void showToast(const std::string& text) {
     label->setColor({255, 244, 214});
     label->setPosition((ls.width + 48) / 2, (ls.height + 24) / 2);
     box->addChild(label);
-    scene->addChild(box, DesktopDialog::kZOrder + 2, kToastTag);
-    box->runAction(engine::Sequence::create(
-        {engine::DelayTime::create(1.2f), engine::CallFunc::create([weak = std::weak_ptr<engine::Node>(box)] {
-             if (auto b = weak.lock())
-                 b->removeFromParent(true);
-         })}));
+    showForAWhile(*scene, box, kToastTag, 1.2f);
 }
 
 namespace {
@@ -295,8 +305,6 @@ void showVolumeNote(const std::string& level, const std::string& detail) {
     if (!scene)
         return;
     constexpr int kNoteTag = 1013;
-    if (auto old = scene->getChildByTag(kNoteTag))
-        old->removeFromParent(true);
     // Ink on cream in a dark rim, as the menu's own plates are drawn.
     constexpr engine::Color4B kRim{50, 44, 72, 255};
     constexpr engine::Color4B kCream{255, 250, 238, 250};
@@ -334,10 +342,5 @@ void showVolumeNote(const std::string& level, const std::string& detail) {
         at = pause ? Vec2{win.width - 24 - w, 10} : Vec2{win.width / 2 - w / 2, c.y - 172 - h / 2};
     }
     box->setPosition(at.x, at.y);
-    scene->addChild(box, DesktopDialog::kZOrder + 2, kNoteTag);
-    box->runAction(engine::Sequence::create(
-        {engine::DelayTime::create(1.6f), engine::CallFunc::create([weak = std::weak_ptr<engine::Node>(box)] {
-             if (auto b = weak.lock())
-                 b->removeFromParent(true);
-         })}));
+    showForAWhile(*scene, box, kNoteTag, 1.6f);
 }

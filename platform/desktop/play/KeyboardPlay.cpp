@@ -72,9 +72,9 @@ std::optional<std::pair<PlayKey, bool>> KeyboardPlay::parseKey(const std::string
     if (k == "tab")
         return std::pair{PlayKey::Tab, shift};
     static const std::pair<const char*, PlayKey> plain[] = {
-        {"h", PlayKey::Hint},      {"f1", PlayKey::Keys},   {"?", PlayKey::Keys},
-        {"-", PlayKey::MusicDown}, {"+", PlayKey::MusicUp}, {"[", PlayKey::EffectsDown},
-        {"]", PlayKey::EffectsUp},
+        {"h", PlayKey::Hint},    {"s", PlayKey::Stats},       {"r", PlayKey::Replays},
+        {"f1", PlayKey::Keys},   {"?", PlayKey::Keys},        {"-", PlayKey::MusicDown},
+        {"+", PlayKey::MusicUp}, {"[", PlayKey::EffectsDown}, {"]", PlayKey::EffectsUp},
     };
     for (const auto& [text, key] : plain)
         if (k == text)
@@ -103,6 +103,13 @@ bool KeyboardPlay::key(PlayKey key, bool shift) {
     case PlayKey::Keys:
         KeysOverlay::toggle();
         done = true;
+        break;
+    case PlayKey::Stats:
+    case PlayKey::Replays:
+        if (const auto& show = key == PlayKey::Stats ? onStats : onReplays) {
+            show();
+            done = true;
+        }
         break;
     case PlayKey::MusicDown:
     case PlayKey::MusicUp:
@@ -222,7 +229,7 @@ void KeyboardPlay::install(engine::ScriptHooks& hooks) {
     hooks.addCommand("press", [this](const ScriptArgs& args, ScriptContext& ctx) {
         if (args.empty())
             return ScriptReply::fail("usage: press KEY... (left, right, up, down, shift+ARROW, enter, space, "
-                                     "tab, shift+tab, h, f1, ?, -, +, [, ], mouse)");
+                                     "tab, shift+tab, h, s, r, f1, ?, -, +, [, ], mouse)");
         for (const auto& name : args) {
             if (name == "mouse") {
                 mouseUsed();

@@ -16,7 +16,8 @@
 #include <string>
 
 // Enter is Space (Confirm) except on the redeem screen, where it submits the code as the window's Enter does.
-// Hint is H, Keys is F1 or ? (the keys list), the volume keys - + (music) and [ ] (effects).
+// Hint is H, Stats S, Replays R, Keys is F1 or ? (the keys list), the volume keys - + (music) and [ ]
+// (effects).
 enum class PlayKey {
     Left,
     Right,
@@ -26,6 +27,8 @@ enum class PlayKey {
     Enter,
     Tab,
     Hint,
+    Stats,
+    Replays,
     Keys,
     MusicDown,
     MusicUp,
@@ -51,13 +54,16 @@ public:
 
     // The volume keys: music (or effects) one step up (+1) or down (-1). Unset: they do nothing.
     std::function<void(bool music, int direction)> onVolume;
+    // S and R: the statistics and the replay list shown or closed. Unset: the keys do nothing.
+    std::function<void()> onStats;
+    std::function<void()> onReplays;
 
     const BoardKeyboard& cursor() const { return cursor_; }
     const BoardHint& hint() const { return hint_; }
     const FocusRing& focus() const { return focus_; }
     engine::Json state() const;
 
-    // "left", "shift+up", "enter", "space", "tab", "shift+tab", "h", "f1", "?", "-", "+", "[", "]"
+    // "left", "shift+up", "enter", "space", "tab", "shift+tab", "h", "s", "r", "f1", "?", "-", "+", "[", "]"
     static std::optional<std::pair<PlayKey, bool>> parseKey(const std::string& name);
 
 private:

@@ -4,18 +4,11 @@
 // it dims the screen, swallows touches, sits on the pop-up stack (so Escape closes it, as does its button or
 // the key that opened it).
 
-#include <optional>
-#include <string>
+#include "InfoOverlay.h"
 
-#include "PopupInfo.h"
-#include "engine/Layer.h"
-#include "engine/Menu.h"
-
-class KeysOverlay : public engine::Layer, public PopupInfo {
+class KeysOverlay : public InfoOverlay {
 public:
-    static constexpr int kZOrder = 20001; // over the host's dialogs
     static constexpr int kTag = 1011;
-    static constexpr int kTagClose = 1;
 
     // Shows the list over the running scene (nothing when it is shown already); null without a scene.
     static KeysOverlay* show();
@@ -23,15 +16,6 @@ public:
     static KeysOverlay* shown();
     // F1 and ?: shows the list, or closes it when it is shown.
     static void toggle();
-    void close();
 
-    bool onTouchBegan(engine::Touch& touch) override;
-    void keyBackClicked() override;
-    std::string popupName() const override { return "keys"; }
-    std::optional<WindowPoint> primaryButtonInWindow() const override;
-    std::optional<WindowPoint> cancelButtonInWindow() const override;
     const char* typeName() const override { return "KeysOverlay"; }
-
-private:
-    engine::MenuItem* closeItem_ = nullptr;
 };

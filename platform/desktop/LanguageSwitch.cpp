@@ -90,6 +90,8 @@ void LanguageSwitch::turn() {
             title = child;
     if (!title)
         return;
+    // As the game's own way to a new title: the old scene's pop-ups go with it.
+    gm->popups.clear();
     engine::Director::instance().replaceScene(scene);
     if (auto menu = MenuLayer::create()) {
         gm->popups.push_back(menu.get());

@@ -32,7 +32,7 @@ constexpr Row kRows[] = {
     {"Tab, Shift+Tab", "Ring the next button", "Tab 键、Shift+Tab", "切换选中的按钮"},
     {"H", "Show a hint", "H 键", "提示一步"},
     {"S", "Statistics", "S 键", "统计"},
-    {"R", "Replays: Enter plays the ringed one", "R 键", "回放列表：回车键播放选中的一个"},
+    {"R", "Replays", "R 键", "回放列表"},
     {"Esc", "Back: close, pause, quit", "Esc 键", "返回：关闭、暂停、退出"},
     {"F11, Alt+Enter", "Fullscreen on or off", "F11、Alt+回车键", "切换全屏"},
     {"−   +", "Music quieter, louder", "−   +", "音乐音量减小、增大"},

@@ -1,13 +1,18 @@
 #include "WindowGeometry.h"
 
 #include <SDL.h>
+// The X library's headers come with the X11 video driver's development files; a build without them (a
+// cross build's sysroot) asks nothing.
+#if defined(SDL_VIDEO_DRIVER_X11) && __has_include(<X11/Xlib.h>)
+#define SLIDEMERGE_ASKS_X11 1
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#endif
 
 namespace desktop {
 
 std::optional<WindowSize> realWindowSize(SDL_Window* window) {
-#if defined(SDL_VIDEO_DRIVER_X11)
+#if defined(SLIDEMERGE_ASKS_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)

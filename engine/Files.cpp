@@ -1,11 +1,9 @@
 #include "engine/Files.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
+#include <sys/stat.h>
 
-namespace fs = std::filesystem;
+#include <cstdio>
+#include <memory>
 
 namespace engine {
 
@@ -14,6 +12,13 @@ std::string withSlash(std::string dir) {
     if (!dir.empty() && dir.back() != '/')
         dir += '/';
     return dir;
+}
+
+// POSIX and stdio rather than <filesystem> and file streams: the engine also builds for wasm32, whose C++
+// library has neither.
+bool isRegularFile(const std::string& path) {
+    struct stat s;
+    return ::stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode);
 }
 } // namespace
 
@@ -44,15 +49,14 @@ void Files::setSearchPaths(const std::vector<std::string>& dirs) {
 std::string Files::fullPathFor(const std::string& name) const {
     if (name.empty())
         return {};
-    std::error_code ec;
     if (name.front() == '/')
-        return fs::is_regular_file(name, ec) ? name : std::string();
+        return isRegularFile(name) ? name : std::string();
     for (const auto& dir : searchPaths_) {
         std::string candidate = dir + name;
-        if (fs::is_regular_file(candidate, ec))
+        if (isRegularFile(candidate))
             return candidate;
     }
-    if (fs::is_regular_file(name, ec))
+    if (isRegularFile(name))
         return name;
     return {};
 }
@@ -61,12 +65,16 @@ std::optional<std::string> Files::readResource(const std::string& name) const {
     auto path = fullPathFor(name);
     if (path.empty())
         return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!in)
         return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::string text;
+    char buffer[1 << 16];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;)
+        text.append(buffer, n);
+    if (std::ferror(in.get()))
+        return std::nullopt;
+    return text;
 }
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Surfaces.h"
+#include "engine/Threads.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -11,9 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -157,8 +156,8 @@ void Texture::drawPending() {
 
 // A decode on another thread; whoever drops the last reference frees a picture nobody took.
 struct Texture::Decoding {
-    std::mutex mutex;
-    std::condition_variable finished;
+    Mutex mutex;
+    ConditionVariable finished;
     bool done = false;
     SDL_Surface* result = nullptr;
     ~Decoding() {
@@ -198,7 +197,7 @@ SDL_Surface* Texture::surface() const {
     const std::string path = std::exchange(pendingFile_, {});
     SDL_Surface* rgba = nullptr;
     if (decoding_) {
-        std::unique_lock lock(decoding_->mutex);
+        UniqueLock<Mutex> lock(decoding_->mutex);
         decoding_->finished.wait(lock, [this] { return decoding_->done; });
         rgba = std::exchange(decoding_->result, nullptr);
         lock.unlock();

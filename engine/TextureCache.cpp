@@ -1,13 +1,12 @@
 #include "engine/TextureCache.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/Threads.h"
 
 #include <SDL_thread.h>
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <vector>
 
 namespace engine {
@@ -52,7 +51,7 @@ private:
         for (;;) {
             std::function<void()> job;
             {
-                std::unique_lock lock(mutex_);
+                UniqueLock<Mutex> lock(mutex_);
                 wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
                 if (jobs_.empty())
                     return;
@@ -63,8 +62,8 @@ private:
         }
     }
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
+    Mutex mutex_;
+    ConditionVariable wake_;
     std::deque<std::function<void()>> jobs_;
     bool stop_ = false;
     std::vector<SDL_Thread*> workers_; // joined by the destructor

@@ -27,7 +27,9 @@
 //
 // resume(Check) runs a merge pass (-> Drop after 0.2 s, or the end of the turn); resume(Drop)
 // runs a drop pass (-> Check after D, the longest fall); resume(GameOver) fills the results.
-// TurnDriver.h runs the same chain without waiting.
+// TurnDriver.h runs the same chain without waiting. The rules themselves live in TurnRules; this
+// class keeps the game's settings behind them (the saved game, gold, tools, the collection's
+// counters) and the screen's view table.
 
 #include <array>
 #include <string>
@@ -36,63 +38,10 @@
 #include "rules/Board.h"
 #include "rules/Settings.h"
 #include "rules/Slide.h"
+#include "rules/TurnRules.h"
 #include "rules/ViewEffects.h"
 
 namespace rules {
-
-enum class NextStep {
-    None,     // nothing more to run
-    Check,    // the merge pass, check()
-    Drop,     // the drop pass, drop()
-    GameOver, // gameOver(), 1 s after the last turn ended
-};
-
-struct Continuation {
-    NextStep next = NextStep::None;
-    float delay = 0; // seconds before calling resume(next)
-};
-
-// One copy of the rotation strip.
-struct StripView {
-    ViewId view = NO_VIEW;
-    int tag = 0; // 10000 + 6 * copy + position
-    Point home;  // where it was built, board points
-};
-
-// What a tool costs when it acts, on top of one of the owned count kept under `countKey`.
-struct ToolPrice {
-    int gold;
-    int steps;
-    const char* countKey;
-};
-// The one table of tool prices.
-const ToolPrice& toolPrice(Tool tool);
-// Filling the special-power meter.
-constexpr int POWER_PRICE = 70;
-
-// Why a tool cannot be armed or used; None when it can. A button tap is answered in the order
-// PowerRunning, SoldOut, NoTarget; a use on a target then adds NotATarget and NoGold.
-enum class ToolRefusal {
-    None,
-    PowerRunning, // the special power runs: sound 14
-    SoldOut,      // none owned: sound 14 and Alert::SoldOut
-    NoTarget,     // the two finds no item with an equal neighbour: sound 13 and Alert::NoTwo
-    NotATarget,   // the pick is not one of the targets: sound 13
-    NoGold,       // after OK: sound 13 and Alert::NoGold, nothing spent
-};
-
-struct ToolArming {
-    ToolRefusal refusal = ToolRefusal::None;
-    int count = 0;            // tools owned
-    std::vector<int> targets; // the cells it may act on, index order (bomb, two); the marks
-    bool armed() const { return refusal == ToolRefusal::None; }
-};
-
-struct RotationStrip {
-    bool vertical = false;        // a column (slideDirection 1) or a row (2)
-    int line = 0;                 // the column or row
-    std::vector<StripView> views; // movingThings, in tag order
-};
 
 class GameRules {
 public:
@@ -103,15 +52,17 @@ public:
     Board& board() { return model; }
     const Board& board() const { return model; }
     // The cell -> item view table (NO_VIEW for a hole).
-    const std::array<ViewId, CELL_COUNT>& itemViews() const { return views; }
-    ViewId itemView(int index) const { return views[index]; }
+    const std::array<ViewId, CELL_COUNT>& itemViews() const { return table.ids; }
+    ViewId itemView(int index) const { return table.ids[static_cast<size_t>(index)]; }
     // "g%i_" of the game mode.
     const std::string& prefix() const { return keyPrefix; }
     Settings& settings() { return store; }
     ViewEffects& effects() { return view; }
     RandomSource& random() { return rng; }
     // Where the views' choices are drawn from from now on.
-    void setLooksRandom(RandomSource& looks) { looksRng = &looks; }
+    void setLooksRandom(RandomSource& looks) { table.looks = &looks; }
+    // What lies outside the board, as the turn sees it (the settings).
+    TurnHost& host() { return settingsHost; }
 
     // --- saved game ---
     void loadProfile(); // restore the stored game, or deal a new one first (no views)
@@ -145,8 +96,8 @@ public:
     // First drag event: removes the line's real views and builds the strip copies (their draws), in
     // tag order. Each copy must then be moved by the same drag offset along the axis.
     const RotationStrip& buildRotationStrip(bool vertical);
-    const RotationStrip& rotationStrip() const { return strip; }
-    bool hasRotationStrip() const { return !strip.views.empty(); }
+    const RotationStrip& rotationStrip() const { return table.strip; }
+    bool hasRotationStrip() const { return !table.strip.views.empty(); }
     // Settling: given the strip's offset from its home along the axis, the offset after snapping
     // the first fully opaque copy onto the nearest cell centre.
     float settleRotation(float offset) const;
@@ -168,8 +119,6 @@ public:
     Continuation doShuffle();
     Continuation doBomb(GridPoint target);
     Continuation doTwo(GridPoint target);
-    // The shuffle's permutation: identity, then for i = 1..35 swap p[i], p[draw mod (i + 1)].
-    static std::array<int, CELL_COUNT> shufflePermutation(RandomSource& random);
 
     // --- special power ---
     void dazhao();    // the power button
@@ -191,26 +140,39 @@ public:
     const std::vector<int>& tallies() const { return resultTallies; }
 
 private:
-    int fillGroup(int start, int* group, bool* seen) const;
-    ViewId newView(ItemId id, bool flash, Point at, int opacity, int tag);
-    void newMergedView(int index, ItemId id, Point at);
-    void collectTopItems(bool logIndex);
+    TurnRules turn() { return TurnRules(model, table, settingsHost, rng, view); }
+
+    // The turn's outside: the settings store, and the screen for the one-time messages.
+    class SettingsHost final : public TurnHost {
+    public:
+        explicit SettingsHost(GameRules& rules) : rules(rules) {}
+        int gold() const override;
+        void setGold(int gold) override;
+        int toolCount(Tool tool) const override;
+        void setToolCount(Tool tool, int count) override;
+        int countCollectionItem() override;
+        bool tutorial() const override;
+        void flush() override;
+        void hint(const char* key, Alert kind) override;
+        void robotsArrived() override;
+        void saveGame(const Board& board) override;
+        void endGame() override;
+        const std::string& gamePrefix() const override { return rules.keyPrefix; }
+
+    private:
+        GameRules& rules;
+    };
+
     void logf(const char* format, ...) const __attribute__((format(printf, 2, 3)));
-    void hint(const char* key, Alert kind);
-    void addSetting(const char* key, int delta);
-    void endPower();
-    bool feverShown = false;
 
     Settings& store;
     ViewEffects& view;
     RandomSource& rng;
-    RandomSource* looksRng;
     int gameMode;
     std::string keyPrefix;
     Board model;
-    std::array<ViewId, CELL_COUNT> views{};
-    ViewId lastViewId = NO_VIEW;
-    RotationStrip strip;
+    ItemViewTable table;
+    SettingsHost settingsHost{*this};
     bool ended = false;
     std::vector<int> resultTallies;
     // Keys with the game prefix, built once.

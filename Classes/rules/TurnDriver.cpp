@@ -83,4 +83,31 @@ bool two(GameRules& rules, GridPoint target) {
     return use(rules, Tool::Two, target, [&] { return rules.doTwo(target); });
 }
 
+bool play(GameRules& rules, const Move& move) {
+    Board& b = rules.board();
+    switch (move.kind) {
+    case MoveKind::Slide:
+        return move.cell >= 0 && move.cell < CELL_COUNT && slide(rules, move.cellGrid());
+    case MoveKind::Rotate:
+        return rotate(rules, move.vertical, move.line, move.shift);
+    case MoveKind::FirePower:
+        if (rules.gameEnded() || b.dazhaoying || b.dazhaoPercent < 100)
+            return false;
+        rules.dazhao();
+        return true;
+    case MoveKind::BuyPower:
+        if (rules.gameEnded() || b.dazhaoying || rules.host().gold() < POWER_PRICE)
+            return false;
+        rules.buyDazhao();
+        return true;
+    case MoveKind::Shuffle:
+        return shuffle(rules);
+    case MoveKind::Bomb:
+        return bomb(rules, move.cellGrid());
+    case MoveKind::Two:
+        return two(rules, move.cellGrid());
+    }
+    return false;
+}
+
 } // namespace rules::driver

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rules/GameRules.h"
+#include "rules/GameState.h"
 
 namespace rules {
 
@@ -24,6 +25,9 @@ bool rotate(GameRules& rules, bool vertical, int line, int shift);
 bool shuffle(GameRules& rules);
 bool bomb(GameRules& rules, GridPoint target);
 bool two(GameRules& rules, GridPoint target);
+// Any move, as a player makes it on the screen; false when the rules refuse it (apply() refuses
+// the same moves).
+bool play(GameRules& rules, const Move& move);
 
 } // namespace driver
 

@@ -365,7 +365,7 @@ TEST(Tools, ShuffleKeepsTheMultisetAndSpendsNoStep) {
 
 TEST(Tools, ShufflePermutationIsTheSwapWalk) {
     Random::shared().seed(21);
-    const auto p = GameRules::shufflePermutation(Random::shared());
+    const auto p = shufflePermutation(Random::shared());
     srand48(21);
     std::array<int, CELL_COUNT> expected{};
     for (int i = 0; i < CELL_COUNT; ++i)

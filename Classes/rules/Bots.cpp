@@ -1,6 +1,7 @@
 #include "rules/Bots.h"
 
 #include "rules/Slide.h"
+#include "rules/TurnRules.h"
 
 namespace rules {
 
@@ -38,15 +39,15 @@ int groupSize(const std::array<ItemId, CELL_COUNT>& cells, int start, bool* take
 
 } // namespace
 
-int slideReward(const Board& board, int touched, int empty, int stride) {
-    std::array<ItemId, CELL_COUNT> cells = board.cells;
-    for (int i = empty; i != touched; i += stride)
-        cells[static_cast<size_t>(i)] = cells[static_cast<size_t>(i + stride)];
-    cells[static_cast<size_t>(touched)] = ITEM_EMPTY;
-    // Between moves the board holds no group, so every group now contains a cell that changed.
+namespace {
+
+// Points plus steps of the groups through `changed` (n cells) on `cells`: between moves the board
+// holds no group, so after a move every group contains a cell that changed.
+int groupsReward(const std::array<ItemId, CELL_COUNT>& cells, const int* changed, int n) {
     bool taken[CELL_COUNT] = {};
     int reward = 0;
-    for (int i = empty; i != touched; i += stride) {
+    for (int k = 0; k < n; ++k) {
+        const int i = changed[k];
         if (taken[i])
             continue;
         const int size = groupSize(cells, i, taken);
@@ -61,6 +62,29 @@ int slideReward(const Board& board, int touched, int empty, int stride) {
             reward += 20; // ddd pays 20 steps
     }
     return reward;
+}
+
+} // namespace
+
+int slideReward(const Board& board, int touched, int empty, int stride) {
+    std::array<ItemId, CELL_COUNT> cells = board.cells;
+    int changed[BOARD_SIDE];
+    int n = 0;
+    for (int i = empty; i != touched; i += stride) {
+        cells[static_cast<size_t>(i)] = cells[static_cast<size_t>(i + stride)];
+        changed[n++] = i;
+    }
+    cells[static_cast<size_t>(touched)] = ITEM_EMPTY;
+    return groupsReward(cells, changed, n);
+}
+
+int rotationReward(const Board& board, bool vertical, int line, int shift) {
+    std::array<ItemId, CELL_COUNT> cells = board.cells;
+    rotateLineCells(cells, vertical, line, shift);
+    int changed[BOARD_SIDE];
+    for (int m = 0; m < BOARD_SIDE; ++m)
+        changed[m] = vertical ? m * BOARD_SIDE + line : line * BOARD_SIDE + m;
+    return groupsReward(cells, changed, BOARD_SIDE);
 }
 
 int immediateReward(const Board& board, GridPoint g) {

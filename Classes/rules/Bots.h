@@ -22,6 +22,8 @@ int immediateReward(const Board& board, GridPoint g);
 // The same for the line from index `touched` sliding into index `empty`, `stride` apart (1 or 6,
 // signed: touched = empty + k * stride), as forEachSlide hands them out.
 int slideReward(const Board& board, int touched, int empty, int stride);
+// The same for turning row or column `line` by `shift` cells while the power runs.
+int rotationReward(const Board& board, bool vertical, int line, int shift);
 
 // Calls f(touchedIndex, stride) for every legal slide, walking out from the empty cell in each of
 // the four directions until the board's edge or the first covered cell.

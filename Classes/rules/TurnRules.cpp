@@ -623,14 +623,18 @@ Continuation TurnRules::afterRotation() {
     return check();
 }
 
-void rotateCells(Board& board, bool vertical, int line, int shift) {
+void rotateLineCells(std::array<ItemId, CELL_COUNT>& cells, bool vertical, int line, int shift) {
     std::array<ItemId, BOARD_SIDE> old{};
     for (int m = 0; m < BOARD_SIDE; ++m)
-        old[static_cast<size_t>(m)] = board.cells[static_cast<size_t>(lineCell(vertical, line, m))];
+        old[static_cast<size_t>(m)] = cells[static_cast<size_t>(lineCell(vertical, line, m))];
     for (int m = 0; m < BOARD_SIDE; ++m) {
         const int from = ((m - shift) % BOARD_SIDE + BOARD_SIDE) % BOARD_SIDE;
-        board.cells[static_cast<size_t>(lineCell(vertical, line, m))] = old[static_cast<size_t>(from)];
+        cells[static_cast<size_t>(lineCell(vertical, line, m))] = old[static_cast<size_t>(from)];
     }
+}
+
+void rotateCells(Board& board, bool vertical, int line, int shift) {
+    rotateLineCells(board.cells, vertical, line, shift);
     const int e = board.firstEmptyIndex();
     if (e >= 0)
         board.emptyGrid = convertToGridByIDX(e);

@@ -88,6 +88,8 @@ float settleRotation(const RotationStrip& strip, float offset);
 // Rotates the cells of a row or column by `shift` cells (positive: right for a row, down for a
 // column) and puts emptyGrid on the empty cell.
 void rotateCells(Board& board, bool vertical, int line, int shift);
+// The cells alone.
+void rotateLineCells(std::array<ItemId, CELL_COUNT>& cells, bool vertical, int line, int shift);
 
 // What a turn keeps outside the board. Writes are not flushed until flush() unless said.
 class TurnHost {

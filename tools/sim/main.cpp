@@ -1,37 +1,64 @@
-// slidemerge-sim: plays whole games on the rule model with a simple bot and prints one JSON line
-// per game and a summary.
+// slidemerge-sim: plays whole games on the rule model with a bot and prints one JSON line per game
+// and a summary. Games run on all cores; each game depends on its seed alone, so the output is the
+// same for any number of threads.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ReplayMoves.h"
 #include "rules/Bots.h"
 #include "rules/GameRules.h"
 #include "rules/MemorySettings.h"
+#include "rules/Planner.h"
 #include "rules/Profile.h"
 #include "rules/TurnDriver.h"
 
 namespace {
 
 const char* const usage =
-    "usage: slidemerge-sim [--strategy random|greedy] [--games N] [--seed S]\n"
+    "usage: slidemerge-sim [--strategy random|greedy|plan] [--games N] [--seed S] [--threads T]\n"
+    "                      [plan settings]\n"
     "  --strategy  random: any legal slide; greedy: the slide with the best immediate\n"
-    "              reward (default greedy)\n"
+    "              reward; plan: a look-ahead over sampled refills (default greedy)\n"
     "  --games     number of games, 1..1000000 (default 10)\n"
     "  --seed      seed of the first game; game k uses seed S + k (default 1)\n"
+    "  --threads   games played at once, 1..256 (default: every core); the output is the same\n"
+    "  --summary   print the summary line only\n"
+    "  plan settings (default: the board's hint):\n"
+    "  --strong        the stronger setting: tools and the bought power, more futures\n"
+    "  --rollouts N    futures per candidate move, 1..1000\n"
+    "  --depth N       greedy moves in each future, 0..100\n"
+    "  --tools on|off  tools and the bought power as candidate moves\n"
+    "  --shortlist N   candidates beyond the slides given futures, 1..100\n"
+    "  --step-worth X  points a move left is worth at a future's end\n"
+    "  --gold-worth X  points a coin left is worth at a future's end\n"
+    "  --build-worth X share of its next merge's points an item on the board is worth\n"
+    "  --gold-reserve N gold tools and the bought power leave for shuffles, 0..100000\n"
     "       slidemerge-sim --replay FILE [--end-state]\n"
     "  --replay    the moves and score of a recorded session (the game's replays/), one\n"
     "              JSON line a move and a summary; --end-state: its final state object\n";
 
+enum class Strategy { Random, Greedy, Plan };
+
+const char* nameOf(Strategy s) {
+    return s == Strategy::Random ? "random" : s == Strategy::Greedy ? "greedy" : "plan";
+}
+
 struct Options {
-    bool greedy = true;
+    Strategy strategy = Strategy::Greedy;
     long long games = 10;
     long long seed = 1;
+    int threads = 0;
+    bool summaryOnly = false;
+    rules::PlanSettings plan = rules::hintPlanSettings();
 };
 
 bool parseInteger(const char* text, long long& out) {
@@ -46,13 +73,37 @@ bool parseInteger(const char* text, long long& out) {
     return true;
 }
 
+bool parseNumber(const char* text, double& out) {
+    if (*text == '\0')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (errno != 0 || *end != '\0' || !(v > -1e9 && v < 1e9))
+        return false;
+    out = v;
+    return true;
+}
+
 [[noreturn]] void fail(const std::string& message) {
     std::fprintf(stderr, "slidemerge-sim: %s\n%s", message.c_str(), usage);
     std::exit(2);
 }
 
+int wholeIn(const std::string& arg, const std::string& value, long long low, long long high) {
+    long long v = 0;
+    if (!parseInteger(value.c_str(), v) || v < low || v > high)
+        fail(arg + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+             ", not '" + value + "'");
+    return static_cast<int>(v);
+}
+
 Options parse(int argc, char** argv) {
     Options o;
+    // --strong first, so that the flags after it may change its settings whatever their order.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--strong") == 0)
+            o.plan = rules::strongPlanSettings();
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string value;
@@ -61,37 +112,71 @@ Options parse(int argc, char** argv) {
             std::fputs(usage, stdout);
             std::exit(0);
         }
+        if (arg == "--strong")
+            continue;
+        if (arg == "--summary") {
+            o.summaryOnly = true;
+            continue;
+        }
         if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
             value = arg.substr(eq + 1);
             arg = arg.substr(0, eq);
             hasValue = true;
         }
-        if (arg != "--strategy" && arg != "--games" && arg != "--seed")
+        static const char* const known[] = {
+            "--strategy", "--games",     "--seed",       "--threads",    "--rollouts",    "--depth",
+            "--tools",    "--shortlist", "--step-worth", "--gold-worth", "--build-worth", "--gold-reserve"};
+        if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return arg == k; }))
             fail("unknown argument '" + arg + "'");
         if (!hasValue) {
             if (i + 1 >= argc)
                 fail(arg + " needs a value");
             value = argv[++i];
         }
+        double number = 0;
         if (arg == "--strategy") {
             if (value == "greedy")
-                o.greedy = true;
+                o.strategy = Strategy::Greedy;
             else if (value == "random")
-                o.greedy = false;
+                o.strategy = Strategy::Random;
+            else if (value == "plan")
+                o.strategy = Strategy::Plan;
             else
-                fail("--strategy must be random or greedy, not '" + value + "'");
+                fail("--strategy must be random, greedy or plan, not '" + value + "'");
         } else if (arg == "--games") {
-            if (!parseInteger(value.c_str(), o.games) || o.games < 1 || o.games > 1000000)
-                fail("--games must be a whole number from 1 to 1000000, not '" + value + "'");
-        } else {
+            o.games = wholeIn(arg, value, 1, 1000000);
+        } else if (arg == "--seed") {
             if (!parseInteger(value.c_str(), o.seed))
                 fail("--seed must be a whole number, not '" + value + "'");
+        } else if (arg == "--threads") {
+            o.threads = wholeIn(arg, value, 1, 256);
+        } else if (arg == "--rollouts") {
+            o.plan.rollouts = wholeIn(arg, value, 1, 1000);
+        } else if (arg == "--depth") {
+            o.plan.depth = wholeIn(arg, value, 0, 100);
+        } else if (arg == "--shortlist") {
+            o.plan.shortlist = wholeIn(arg, value, 1, 100);
+        } else if (arg == "--gold-reserve") {
+            o.plan.goldReserve = wholeIn(arg, value, 0, 100000);
+        } else if (arg == "--tools") {
+            if (value != "on" && value != "off")
+                fail("--tools must be on or off, not '" + value + "'");
+            o.plan.tools = value == "on";
+        } else if (!parseNumber(value.c_str(), number)) {
+            fail(arg + " must be a number, not '" + value + "'");
+        } else if (arg == "--step-worth") {
+            o.plan.stepWorth = number;
+        } else if (arg == "--gold-worth") {
+            o.plan.goldWorth = number;
+        } else {
+            o.plan.buildWorth = number;
         }
     }
     return o;
 }
 
-// Counts the robots new items bring in (strip copies and the screen build are not drops).
+// Counts the robots new items bring in (strip copies and the screen build are not drops) and the
+// highest level merges reach.
 class CountingEffects : public rules::NullViewEffects {
 public:
     void buildItemView(rules::ViewId, const rules::ItemViewRecipe& recipe, rules::Point, int,
@@ -99,49 +184,89 @@ public:
         if (counting && tag == 0 && recipe.item == rules::ROBOT)
             ++robotsDropped;
     }
+    void buildMergedItemView(rules::ViewId, const rules::ItemViewRecipe& recipe, rules::Point,
+                             float) override {
+        // Main chain levels 1..8 (a1..a8), 9 for a collection item.
+        const rules::ItemId v = recipe.item;
+        if (v >= rules::A1 && v <= rules::A8)
+            highestLevel = std::max(highestLevel, v + 1);
+        else if (rules::isCollectionItem(v))
+            highestLevel = 9;
+    }
     bool counting = false;
     int robotsDropped = 0;
+    int highestLevel = 0;
 };
 
 struct Result {
     int score = 0;
     int steps = 0;
+    int moves = 0;
     int collection = 0;
     int robots = 0;
+    int highestLevel = 0;
     bool stuck = false;
+    int tools = 0;           // shuffles, bombs and twos used
+    int powerBought = 0;     // meters filled for gold
+    double thinkSeconds = 0; // the bot's choices, thread CPU time
 };
 
-Result play(long long seed, bool greedy) {
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+Result play(long long seed, const Options& o) {
     using namespace rules;
     MemorySettings settings;
     CountingEffects fx;
     // The purse a first start writes.
     writeStartingPurse(settings);
-    Random::shared().seed(seed);
-    GameRules game(settings, fx, Random::shared());
+    // The game's stream of its own, seeded as the game seeds it.
+    Random random;
+    random.seed(seed);
+    GameRules game(settings, fx, random);
     game.loadProfile();
     driver::buildScreen(game);
     fx.counting = true;
     BotRandom bot(static_cast<uint64_t>(seed));
     Result r;
     while (!game.gameEnded()) {
-        const Board& b = game.board();
-        const GridPoint g = greedy ? chooseGreedySlide(b, bot) : chooseRandomSlide(b, bot);
-        if (g.column >= 0) {
-            driver::slide(game, g);
-            continue;
+        const double start = threadSeconds();
+        std::optional<Move> move;
+        if (o.strategy == Strategy::Plan) {
+            move = planMove(snapshot(game), o.plan, static_cast<uint64_t>(seed));
+        } else {
+            const Board& b = game.board();
+            const GridPoint g =
+                o.strategy == Strategy::Greedy ? chooseGreedySlide(b, bot) : chooseRandomSlide(b, bot);
+            // Every line under a bubble: shuffle while the tool and the gold last.
+            move = g.column >= 0 ? Move::slide(convertToIDX(g)) : Move::of(MoveKind::Shuffle);
         }
-        // Every line is under a bubble: shuffle while the tool and the gold last.
-        if (!driver::shuffle(game)) {
+        r.thinkSeconds += threadSeconds() - start;
+        // No move left (every line covered, no gold for a shuffle), or one the rules refuse.
+        if (!move || !driver::play(game, *move)) {
             r.stuck = true;
             break;
         }
+        ++r.moves;
+        r.tools +=
+            move->kind == MoveKind::Shuffle || move->kind == MoveKind::Bomb || move->kind == MoveKind::Two;
+        r.powerBought += move->kind == MoveKind::BuyPower;
     }
     r.score = game.board().score;
     r.steps = game.board().stepSpend;
     r.collection = game.tallies().size() == 6 ? game.tallies()[5] : settings.getIntegerForKey("bigGot", 0);
     r.robots = fx.robotsDropped;
+    r.highestLevel = fx.highestLevel;
     return r;
+}
+
+double medianOf(std::vector<int> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
 } // namespace
@@ -155,27 +280,57 @@ int main(int argc, char** argv) {
         fail("--replay takes a file and optionally --end-state");
     }
     const Options o = parse(argc, argv);
+    const size_t games = static_cast<size_t>(o.games);
+    std::vector<Result> results(games);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads =
+        std::min(games, static_cast<size_t>(o.threads > 0 ? static_cast<unsigned>(o.threads) : cores));
+    std::atomic<size_t> next{0};
+    const auto worker = [&] {
+        for (size_t k = next++; k < games; k = next++)
+            results[k] = play(o.seed + static_cast<long long>(k), o);
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(worker);
+    worker();
+    for (std::thread& t : pool)
+        t.join();
+
     std::vector<int> scores;
-    scores.reserve(static_cast<size_t>(o.games));
-    for (long long k = 0; k < o.games; ++k) {
-        const long long seed = o.seed + k;
-        const Result r = play(seed, o.greedy);
+    std::vector<int> lengths;
+    double mean = 0, movesMean = 0, think = 0;
+    long long decisions = 0, collection = 0;
+    int highest = 0, stuck = 0;
+    for (size_t k = 0; k < games; ++k) {
+        const Result& r = results[k];
+        const long long seed = o.seed + static_cast<long long>(k);
+        if (!o.summaryOnly)
+            std::printf(
+                "{\"game\":%zu,\"seed\":%lld,\"strategy\":\"%s\",\"score\":%d,\"steps\":%d,\"moves\":%d,"
+                "\"collectionItems\":%d,\"highestLevel\":%d,\"toolsUsed\":%d,\"powerBought\":%d,"
+                "\"robotsDropped\":%d%s}\n",
+                k + 1, seed, nameOf(o.strategy), r.score, r.steps, r.moves, r.collection, r.highestLevel,
+                r.tools, r.powerBought, r.robots, r.stuck ? ",\"stuck\":true" : "");
         scores.push_back(r.score);
-        std::printf("{\"game\":%lld,\"seed\":%lld,\"strategy\":\"%s\",\"score\":%d,\"steps\":%d,"
-                    "\"collectionItems\":%d,\"robotsDropped\":%d%s}\n",
-                    k + 1, seed, o.greedy ? "greedy" : "random", r.score, r.steps, r.collection, r.robots,
-                    r.stuck ? ",\"stuck\":true" : "");
+        lengths.push_back(r.moves);
+        mean += r.score;
+        movesMean += r.moves;
+        think += r.thinkSeconds;
+        decisions += r.moves;
+        collection += r.collection;
+        highest = std::max(highest, r.highestLevel);
+        stuck += r.stuck;
     }
-    std::vector<int> sorted = scores;
-    std::sort(sorted.begin(), sorted.end());
-    double mean = 0;
-    for (int s : scores)
-        mean += s;
-    mean /= static_cast<double>(scores.size());
-    const size_t n = sorted.size();
-    const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2.0;
-    std::printf("{\"summary\":true,\"strategy\":\"%s\",\"games\":%lld,\"firstSeed\":%lld,\"mean\":%.2f,"
-                "\"median\":%.1f,\"max\":%d}\n",
-                o.greedy ? "greedy" : "random", o.games, o.seed, mean, median, sorted.back());
+    mean /= static_cast<double>(games);
+    movesMean /= static_cast<double>(games);
+    // Decisions per second of one core's time; timing is the one figure that varies between runs.
+    std::printf(
+        "{\"summary\":true,\"strategy\":\"%s\",\"games\":%lld,\"firstSeed\":%lld,\"mean\":%.2f,"
+        "\"median\":%.1f,\"max\":%d,\"highestLevel\":%d,\"collectionItems\":%lld,\"movesPerGame\":%.1f,"
+        "\"medianMoves\":%.1f,\"stuck\":%d,\"decisionsPerSecond\":%.0f}\n",
+        nameOf(o.strategy), o.games, o.seed, mean, medianOf(scores),
+        *std::max_element(scores.begin(), scores.end()), highest, collection, movesMean, medianOf(lengths),
+        stuck, think > 0 ? static_cast<double>(decisions) / think : 0.0);
     return 0;
 }

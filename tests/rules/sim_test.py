@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""slidemerge-sim: the same games for any number of threads, today's greedy figures, a planner that beats
+greedy on every seed it plays, and flags it refuses."""
+import json
+import subprocess
+import sys
+
+SIM = sys.argv[1]
+
+
+def run(*args, expect=0):
+    p = subprocess.run([SIM, *args], capture_output=True, text=True, timeout=600)
+    assert p.returncode == expect, (args, p.returncode, p.stderr)
+    return p
+
+
+def games(*args):
+    lines = [json.loads(l) for l in run(*args).stdout.splitlines()]
+    summary = lines.pop()
+    assert summary["summary"] is True, summary
+    return lines, summary
+
+
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+
+
+# Threads change nothing but the timing.
+plan = ["--strategy", "plan", "--games", "6", "--seed", "40", "--rollouts", "3", "--depth", "3"]
+one, one_summary = games(*plan, "--threads", "1")
+many, many_summary = games(*plan, "--threads", "4")
+check(one == many, "per-game lines differ between 1 and 4 threads")
+for s in (one_summary, many_summary):
+    s.pop("decisionsPerSecond")
+check(one_summary == many_summary, f"summaries differ: {one_summary} / {many_summary}")
+check([g["seed"] for g in one] == list(range(40, 46)), "games out of order")
+
+# The greedy bot on the first 200 seeds plays the games it always played: the rules' draws did not move.
+_, greedy = games("--games", "200", "--seed", "1", "--summary", "--threads", "3")
+check((greedy["mean"], greedy["median"], greedy["max"]) == (224.47, 212.0, 763), f"greedy figures moved: {greedy}")
+_, rnd = games("--strategy", "random", "--games", "200", "--seed", "1", "--summary")
+check(rnd["mean"] == 97.37, f"random figures moved: {rnd}")
+
+# Even a small look-ahead beats greedy on each seed, with tools and without.
+greedy_games, _ = games("--games", "4", "--seed", "7")
+for extra in ([], ["--tools", "on", "--gold-reserve", "100"]):
+    planned, summary = games("--strategy", "plan", "--games", "4", "--seed", "7", "--rollouts", "4", "--depth", "4",
+                             *extra)
+    for g, p in zip(greedy_games, planned):
+        check(p["score"] > g["score"], f"plan {extra} lost to greedy on seed {g['seed']}: {p} / {g}")
+        check(p["moves"] >= p["steps"] and p["highestLevel"] >= 5, f"odd figures: {p}")
+    check(summary["decisionsPerSecond"] > 0, f"no timing: {summary}")
+    if extra:
+        check(sum(p["toolsUsed"] + p["powerBought"] for p in planned) > 0, "tools on, none used")
+
+for bad in (["--strategy", "best"], ["--threads", "0"], ["--rollouts", "x"], ["--tools", "maybe"],
+            ["--depth", "101"], ["--step-worth", "nan"]):
+    p = run(*bad, expect=2)
+    check("usage:" in p.stderr, f"{bad}: no usage")
+
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print("sim ok")

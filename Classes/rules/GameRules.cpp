@@ -61,6 +61,14 @@ int GameRules::SettingsHost::countCollectionItem() {
     return made;
 }
 
+int GameRules::SettingsHost::collectionMade() const {
+    return rules.store.getIntegerForKey("bigGot", 0);
+}
+
+int GameRules::SettingsHost::collectionEver() const {
+    return rules.store.getIntegerForKey("bigOnes", 0);
+}
+
 bool GameRules::SettingsHost::tutorial() const {
     return rules.store.getBoolForKey("newbee", false);
 }

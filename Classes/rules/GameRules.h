@@ -63,6 +63,7 @@ public:
     void setLooksRandom(RandomSource& looks) { table.looks = &looks; }
     // What lies outside the board, as the turn sees it (the settings).
     TurnHost& host() { return settingsHost; }
+    const TurnHost& host() const { return settingsHost; }
 
     // --- saved game ---
     void loadProfile(); // restore the stored game, or deal a new one first (no views)
@@ -151,6 +152,8 @@ private:
         int toolCount(Tool tool) const override;
         void setToolCount(Tool tool, int count) override;
         int countCollectionItem() override;
+        int collectionMade() const override;
+        int collectionEver() const override;
         bool tutorial() const override;
         void flush() override;
         void hint(const char* key, Alert kind) override;

@@ -21,6 +21,8 @@ public:
         ++state.collectionMade;
         return state.collectionEver++;
     }
+    int collectionMade() const override { return state.collectionMade; }
+    int collectionEver() const override { return state.collectionEver; }
     bool tutorial() const override { return state.tutorial; }
     void flush() override {}
     void hint(const char*, Alert) override {}
@@ -131,16 +133,16 @@ bool apply(GameState& state, const Move& move, RandomSource& random) {
     return true;
 }
 
-GameState snapshot(GameRules& rules) {
+GameState snapshot(const GameRules& rules) {
     GameState s;
     s.board = rules.board();
-    TurnHost& host = rules.host();
+    const TurnHost& host = rules.host();
     s.gold = host.gold();
     s.shuffleLeft = host.toolCount(Tool::Shuffle);
     s.bombLeft = host.toolCount(Tool::Bomb);
     s.twoLeft = host.toolCount(Tool::Two);
-    s.collectionMade = rules.settings().getIntegerForKey("bigGot", 0);
-    s.collectionEver = rules.settings().getIntegerForKey("bigOnes", 0);
+    s.collectionMade = host.collectionMade();
+    s.collectionEver = host.collectionEver();
     s.tutorial = host.tutorial();
     s.ended = rules.gameEnded();
     return s;

@@ -69,7 +69,7 @@ std::vector<Move> legalMoves(const GameState& state);
 bool apply(GameState& state, const Move& move, RandomSource& random);
 
 // The game a GameRules is playing, with its settings' gold, tools and counters.
-GameState snapshot(GameRules& rules);
+GameState snapshot(const GameRules& rules);
 
 // Text for logs and tools: "slide 14", "rotate column 2 by 3", "bomb 7", "power", "buy power".
 std::string describe(const Move& move);

@@ -133,7 +133,7 @@ std::optional<Move> planMove(const GameState& state, const PlanSettings& setting
     std::vector<Move> candidates;
     std::vector<std::pair<double, Move>> ranked;
     for (const Move& m : legal) {
-        if (m.kind == MoveKind::Slide || m.kind == MoveKind::FirePower) {
+        if (m.kind == MoveKind::Slide || (m.kind == MoveKind::FirePower && settings.power)) {
             candidates.push_back(m);
         } else if (m.kind == MoveKind::Rotate) {
             ranked.emplace_back(rotationReward(b, m.vertical, m.line, m.shift), m);
@@ -171,6 +171,10 @@ std::optional<Move> planMove(const GameState& state, const PlanSettings& setting
             }
             total += positionWorth(s, settings);
         }
+        // Sampled futures are noisy: what a slide pays now counts a little on top, so that of futures
+        // that end alike the one that takes the points sooner wins.
+        if (candidate.kind == MoveKind::Slide)
+            total += settings.nowWorth * settings.rollouts * immediateReward(b, candidate.cellGrid());
         if (!best || total > bestWorth) {
             best = candidate;
             bestWorth = total;

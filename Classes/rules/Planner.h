@@ -18,6 +18,7 @@ struct PlanSettings {
     int rollouts = 8;      // futures per candidate
     int depth = 6;         // greedy moves after the candidate in each future
     bool tools = false;    // tools and the power bought for gold are candidates too
+    bool power = true;     // firing the full meter is a candidate (the futures fire it either way)
     int shortlist = 8;     // candidates beyond the slides kept for futures, best first-pass first
     double stepWorth = 12; // what one move left is worth at a future's end, in points
     double goldWorth = 0;  // what one coin left is worth at a future's end
@@ -25,6 +26,7 @@ struct PlanSettings {
     // are all covered (without it the game cannot go on).
     int goldReserve = 20;
     double buildWorth = 0.25; // how much of the points its next merge pays an item on the board is worth
+    double nowWorth = 0.5;    // share of a slide's first-pass reward counted on top of its futures
 };
 
 // The setting the board's hint uses.

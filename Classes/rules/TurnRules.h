@@ -101,7 +101,9 @@ public:
     // An a8 merge made a collection item: counted in this game and in all games, flushed. Returns
     // how many were made in all games before it.
     virtual int countCollectionItem() = 0;
-    virtual bool tutorial() const = 0; // the tutorial is running
+    virtual int collectionMade() const = 0; // in this game
+    virtual int collectionEver() const = 0; // in all games
+    virtual bool tutorial() const = 0;      // the tutorial is running
     virtual void flush() = 0;
     // A one-time message: shown (and remembered, flushed) the first time only.
     virtual void hint(const char* key, Alert kind) = 0;

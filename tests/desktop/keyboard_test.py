@@ -349,13 +349,15 @@ class DesktopKeys(unittest.TestCase):
     def start(self):
         return QUIET + "start board\nset-cells %s\n" % BOARD
 
-    def test_h_outlines_the_greedy_slide_and_changes_nothing(self):
-        lines, _ = run(self.start() + "dump-state\npress h\nslide 2 1\ndump-state\n")
-        before, hinted, moved = lines[-4], lines[-3], lines[-1]
+    def test_h_outlines_the_planned_slide_and_changes_nothing(self):
+        lines, _ = run(self.start() + "dump-state\npress h\npress h\nslide 2 1\ndump-state\n")
+        before, hinted, again, moved = lines[-5], lines[-4], lines[-3], lines[-1]
         # (2, 1) down into the empty cell lines up three 1s: the only slide that merges.
         self.assertEqual(hinted["keyboard"].get("hint"), [2, 1])
-        for field in ("cells", "stepLeft", "stepSpend", "score", "draws", "sounds"):
+        self.assertEqual(again["keyboard"].get("hint"), [2, 1], "the same position, the same hint")
+        for field in ("cells", "stepLeft", "stepSpend", "score", "draws", "sounds", "settings"):
             self.assertEqual(hinted[field], before[field], field)
+            self.assertEqual(again[field], before[field], field)
         self.assertGreater(moved["score"], 0, "the hinted slide merges")
         self.assertNotIn("hint", moved["keyboard"], "the hint goes once the board changed")
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Replays of real window sessions under Xvfb. A session is played with the mouse and the keyboard (the
-pause menu, the shuffle tool with its question, a slide that fills the power, its rotations, a hint) and
+pause menu, the shuffle tool with its question, a slide that fills the power, its rotations, hints) and
 ended in order; its replay, played headless, prints the final state object the session recorded and the
 settings the session left on disk, byte for byte, and the same replay twice prints the same. A second
 session is killed with SIGKILL after its moves: its replay plays to the last move and leaves the settings on
@@ -211,8 +211,12 @@ def orderly_session(binary, tool, sim, work, display, places):
         time.sleep(0.8)
         win.click(*ok)
         power_when_full(win, tool, data)
+        win.key("h")  # a hint shown before a move: it must not move the game's stream or its settings
+        time.sleep(0.5)
         slide_into_empty(win, tool, data)
         power_when_full(win, tool, data)
+        win.key("h")
+        time.sleep(0.5)
         win.drag(cell_point(0, 0), cell_point(1, 0))  # the top row, if the power runs
         power_when_full(win, tool, data)
         win.drag(cell_point(5, 1), cell_point(5, 2))  # the last column

@@ -2,24 +2,17 @@
 // and a summary. Games run on all cores; each game depends on its seed alone, so the output is the
 // same for any number of threads.
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ReplayMoves.h"
-#include "rules/Bots.h"
-#include "rules/GameRules.h"
-#include "rules/MemorySettings.h"
+#include "SimGames.h"
 #include "rules/Planner.h"
-#include "rules/Profile.h"
-#include "rules/TurnDriver.h"
 
 namespace {
 
@@ -42,15 +35,12 @@ const char* const usage =
     "  --gold-worth X  points a coin left is worth at a future's end\n"
     "  --build-worth X share of its next merge's points an item on the board is worth\n"
     "  --gold-reserve N gold tools and the bought power leave for shuffles, 0..100000\n"
+    "  --now-worth X   share of a slide's first-pass reward counted on top of its futures\n"
     "       slidemerge-sim --replay FILE [--end-state]\n"
     "  --replay    the moves and score of a recorded session (the game's replays/), one\n"
     "              JSON line a move and a summary; --end-state: its final state object\n";
 
-enum class Strategy { Random, Greedy, Plan };
-
-const char* nameOf(Strategy s) {
-    return s == Strategy::Random ? "random" : s == Strategy::Greedy ? "greedy" : "plan";
-}
+using sim::Strategy;
 
 struct Options {
     Strategy strategy = Strategy::Greedy;
@@ -123,9 +113,10 @@ Options parse(int argc, char** argv) {
             arg = arg.substr(0, eq);
             hasValue = true;
         }
-        static const char* const known[] = {
-            "--strategy", "--games",     "--seed",       "--threads",    "--rollouts",    "--depth",
-            "--tools",    "--shortlist", "--step-worth", "--gold-worth", "--build-worth", "--gold-reserve"};
+        static const char* const known[] = {"--strategy",   "--games",      "--seed",        "--threads",
+                                            "--rollouts",   "--depth",      "--tools",       "--shortlist",
+                                            "--step-worth", "--gold-worth", "--build-worth", "--gold-reserve",
+                                            "--now-worth"};
         if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return arg == k; }))
             fail("unknown argument '" + arg + "'");
         if (!hasValue) {
@@ -166,6 +157,8 @@ Options parse(int argc, char** argv) {
             fail(arg + " must be a number, not '" + value + "'");
         } else if (arg == "--step-worth") {
             o.plan.stepWorth = number;
+        } else if (arg == "--now-worth") {
+            o.plan.nowWorth = number;
         } else if (arg == "--gold-worth") {
             o.plan.goldWorth = number;
         } else {
@@ -173,94 +166,6 @@ Options parse(int argc, char** argv) {
         }
     }
     return o;
-}
-
-// Counts the robots new items bring in (strip copies and the screen build are not drops) and the
-// highest level merges reach.
-class CountingEffects : public rules::NullViewEffects {
-public:
-    void buildItemView(rules::ViewId, const rules::ItemViewRecipe& recipe, rules::Point, int,
-                       int tag) override {
-        if (counting && tag == 0 && recipe.item == rules::ROBOT)
-            ++robotsDropped;
-    }
-    void buildMergedItemView(rules::ViewId, const rules::ItemViewRecipe& recipe, rules::Point,
-                             float) override {
-        // Main chain levels 1..8 (a1..a8), 9 for a collection item.
-        const rules::ItemId v = recipe.item;
-        if (v >= rules::A1 && v <= rules::A8)
-            highestLevel = std::max(highestLevel, v + 1);
-        else if (rules::isCollectionItem(v))
-            highestLevel = 9;
-    }
-    bool counting = false;
-    int robotsDropped = 0;
-    int highestLevel = 0;
-};
-
-struct Result {
-    int score = 0;
-    int steps = 0;
-    int moves = 0;
-    int collection = 0;
-    int robots = 0;
-    int highestLevel = 0;
-    bool stuck = false;
-    int tools = 0;           // shuffles, bombs and twos used
-    int powerBought = 0;     // meters filled for gold
-    double thinkSeconds = 0; // the bot's choices, thread CPU time
-};
-
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-Result play(long long seed, const Options& o) {
-    using namespace rules;
-    MemorySettings settings;
-    CountingEffects fx;
-    // The purse a first start writes.
-    writeStartingPurse(settings);
-    // The game's stream of its own, seeded as the game seeds it.
-    Random random;
-    random.seed(seed);
-    GameRules game(settings, fx, random);
-    game.loadProfile();
-    driver::buildScreen(game);
-    fx.counting = true;
-    BotRandom bot(static_cast<uint64_t>(seed));
-    Result r;
-    while (!game.gameEnded()) {
-        const double start = threadSeconds();
-        std::optional<Move> move;
-        if (o.strategy == Strategy::Plan) {
-            move = planMove(snapshot(game), o.plan, static_cast<uint64_t>(seed));
-        } else {
-            const Board& b = game.board();
-            const GridPoint g =
-                o.strategy == Strategy::Greedy ? chooseGreedySlide(b, bot) : chooseRandomSlide(b, bot);
-            // Every line under a bubble: shuffle while the tool and the gold last.
-            move = g.column >= 0 ? Move::slide(convertToIDX(g)) : Move::of(MoveKind::Shuffle);
-        }
-        r.thinkSeconds += threadSeconds() - start;
-        // No move left (every line covered, no gold for a shuffle), or one the rules refuse.
-        if (!move || !driver::play(game, *move)) {
-            r.stuck = true;
-            break;
-        }
-        ++r.moves;
-        r.tools +=
-            move->kind == MoveKind::Shuffle || move->kind == MoveKind::Bomb || move->kind == MoveKind::Two;
-        r.powerBought += move->kind == MoveKind::BuyPower;
-    }
-    r.score = game.board().score;
-    r.steps = game.board().stepSpend;
-    r.collection = game.tallies().size() == 6 ? game.tallies()[5] : settings.getIntegerForKey("bigGot", 0);
-    r.robots = fx.robotsDropped;
-    r.highestLevel = fx.highestLevel;
-    return r;
 }
 
 double medianOf(std::vector<int> v) {
@@ -281,21 +186,7 @@ int main(int argc, char** argv) {
     }
     const Options o = parse(argc, argv);
     const size_t games = static_cast<size_t>(o.games);
-    std::vector<Result> results(games);
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t threads =
-        std::min(games, static_cast<size_t>(o.threads > 0 ? static_cast<unsigned>(o.threads) : cores));
-    std::atomic<size_t> next{0};
-    const auto worker = [&] {
-        for (size_t k = next++; k < games; k = next++)
-            results[k] = play(o.seed + static_cast<long long>(k), o);
-    };
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t)
-        pool.emplace_back(worker);
-    worker();
-    for (std::thread& t : pool)
-        t.join();
+    const std::vector<sim::GameResult> results = sim::playGames(o.seed, games, o.strategy, o.plan, o.threads);
 
     std::vector<int> scores;
     std::vector<int> lengths;
@@ -303,14 +194,14 @@ int main(int argc, char** argv) {
     long long decisions = 0, collection = 0;
     int highest = 0, stuck = 0;
     for (size_t k = 0; k < games; ++k) {
-        const Result& r = results[k];
+        const sim::GameResult& r = results[k];
         const long long seed = o.seed + static_cast<long long>(k);
         if (!o.summaryOnly)
             std::printf(
                 "{\"game\":%zu,\"seed\":%lld,\"strategy\":\"%s\",\"score\":%d,\"steps\":%d,\"moves\":%d,"
                 "\"collectionItems\":%d,\"highestLevel\":%d,\"toolsUsed\":%d,\"powerBought\":%d,"
                 "\"robotsDropped\":%d%s}\n",
-                k + 1, seed, nameOf(o.strategy), r.score, r.steps, r.moves, r.collection, r.highestLevel,
+                k + 1, seed, sim::nameOf(o.strategy), r.score, r.steps, r.moves, r.collection, r.highestLevel,
                 r.tools, r.powerBought, r.robots, r.stuck ? ",\"stuck\":true" : "");
         scores.push_back(r.score);
         lengths.push_back(r.moves);
@@ -329,7 +220,7 @@ int main(int argc, char** argv) {
         "{\"summary\":true,\"strategy\":\"%s\",\"games\":%lld,\"firstSeed\":%lld,\"mean\":%.2f,"
         "\"median\":%.1f,\"max\":%d,\"highestLevel\":%d,\"collectionItems\":%lld,\"movesPerGame\":%.1f,"
         "\"medianMoves\":%.1f,\"stuck\":%d,\"decisionsPerSecond\":%.0f}\n",
-        nameOf(o.strategy), o.games, o.seed, mean, medianOf(scores),
+        sim::nameOf(o.strategy), o.games, o.seed, mean, medianOf(scores),
         *std::max_element(scores.begin(), scores.end()), highest, collection, movesMean, medianOf(lengths),
         stuck, think > 0 ? static_cast<double>(decisions) / think : 0.0);
     return 0;

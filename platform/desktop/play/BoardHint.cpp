@@ -5,7 +5,7 @@
 #include "HelloWorldScene.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
-#include "rules/Bots.h"
+#include "rules/Planner.h"
 
 using engine::Vec2;
 
@@ -24,12 +24,16 @@ bool BoardHint::show(HelloWorld& board) {
     if (board.getChildByTag(HelloWorld::kTutorialTag) || !in.view().isTouchOn() || !in.isIdle() ||
         in.turns().pending() != 0 || b.moveMode != 1 || in.arming().armed() || in.rules().gameEnded())
         return false;
-    // The bot's own generator, seeded by the position: the same board gives the same hint, and the game's
-    // random source is never drawn from.
-    rules::BotRandom rng(static_cast<uint64_t>(b.stepSpend) * 36 + static_cast<uint64_t>(b.score));
-    const rules::GridPoint slide = rules::chooseGreedySlide(b, rng);
-    if (slide.column < 0)
+    // The planner's slide. It looks ahead on a copy of the game with a generator of its own seeded by the
+    // position, so the same position gives the same hint and the game's random source is never drawn
+    // from; its settings bound the work to a few milliseconds. The hint shows slides: the power is the
+    // player's own button.
+    rules::PlanSettings settings = rules::hintPlanSettings();
+    settings.power = false;
+    const std::optional<rules::Move> move = rules::planMove(rules::snapshot(in.rules()), settings);
+    if (!move || move->kind != rules::MoveKind::Slide)
         return false;
+    const rules::GridPoint slide = move->cellGrid();
     board_ = &board;
     cells_ = b.cells;
     cell_ = slide;

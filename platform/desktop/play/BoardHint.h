@@ -1,7 +1,8 @@
 #pragma once
 
-// H on the board: the slide the greedy bot would make is outlined (the line that would move), until the
-// board changes or stops taking input. Nothing of the game changes: no move, no draw of its random source.
+// H on the board: the slide the planning player would make is outlined (the line that would move), until
+// the board changes or stops taking input. Nothing of the game changes: no move, no draw of its random
+// source, no settings write.
 // Never during the tutorial, the power's rotations or a tool's targeting.
 
 #include <array>

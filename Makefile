@@ -4,7 +4,7 @@ ASAN_DIR ?= build/asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap check-fresh configure build run test test-release asan test-clang test-arm test-arm64-v8a test-armeabi-v7a test-arm64-jvm bench assets fuzz screenshots contact-sheet install package clean web run-web
+.PHONY: all bootstrap check-fresh configure build run test test-release asan test-clang test-arm test-arm64-v8a test-armeabi-v7a test-arm64-jvm bench balance assets fuzz screenshots contact-sheet install package clean web run-web
 
 all: build
 
@@ -79,6 +79,10 @@ test-arm64-jvm: check-fresh
 
 bench: build
 	@bash scripts/run-benchmarks $(BUILD_DIR)
+
+# The balance report's plot (docs/balance.png) and table, from 200 simulated games a strategy.
+balance: build
+	@bash scripts/balance-report $(BUILD_DIR) docs
 
 assets: bootstrap
 	@python3 tools/assets/generate.py Resources

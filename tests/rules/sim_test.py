@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """slidemerge-sim: the same games for any number of threads, today's greedy figures, a planner that beats
-greedy on every seed it plays, and flags it refuses."""
+greedy on every seed it plays, and flags it refuses; the balance report's plot drawn from its output."""
 import json
+import os
 import subprocess
 import sys
+import tempfile
 
 SIM = sys.argv[1]
 
@@ -61,6 +63,27 @@ for bad in (["--strategy", "best"], ["--threads", "0"], ["--rollouts", "x"], ["-
             ["--depth", "101"], ["--step-worth", "nan"]):
     p = run(*bad, expect=2)
     check("usage:" in p.stderr, f"{bad}: no usage")
+
+# The balance plot from the simulator's output: a PNG, its SVG, and a table row a strategy.
+PLOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "balance", "plot.py")
+with tempfile.TemporaryDirectory() as work:
+    inputs = []
+    for name, args in (("random", ["--strategy", "random"]), ("greedy", []),
+                       ("planner", ["--strategy", "plan", "--rollouts", "2", "--depth", "2"])):
+        path = os.path.join(work, name + ".jsonl")
+        with open(path, "w") as f:
+            f.write(run(*args, "--games", "5", "--seed", "3").stdout)
+        inputs.append(f"{name}={path}")
+    png = os.path.join(work, "balance.png")
+    p = subprocess.run([sys.executable, PLOT, png, *inputs], capture_output=True, text=True, timeout=120)
+    check(p.returncode == 0, f"plot failed: {p.stderr}")
+    if p.returncode == 0:
+        with open(png, "rb") as f:
+            check(f.read(8) == b"\x89PNG\r\n\x1a\n", "the plot is no PNG")
+        svg = open(os.path.join(work, "balance.svg")).read()
+        check(svg.count("<polyline") == 6, "two panels of three strategies each")
+        rows = [l for l in p.stdout.splitlines() if l.startswith("| ") and not l.startswith("| strategy")]
+        check([r.split(" | ")[0][2:] for r in rows] == ["random", "greedy", "planner"], f"table: {p.stdout}")
 
 if failures:
     print("\n".join(failures))

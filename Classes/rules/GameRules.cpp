@@ -8,7 +8,7 @@
 namespace rules {
 
 GameRules::GameRules(Settings& settings, ViewEffects& effects, RandomSource& random, int mode)
-    : store(settings), view(effects), rng(random), gameMode(mode), table(random) {
+    : store(settings), view(effects), rng(random), table(random) {
     keyPrefix = gameKey(mode, "");
     kIngame = keyPrefix + "ingame";
     kScore = keyPrefix + "score";

@@ -171,7 +171,6 @@ private:
     Settings& store;
     ViewEffects& view;
     RandomSource& rng;
-    int gameMode;
     std::string keyPrefix;
     Board model;
     ItemViewTable table;

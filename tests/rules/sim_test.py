@@ -7,11 +7,11 @@ import subprocess
 import sys
 import tempfile
 
-SIM = sys.argv[1]
+SIM = sys.argv[1:]  # the simulator, after the emulator that runs it where there is one
 
 
 def run(*args, expect=0):
-    p = subprocess.run([SIM, *args], capture_output=True, text=True, timeout=600)
+    p = subprocess.run([*SIM, *args], capture_output=True, text=True, timeout=600)
     assert p.returncode == expect, (args, p.returncode, p.stderr)
     return p
 
@@ -36,8 +36,7 @@ plan = ["--strategy", "plan", "--games", "6", "--seed", "40", "--rollouts", "3",
 one, one_summary = games(*plan, "--threads", "1")
 many, many_summary = games(*plan, "--threads", "4")
 check(one == many, "per-game lines differ between 1 and 4 threads")
-for s in (one_summary, many_summary):
-    s.pop("decisionsPerSecond")
+check("decisionsPerSecond" not in one_summary, "timing without --timing")
 check(one_summary == many_summary, f"summaries differ: {one_summary} / {many_summary}")
 check([g["seed"] for g in one] == list(range(40, 46)), "games out of order")
 
@@ -51,7 +50,7 @@ check(rnd["mean"] == 97.37, f"random figures moved: {rnd}")
 greedy_games, _ = games("--games", "4", "--seed", "7")
 for extra in ([], ["--tools", "on", "--gold-reserve", "100"]):
     planned, summary = games("--strategy", "plan", "--games", "4", "--seed", "7", "--rollouts", "4", "--depth", "4",
-                             *extra)
+                             "--timing", *extra)
     for g, p in zip(greedy_games, planned):
         check(p["score"] > g["score"], f"plan {extra} lost to greedy on seed {g['seed']}: {p} / {g}")
         check(p["moves"] >= p["steps"] and p["highestLevel"] >= 5, f"odd figures: {p}")

@@ -3,7 +3,8 @@
 
 Usage: plot.py OUT.png NAME=GAMES.jsonl [NAME=GAMES.jsonl ...]
 
-Each GAMES.jsonl is `slidemerge-sim` output (one JSON line a game, then a summary). The plot is drawn as SVG
+Each GAMES.jsonl is `slidemerge-sim` output (one JSON line a game, then a summary; with --timing for the
+decisions a second). The plot is drawn as SVG
 and turned into a PNG by rsvg-convert (scripts/bootstrap installs it); the SVG is written beside the PNG.
 The figures of each strategy are printed as a Markdown table for docs/balance.md."""
 import json
@@ -125,9 +126,9 @@ def main():
           "moves earned back a move | stuck | decisions a second |")
     print("|---|---|---|---|---|---|---|---|---|---|")
     for name, s, earned, stuck in rows:
+        speed = f"{s['decisionsPerSecond']:.0f}" if "decisionsPerSecond" in s else "-"
         print(f"| {name} | {s['mean']:.0f} | {s['median']:.0f} | {s['max']} | {s['highestLevel']} | "
-              f"{s['collectionItems']} | {s['movesPerGame']:.0f} | {earned:.2f} | {stuck} | "
-              f"{s['decisionsPerSecond']:.0f} |")
+              f"{s['collectionItems']} | {s['movesPerGame']:.0f} | {earned:.2f} | {stuck} | {speed} |")
 
 
 if __name__ == "__main__":

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#if SIM_THREADS
 #include <thread>
+#endif
 
 #include "rules/Bots.h"
 #include "rules/GameRules.h"
@@ -98,20 +100,25 @@ GameResult playGame(long long seed, Strategy strategy, const rules::PlanSettings
 std::vector<GameResult> playGames(long long firstSeed, size_t games, Strategy strategy,
                                   const rules::PlanSettings& plan, int threads) {
     std::vector<GameResult> results(games);
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t workers =
-        std::min(games, static_cast<size_t>(threads > 0 ? static_cast<unsigned>(threads) : cores));
     std::atomic<size_t> next{0};
     const auto worker = [&] {
         for (size_t k = next++; k < games; k = next++)
             results[k] = playGame(firstSeed + static_cast<long long>(k), strategy, plan);
     };
+#if SIM_THREADS
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t workers =
+        std::min(games, static_cast<size_t>(threads > 0 ? static_cast<unsigned>(threads) : cores));
     std::vector<std::thread> pool;
     for (size_t t = 1; t < workers; ++t)
         pool.emplace_back(worker);
     worker();
     for (std::thread& t : pool)
         t.join();
+#else
+    (void)threads;
+    worker();
+#endif
     return results;
 }
 

@@ -28,8 +28,8 @@ struct GameResult {
 // One game from a first start's purse, dealt from `seed` as the game deals it.
 GameResult playGame(long long seed, Strategy strategy, const rules::PlanSettings& plan);
 
-// Games firstSeed, firstSeed + 1, ... on `threads` threads (0: every core), in seed order; each game
-// depends on its seed alone.
+// Games firstSeed, firstSeed + 1, ... on `threads` threads (0: every core; one where there are no
+// threads), in seed order; each game depends on its seed alone.
 std::vector<GameResult> playGames(long long firstSeed, size_t games, Strategy strategy,
                                   const rules::PlanSettings& plan, int threads);
 

@@ -25,6 +25,8 @@ const char* const usage =
     "  --seed      seed of the first game; game k uses seed S + k (default 1)\n"
     "  --threads   games played at once, 1..256 (default: every core); the output is the same\n"
     "  --summary   print the summary line only\n"
+    "  --timing    add the bot's decisions per second (one core's time) to the summary, the one\n"
+    "              figure that varies from run to run\n"
     "  plan settings (default: the board's hint):\n"
     "  --strong        the stronger setting: tools and the bought power, more futures\n"
     "  --rollouts N    futures per candidate move, 1..1000\n"
@@ -48,6 +50,7 @@ struct Options {
     long long seed = 1;
     int threads = 0;
     bool summaryOnly = false;
+    bool timing = false;
     rules::PlanSettings plan = rules::hintPlanSettings();
 };
 
@@ -106,6 +109,10 @@ Options parse(int argc, char** argv) {
             continue;
         if (arg == "--summary") {
             o.summaryOnly = true;
+            continue;
+        }
+        if (arg == "--timing") {
+            o.timing = true;
             continue;
         }
         if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -215,13 +222,16 @@ int main(int argc, char** argv) {
     }
     mean /= static_cast<double>(games);
     movesMean /= static_cast<double>(games);
-    // Decisions per second of one core's time; timing is the one figure that varies between runs.
     std::printf(
         "{\"summary\":true,\"strategy\":\"%s\",\"games\":%lld,\"firstSeed\":%lld,\"mean\":%.2f,"
         "\"median\":%.1f,\"max\":%d,\"highestLevel\":%d,\"collectionItems\":%lld,\"movesPerGame\":%.1f,"
-        "\"medianMoves\":%.1f,\"stuck\":%d,\"decisionsPerSecond\":%.0f}\n",
+        "\"medianMoves\":%.1f,\"stuck\":%d",
         sim::nameOf(o.strategy), o.games, o.seed, mean, medianOf(scores),
         *std::max_element(scores.begin(), scores.end()), highest, collection, movesMean, medianOf(lengths),
-        stuck, think > 0 ? static_cast<double>(decisions) / think : 0.0);
+        stuck);
+    // Decisions per second of one core's time.
+    if (o.timing)
+        std::printf(",\"decisionsPerSecond\":%.0f", think > 0 ? static_cast<double>(decisions) / think : 0.0);
+    std::printf("}\n");
     return 0;
 }

@@ -66,7 +66,8 @@ def panel(x0, y0, w, h, title, xlabel, series, edges):
             if edges[0] <= v <= edges[-1]:
                 x = sx(v)
                 out.append(f'<line x1="{x:.1f}" y1="{y0}" x2="{x:.1f}" y2="{y0 + h}" stroke="#ddd"/>')
-                out.append(f'<text x="{x:.1f}" y="{y0 + h + 18}" font-size="13" text-anchor="middle">{v:g}</text>')
+                text = f"{v / 1000:g}k" if v >= 1000 else f"{v:g}"
+                out.append(f'<text x="{x:.1f}" y="{y0 + h + 18}" font-size="13" text-anchor="middle">{text}</text>')
         decade += 1
     for k in range(0, 5):
         s = top / 1.1 * k / 4

@@ -20,14 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bytes.append(b);
         return true;
     });
-    for (const replay::Record& r : file->records)
+    for (const replay::Record& r : file->records())
         writer.after(r);
     writer.flush();
     replay::Refusal again;
     const auto reread = replay::readReplay(bytes, again);
     fuzz::require(reread.has_value(), "a written replay refused");
     fuzz::require(reread->header == file->header, "the header did not survive writing");
-    fuzz::require(reread->records == file->records, "the records did not survive writing");
+    fuzz::require(reread->records() == file->records(), "the records did not survive writing");
     fuzz::require(!reread->damage, "a written replay read as damaged");
     return 0;
 }

@@ -112,7 +112,7 @@ TEST(ReplayFormat, GivesBackEveryRecordAndTheHeader) {
     const Written w = write(header(), items);
     const ReplayFile f = read(w.bytes);
     EXPECT_EQ(f.header, header());
-    EXPECT_EQ(f.records, everyRecord());
+    EXPECT_EQ(f.records(), everyRecord());
     EXPECT_FALSE(f.damage);
     EXPECT_TRUE(f.ended());
     EXPECT_EQ(f.frames, 4u);
@@ -139,7 +139,7 @@ TEST(ReplayFormat, MergesEqualFramesWithNothingBetween) {
                                           Record::plain(RecordType::PointerUsed),
                                           Record::ticks(2, b),
                                           Record::ticks(1, b)};
-    EXPECT_EQ(f.records, expected);
+    EXPECT_EQ(f.records(), expected);
     EXPECT_EQ(f.frames, 8u);
     EXPECT_EQ(f.bestScore(), 5);
 }
@@ -158,7 +158,7 @@ TEST(ReplayFormat, ASeedingGoesBeforeTheFrameItHappenedIn) {
     writer.flush();
     const std::vector<Record> expected = {Record::ticks(2, 0.02f), Record::seed(99), Record::ticks(1, 0.02f),
                                           Record::seed(100), Record::plain(RecordType::Key, 0)};
-    EXPECT_EQ(read(bytes).records, expected);
+    EXPECT_EQ(read(bytes).records(), expected);
 }
 
 TEST(ReplayFormat, ATenMinuteSessionOfFramesIsSmall) {
@@ -211,7 +211,7 @@ TEST(ReplayFormat, StopsAtDamageAndSaysWhere) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const ReplayFile f = read(c.bytes);
-        EXPECT_EQ(f.records.size(), c.records);
+        EXPECT_EQ(f.records().size(), c.records);
         EXPECT_EQ(f.frames, c.frames);
         ASSERT_EQ(f.damage.has_value(), c.damageAt.has_value());
         if (c.damageAt) {
@@ -237,8 +237,9 @@ TEST(ReplayFormat, EveryTruncationReadsAPrefixOrRefuses) {
             continue;
         }
         ASSERT_TRUE(f) << n;
-        ASSERT_LE(f->records.size(), whole.records.size());
-        EXPECT_TRUE(std::equal(f->records.begin(), f->records.end(), whole.records.begin())) << n;
+        const std::vector<Record> part = f->records(), all = whole.records();
+        ASSERT_LE(part.size(), all.size());
+        EXPECT_TRUE(std::equal(part.begin(), part.end(), all.begin())) << n;
         const bool atBlockEnd = std::find(w.blockEnds.begin(), w.blockEnds.end(), n) != w.blockEnds.end();
         EXPECT_EQ(f->damage.has_value(), !atBlockEnd) << n;
     }
@@ -265,6 +266,43 @@ TEST(ReplayFormat, RefusesWhatIsNoReplayOfThisFormat) {
         Refusal refusal;
         EXPECT_FALSE(readReplay(bytes, refusal));
         EXPECT_FALSE(refusal.why.empty());
+    }
+}
+
+TEST(ReplayFormat, TheWriterKeepsWithinWhatAReaderTakes) {
+    // Runs of equal frames merge up to the bound of one record; a session past the frames a file may hold
+    // stops being written, and what was written reads whole, undamaged.
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> runs; // item(ticks(n)) calls, all of one time step
+        std::vector<std::uint32_t> read; // the Ticks counts read back
+        bool full;
+    };
+    const std::uint32_t most = kMaxFramesPerRecord;
+    const Case cases[] = {
+        {"a run just under the bound", {most - 1, 1}, {most}, false},
+        {"a run over it splits", {most - 1, 2}, {most - 1, 2}, false},
+        {"frames past the file's bound", std::vector<std::uint32_t>(9, most),
+         std::vector<std::uint32_t>(std::size_t(kMaxFrames / most), most), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes;
+        ReplayWriter writer(header(), [&](std::string_view b) {
+            bytes.append(b);
+            return true;
+        });
+        for (const std::uint32_t n : c.runs)
+            writer.item(Record::ticks(n, 1 / 60.0f));
+        writer.flush();
+        EXPECT_EQ(writer.full(), c.full);
+        const ReplayFile f = read(bytes);
+        EXPECT_FALSE(f.damage) << f.damage->why;
+        std::vector<std::uint32_t> counts;
+        for (const Record& r : f.records())
+            if (r.type == RecordType::Ticks)
+                counts.push_back(r.count);
+        EXPECT_EQ(counts, c.read);
     }
 }
 

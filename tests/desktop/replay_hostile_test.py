@@ -16,7 +16,7 @@ import sys
 import zlib
 
 TICKS, TOUCH_BEGAN, TOUCH_MOVED, TOUCH_ENDED, KEY = 1, 2, 3, 4, 5
-DESKTOP_KEY, POINTER_USED, END, FINAL = 8, 10, 15, 16
+DESKTOP_KEY, POINTER_USED, CHECK, END, FINAL = 8, 10, 14, 15, 16
 SDLK_TAB, SDLK_RETURN, SDLK_QUESTION, SDLK_F1 = 9, 13, 63, 0x4000003A
 CPU_SECONDS = 60
 failures = []
@@ -83,9 +83,12 @@ def decode(data):
 
 
 def encode(header, blocks):
-    """The header, then each list of records as one block."""
+    """The header, then each list of records as one block (bytes: a payload made by hand)."""
     out, bits = bytearray(header), 0
     for records in blocks:
+        if isinstance(records, bytes):
+            out += put_varint(len(records)) + records + struct.pack("<I", zlib.crc32(records))
+            continue
         payload = bytearray()
         for kind, fields in records:
             payload += put_varint(kind)
@@ -105,6 +108,10 @@ def frame(bits):
 
 def key(sym):
     return (DESKTOP_KEY, [zigzag(sym), 0])
+
+
+def frames_of(records):
+    return sum(fields[0] for kind, fields in records if kind == TICKS)
 
 
 def record(binary, work):
@@ -127,20 +134,54 @@ def record(binary, work):
     return open(os.path.join(data, "replays", replays[0]), "rb").read()
 
 
-def play(binary, path):
-    """Status, standard error and peak resident kilobytes of a headless replay held to CPU_SECONDS."""
+def limited(binary, args, err_path):
+    """Status, standard error and peak resident kilobytes of a run held to CPU_SECONDS (and, where the
+    sanitizers do not reserve address space of their own, to 2 GiB of it)."""
+    sanitized = b"__asan_init" in open(binary, "rb").read()
+
     def limits():
         resource.setrlimit(resource.RLIMIT_CPU, (CPU_SECONDS, CPU_SECONDS))
         resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+        if not sanitized:
+            resource.setrlimit(resource.RLIMIT_AS, (2 << 30, 2 << 30))
 
-    with open(os.devnull, "wb") as devnull:
-        err_path = path + ".stderr"
-        with open(err_path, "wb") as err:
-            proc = subprocess.Popen([binary, "--headless", "--replay", path], stdout=devnull, stderr=err,
-                                    preexec_fn=limits)
-            _, status, usage = os.wait4(proc.pid, 0)
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    return proc.returncode, open(err_path, errors="replace").read(), usage.ru_maxrss
+    with open(os.devnull, "wb") as devnull, open(err_path, "wb") as err:
+        proc = subprocess.Popen([binary] + args, stdout=devnull, stderr=err, preexec_fn=limits)
+        _, status, usage = os.wait4(proc.pid, 0)
+    return os.waitstatus_to_exitcode(status), open(err_path, errors="replace").read(), usage.ru_maxrss
+
+
+def play(binary, path):
+    return limited(binary, ["--headless", "--replay", path], path + ".stderr")
+
+
+def prune(binary, work, header, session, pointer_blocks, baseline):
+    """A start keeps the newest files and the best older game: reading that game's score costs a block's
+    bytes, not the file's."""
+    data = os.path.join(work, "pruned")
+    replays = os.path.join(data, "replays")
+    os.makedirs(replays)
+    small = encode(header, [session])
+    best = (CHECK, [0, zigzag(-1), zigzag(99999), zigzag(3), zigzag(147), 0, 0])
+    names = ["20250101-0000%02d-1.smreplay" % i for i in range(22)]
+    for name in names[1:]:
+        with open(os.path.join(replays, name), "wb") as f:
+            f.write(small)
+    big_bytes = 60 << 20
+    with open(os.path.join(replays, names[0]), "wb") as f:
+        f.write(encode(header, [session] + pointer_blocks(big_bytes) + [[best]]))
+    script = os.path.join(work, "prune.script")
+    with open(script, "w") as f:
+        f.write("wait 0.1\n")
+    code, err, peak = limited(binary, ["--headless", "--record", "--data-dir", data, "--script", script],
+                              os.path.join(work, "prune.stderr"))
+    left = sorted(os.listdir(replays))
+    kept = [n for n in names if n in left]
+    if code != 0 or kept != [names[0]] + names[3:] or len(left) != 21:
+        failures.append("the prune: status %d, kept %s of %d files: %s" % (code, kept, len(left), err[-1500:]))
+    if peak > baseline + 32 * 1024:
+        failures.append("the prune: %d MB resident beside a %d MB best game" % (peak // 1024, big_bytes >> 20))
+    print("prune: status %d, %d MB resident" % (code, peak // 1024))
 
 
 def main():
@@ -159,13 +200,29 @@ def main():
         print("FAIL the test's own codec does not read the recorded session back")
         return 1
 
-    quit_then_keys = [(KEY, [zigzag(0)]), frame(dt), key(SDLK_TAB), frame(dt), key(SDLK_RETURN), frame(dt), key(SDLK_QUESTION),
-                      frame(dt), key(SDLK_F1), frame(dt)]
+    def pointer_blocks(count):
+        """count one-byte records (the pointer was used), a MiB of them a block."""
+        return [bytes([POINTER_USED]) * min(1 << 20, count - i) for i in range(0, count, 1 << 20)]
+
+    run = lambda count: (TICKS, [count, dt])
+    many_bytes = 12 << 20
+    quit_then_keys = [(KEY, [zigzag(0)]), frame(dt), key(SDLK_TAB), frame(dt), key(SDLK_RETURN), frame(dt),
+                      key(SDLK_QUESTION), frame(dt), key(SDLK_F1), frame(dt)]
     # name, blocks after the header, status, what standard error says
     cases = [
         ("intact", [session, ending], 0, None),
         ("keys after the quit question was answered yes", [session + quit_then_keys], 5,
          r"went its own way at frame \d+: the game asked to end here, the session went on"),
+        ("records of one byte each, %d MiB of them" % (many_bytes >> 20),
+         [session] + pointer_blocks(many_bytes), 0, r"did not end in order"),
+        ("more records than a file may hold", [session] + pointer_blocks(17 << 20), 3,
+         r"damaged at byte offset \d+ \(after frame \d+\): more than the 16777216 records a file may hold"),
+        ("one run of 2^32-1 frames", [session, [run(2 ** 32 - 1)]], 3,
+         r"damaged at byte offset %d \(after frame %d\): a run of 4294967295 frames, more than the 1048576 "
+         r"one record may hold" % (len(encode(header, [session])), frames_of(session))),
+        ("runs past the frames a file may hold", [session] + [[run(1 << 20)]] * 8, 3,
+         r"damaged at byte offset %d \(after frame %d\): more than the 8388608 frames a file may hold" %
+         (len(encode(header, [session] + [[run(1 << 20)]] * 7)), frames_of(session) + 7 * (1 << 20))),
     ]
     baseline = None
     for name, blocks, status, said in cases:
@@ -182,8 +239,15 @@ def main():
             problems.append("standard error does not say /%s/" % said)
         if "Sanitizer" in err or "runtime error" in err:
             problems.append("a sanitizer report")
+        # Memory: the file's bytes are held while it plays, its records are not.
+        size = os.path.getsize(path)
+        if peak > baseline + 2 * size // 1024 + 64 * 1024:
+            problems.append("%d MB resident for a file of %d MB" % (peak // 1024, size >> 20))
         if problems:
             failures.append("%s: %s\n  stderr: %s" % (name, "; ".join(problems), err[-2000:]))
+        print("%s: status %d, %d MB resident" % (name, code, peak // 1024))
+
+    prune(binary, work, header, session, pointer_blocks, baseline)
 
     for f in failures:
         print("FAIL", f)

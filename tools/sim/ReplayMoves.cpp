@@ -4,8 +4,11 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
+
+constexpr std::size_t kMaxReplayBytes = 256u << 20;
 
 const char* kindName(replay::Check::Kind k) {
     switch (k) {
@@ -49,20 +52,28 @@ int printReplayMoves(const std::string& path, bool endState) {
     std::string bytes;
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
     char buffer[1 << 16];
-    for (std::size_t n; in && (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;)
+    // As much as the game's player reads, and no more.
+    for (std::size_t n; in && (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) {
         bytes.append(buffer, n);
+        if (bytes.size() > kMaxReplayBytes) {
+            std::fprintf(stderr, "slidemerge-sim: %s: larger than %zu bytes\n", path.c_str(),
+                         kMaxReplayBytes);
+            return 1;
+        }
+    }
     if (!in || std::ferror(in.get())) {
         std::fprintf(stderr, "slidemerge-sim: cannot read %s\n", path.c_str());
         return 1;
     }
     replay::Refusal refusal;
-    const auto file = replay::readReplay(bytes, refusal);
+    const auto file = replay::readReplay(std::move(bytes), refusal);
     if (!file) {
         std::fprintf(stderr, "slidemerge-sim: %s: %s\n", path.c_str(), refusal.why.c_str());
         return 1;
     }
     if (endState) {
-        for (const replay::Record& r : file->records)
+        replay::RecordCursor cursor(*file);
+        for (replay::Record r; cursor.next(r);)
             if (r.type == replay::RecordType::End) {
                 std::printf("%s\n", r.text.c_str());
                 return 0;
@@ -86,9 +97,16 @@ int printReplayMoves(const std::string& path, bool endState) {
                     move.score, move.stepLeft, move.stepSpend);
         open = false;
     };
-    for (const replay::Record& r : file->records) {
-        if (r.type == replay::RecordType::Ticks)
+    double seconds = 0;
+    std::optional<std::uint32_t> firstSeed;
+    replay::RecordCursor cursor(*file);
+    for (replay::Record r; cursor.next(r);) {
+        if (r.type == replay::RecordType::Seed && !firstSeed)
+            firstSeed = r.mod;
+        if (r.type == replay::RecordType::Ticks) {
             frame += r.count;
+            seconds += double(r.dt) * r.count;
+        }
         if (r.type != replay::RecordType::Check)
             continue;
         const replay::Check& c = r.check;
@@ -107,30 +125,16 @@ int printReplayMoves(const std::string& path, bool endState) {
     print();
     // The seed the session's games were dealt from: --seed, else the first the game took from the clock,
     // else the one its random source stood on when recording began.
-    std::uint32_t seed = file->header.randomSeed;
-    if (file->header.seed)
-        seed = *file->header.seed;
-    else
-        for (const replay::Record& r : file->records)
-            if (r.type == replay::RecordType::Seed) {
-                seed = r.mod;
-                break;
-            }
-    std::printf(
-        "{\"summary\":true,\"build\":%s,\"seed\":%u,\"moves\":%d,\"frames\":%llu,\"seconds\":%.1f,"
-        "\"bestScore\":%d,\"ended\":%s%s}\n",
-        jsonText(file->header.build).c_str(), seed, moves, static_cast<unsigned long long>(file->frames),
-        [&] {
-            double s = 0;
-            for (const replay::Record& r : file->records)
-                if (r.type == replay::RecordType::Ticks)
-                    s += double(r.dt) * r.count;
-            return s;
-        }(),
-        file->bestScore(), file->ended() ? "true" : "false",
-        file->damage ? (",\"damage\":" +
-                        jsonText(file->damage->why + " at byte " + std::to_string(file->damage->byteOffset)))
-                           .c_str()
-                     : "");
+    const std::uint32_t seed =
+        file->header.seed ? *file->header.seed : firstSeed.value_or(file->header.randomSeed);
+    std::printf("{\"summary\":true,\"build\":%s,\"seed\":%u,\"moves\":%d,\"frames\":%llu,\"seconds\":%.1f,"
+                "\"bestScore\":%d,\"ended\":%s%s}\n",
+                jsonText(file->header.build).c_str(), seed, moves,
+                static_cast<unsigned long long>(file->frames), seconds, file->bestScore(),
+                file->ended() ? "true" : "false",
+                file->damage ? (",\"damage\":" + jsonText(file->damage->why + " at byte " +
+                                                          std::to_string(file->damage->byteOffset)))
+                                   .c_str()
+                             : "");
     return 0;
 }

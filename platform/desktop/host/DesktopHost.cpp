@@ -192,6 +192,7 @@ DataFile readDataFile(const fs::path& path, std::size_t maxBytes) {
         return tooLarge();
     }
     std::string text;
+    text.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[8192];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);

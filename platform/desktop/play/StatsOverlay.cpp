@@ -140,7 +140,8 @@ std::vector<ReplayEntry> ReplayList::newest(const std::filesystem::path& dir,
         e.file = p;
         e.startedAt = file->header.startedAt;
         e.bestScore = file->bestScore();
-        for (const replay::Record& r : file->records)
+        replay::RecordCursor cursor(*file);
+        for (replay::Record r; cursor.next(r);)
             if (r.type == replay::RecordType::Ticks)
                 e.seconds += double(r.dt) * r.count;
         e.ended = file->ended();

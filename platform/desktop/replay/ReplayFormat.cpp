@@ -373,12 +373,42 @@ bool RecordDecoder::decode(std::string_view data, std::size_t& pos, Record& r, s
     return true;
 }
 
-int ReplayFile::bestScore() const {
-    int best = 0;
-    for (const Record& r : records)
-        if (r.type == RecordType::Check)
-            best = std::max(best, r.check.score);
-    return best;
+std::vector<Record> ReplayFile::records() const {
+    std::vector<Record> all;
+    RecordCursor cursor(*this);
+    Record r;
+    while (cursor.next(r))
+        all.push_back(std::move(r));
+    return all;
+}
+
+RecordCursor::RecordCursor(const ReplayFile& file)
+    : bytes_(file.bytes), nextBlock_(file.recordsBegin), end_(file.recordsEnd) {}
+
+bool RecordCursor::next(Record& r) {
+    // Only blocks the reader took whole are walked: their lengths and records are known to be sound.
+    while (pos_ == blockEnd_) {
+        if (nextBlock_ >= end_)
+            return false;
+        std::size_t p = nextBlock_;
+        std::uint64_t n = 0;
+        if (!getVarint(bytes_, p, n) || n + 4 > end_ - p)
+            return false;
+        pos_ = p;
+        blockEnd_ = p + n;
+        nextBlock_ = blockEnd_ + 4;
+    }
+    std::string why;
+    if (!decoder_.decode(bytes_.substr(0, blockEnd_), pos_, r, why)) {
+        pos_ = blockEnd_ = nextBlock_ = end_;
+        return false;
+    }
+    return true;
+}
+
+bool RecordCursor::atEnd() const {
+    Record r;
+    return !peek(r);
 }
 
 namespace {
@@ -414,11 +444,17 @@ bool readBlock(std::string_view bytes, std::size_t& pos, std::string_view& paylo
 } // namespace
 
 std::optional<ReplayFile> readReplay(std::string_view bytes, Refusal& refusal) {
+    return readReplay(std::string(bytes), refusal);
+}
+
+std::optional<ReplayFile> readReplay(std::string&& owned, Refusal& refusal) {
+    ReplayFile file;
+    file.bytes = std::move(owned);
+    const std::string_view bytes = file.bytes;
     if (bytes.substr(0, kMagic.size()) != kMagic) {
         refusal.why = "not a replay file (no SMREPLAY at its start)";
         return std::nullopt;
     }
-    ReplayFile file;
     std::size_t pos = kMagic.size();
     std::string_view payload;
     std::string why;
@@ -430,6 +466,8 @@ std::optional<ReplayFile> readReplay(std::string_view bytes, Refusal& refusal) {
         refusal.why = why;
         return std::nullopt;
     }
+    file.recordsBegin = file.recordsEnd = pos;
+    // Each block is decoded once here to be judged, and again as it plays: nothing of it is kept.
     RecordDecoder decoder;
     while (pos < bytes.size()) {
         const std::size_t start = pos;
@@ -438,34 +476,123 @@ std::optional<ReplayFile> readReplay(std::string_view bytes, Refusal& refusal) {
             break;
         }
         // A block's records go in whole or not at all: a bad one means the block cannot be trusted.
-        std::vector<Record> records;
-        std::uint64_t frames = 0;
+        RecordDecoder blockDecoder = decoder;
+        std::uint64_t frames = 0, records = 0;
+        int best = file.best;
+        RecordType last = RecordType::Ticks;
         std::size_t p = 0;
         Record r;
         bool bad = false;
         while (p < payload.size()) {
-            if (!decoder.decode(payload, p, r, why)) {
+            if (!blockDecoder.decode(payload, p, r, why)) {
+                bad = true;
+                break;
+            }
+            if (r.type == RecordType::Ticks && r.count > kMaxFramesPerRecord) {
+                why = "a run of " + std::to_string(r.count) + " frames, more than the " +
+                      std::to_string(kMaxFramesPerRecord) + " one record may hold";
                 bad = true;
                 break;
             }
             if (r.type == RecordType::Ticks)
                 frames += r.count;
-            records.push_back(std::move(r));
+            if (r.type == RecordType::Check)
+                best = std::max(best, r.check.score);
+            last = r.type;
+            ++records;
+        }
+        if (!bad && file.frames + frames > kMaxFrames) {
+            why = "more than the " + std::to_string(kMaxFrames) + " frames a file may hold";
+            bad = true;
+        }
+        if (!bad && file.recordCount + records > kMaxRecords) {
+            why = "more than the " + std::to_string(kMaxRecords) + " records a file may hold";
+            bad = true;
         }
         if (bad) {
             file.damage = Damage{file.frames, start, why};
             break;
         }
+        decoder = blockDecoder;
         file.frames += frames;
-        file.records.insert(file.records.end(), std::make_move_iterator(records.begin()),
-                            std::make_move_iterator(records.end()));
-        if (file.ended()) {
+        file.recordCount += records;
+        file.best = best;
+        file.recordsEnd = pos;
+        if (records > 0)
+            file.endedInOrder = last == RecordType::Final;
+        if (file.endedInOrder) {
             if (pos != bytes.size())
                 file.damage = Damage{file.frames, pos, "bytes after the session's end"};
             break;
         }
     }
     return file;
+}
+
+std::optional<int> bestScoreOf(const ReadBytes& read) {
+    // A block at a time: a file of any size costs one block's bytes.
+    const auto readAll = [&read](char* into, std::size_t n) {
+        for (std::size_t got = 0; got < n;) {
+            const std::size_t more = read(into + got, n - got);
+            if (more == 0)
+                return false;
+            got += more;
+        }
+        return true;
+    };
+    const auto readVarint = [&](std::uint64_t& v) {
+        std::string bytes;
+        for (int i = 0; i < 10; ++i) {
+            char c = 0;
+            if (!readAll(&c, 1))
+                return false;
+            bytes.push_back(c);
+            if (!(static_cast<unsigned char>(c) & 0x80))
+                break;
+        }
+        std::size_t p = 0;
+        return getVarint(bytes, p, v);
+    };
+    std::string payload;
+    const auto readBlockOf = [&]() {
+        std::uint64_t n = 0;
+        if (!readVarint(n) || n > kMaxBlock)
+            return false;
+        payload.resize(n + 4);
+        if (!readAll(payload.data(), n + 4))
+            return false;
+        std::uint32_t stored = 0;
+        for (int i = 0; i < 4; ++i)
+            stored |= std::uint32_t(static_cast<unsigned char>(payload[n + i])) << (8 * i);
+        payload.resize(n);
+        return stored == crc32(payload);
+    };
+    std::string magic(kMagic.size(), '\0');
+    if (!readAll(magic.data(), magic.size()) || magic != kMagic || !readBlockOf())
+        return std::nullopt;
+    ReplayHeader header;
+    std::string why;
+    if (!decodeHeader(payload, header, why))
+        return std::nullopt;
+    int best = 0;
+    RecordDecoder decoder;
+    while (readBlockOf()) {
+        RecordDecoder blockDecoder = decoder;
+        int blockBest = best;
+        std::size_t p = 0;
+        Record r;
+        bool bad = false;
+        while (p < payload.size() && !bad) {
+            bad = !blockDecoder.decode(payload, p, r, why);
+            if (!bad && r.type == RecordType::Check)
+                blockBest = std::max(blockBest, r.check.score);
+        }
+        if (bad)
+            break;
+        decoder = blockDecoder;
+        best = blockBest;
+    }
+    return best;
 }
 
 } // namespace replay

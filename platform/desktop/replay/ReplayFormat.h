@@ -8,11 +8,13 @@
 //
 // A block is written (one write(2)) at every settings flush, when the buffer passes 16 KiB and at the end,
 // so a killed session leaves whole blocks up to its last move. The reader stops at the first damaged block
-// and says where (frame, byte offset); everything before it plays.
+// and says where (frame, byte offset); everything before it plays. A block past the bounds below counts as
+// damage too: the records are walked from the file's bytes as they play, never all held at once.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +24,12 @@ namespace replay {
 
 inline constexpr std::string_view kMagic = "SMREPLAY";
 inline constexpr std::uint32_t kFormatVersion = 1;
+
+// What one file may ask of a player: frames in one run (over 4 hours at 60 a second), frames in all (over a
+// day and a half) and records in all. The recorder never writes more.
+inline constexpr std::uint32_t kMaxFramesPerRecord = 1u << 20;
+inline constexpr std::uint64_t kMaxFrames = 1ull << 23;
+inline constexpr std::uint64_t kMaxRecords = 1ull << 24;
 
 // What the session's start-up depended on.
 struct ReplayHeader {
@@ -127,12 +135,41 @@ struct Damage {
 
 struct ReplayFile {
     ReplayHeader header;
-    std::vector<Record> records;
-    std::optional<Damage> damage; // set when the file does not end cleanly after its last block
-    std::uint64_t frames = 0;     // frames in the records read
-    bool ended() const { return !records.empty() && records.back().type == RecordType::Final; }
-    // The highest score any flush recorded (the session's best game), 0 without one.
-    int bestScore() const;
+    std::string bytes;            // the whole file: its records are decoded as they are walked
+    std::size_t recordsBegin = 0; // the blocks read whole lie in [recordsBegin, recordsEnd)
+    std::size_t recordsEnd = 0;
+    std::optional<Damage> damage;  // set when the file does not end cleanly after its last block
+    std::uint64_t frames = 0;      // frames in the records read
+    std::uint64_t recordCount = 0; // records read
+    bool endedInOrder = false;     // the last record read is the session's Final
+    int best = 0;                  // the highest score any flush recorded
+    bool ended() const { return endedInOrder; }
+    // The session's best game, 0 without a flush.
+    int bestScore() const { return best; }
+    // Every record read, in order (tests and small tools; a player walks them with a RecordCursor).
+    std::vector<Record> records() const;
+};
+
+// Walks the records of a file that was read, in order; a copy walks on from where it stands on its own.
+class RecordCursor {
+public:
+    explicit RecordCursor(const ReplayFile& file);
+    // The next record; false after the last one read.
+    bool next(Record& r);
+    bool peek(Record& r) const {
+        RecordCursor ahead = *this;
+        return ahead.next(r);
+    }
+    bool atEnd() const;
+    std::size_t offset() const { return pos_; }
+
+private:
+    std::string_view bytes_;
+    std::size_t pos_ = 0;       // in the block being walked
+    std::size_t blockEnd_ = 0;  // its payload's end
+    std::size_t nextBlock_ = 0; // where the next block starts
+    std::size_t end_ = 0;
+    RecordDecoder decoder_;
 };
 
 // The header cannot be read (not a replay, another format, damaged): nothing to play.
@@ -140,7 +177,14 @@ struct Refusal {
     std::string why;
 };
 
-// Reads a whole file's bytes; never throws, never reads outside them.
+// Reads a whole file's bytes (kept in the result); never throws, never reads outside them.
+std::optional<ReplayFile> readReplay(std::string&& bytes, Refusal& refusal);
 std::optional<ReplayFile> readReplay(std::string_view bytes, Refusal& refusal);
+
+// The best score a replay's flushes recorded, read a block at a time (never the whole file at once) through
+// read, which fills up to n bytes and says how many it gave (0 at the end); nullopt when it is no replay.
+// Its blocks up to any damage count.
+using ReadBytes = std::function<std::size_t(char* into, std::size_t n)>;
+std::optional<int> bestScoreOf(const ReadBytes& read);
 
 } // namespace replay

@@ -28,7 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kNone = SIZE_MAX;
 constexpr const char* kScratchIdentity = "replay0000000000000000scratch";
 
 std::string describe(const Check& c) {
@@ -41,13 +40,13 @@ std::string describe(const Check& c) {
 
 Loaded loadReplay(const fs::path& path) {
     Loaded loaded;
-    const desktop::DataFile data = desktop::readDataFile(path, 256u << 20);
+    desktop::DataFile data = desktop::readDataFile(path, kMaxReplayBytes);
     if (!data.text) {
         loaded.refusal = data.why;
         return loaded;
     }
     Refusal refusal;
-    auto file = readReplay(*data.text, refusal);
+    auto file = readReplay(std::move(*data.text), refusal);
     if (!file) {
         loaded.refusal = path.string() + ": " + refusal.why;
         return loaded;
@@ -94,7 +93,7 @@ ScratchDir::~ScratchDir() {
     fs::remove_all(path_, ec);
 }
 
-ReplayPlayer::ReplayPlayer(ReplayFile file) : file_(std::move(file)), answers_(kNone) {}
+ReplayPlayer::ReplayPlayer(ReplayFile file) : file_(std::move(file)), pos_(file_) {}
 
 ReplayPlayer::~ReplayPlayer() {
     if (watching_)
@@ -145,79 +144,84 @@ void ReplayPlayer::flushed() {
         return;
     lastDocument_ = VantorUserDefault_android::sharedUserDefault()->documentText();
     const Check c = probe_.atFlush(lastDocument_);
-    const auto& rs = file_.records;
-    if (answers_ != kNone && answers_ < rs.size() && rs[answers_].type == RecordType::Check) {
+    Record a;
+    if (answers_ && answers_->peek(a) && a.type == RecordType::Check) {
         // Sessions recorded before keyboard moves named their cell have -1 there: the cell only tells.
         Check played = c;
-        if (rs[answers_].check.cell < 0)
+        if (a.check.cell < 0)
             played.cell = -1;
-        if (!(rs[answers_].check == played))
-            diverged("the session stood at " + describe(rs[answers_].check) + ", the replay at " +
-                     describe(c));
-        ++answers_;
+        if (!(a.check == played))
+            diverged("the session stood at " + describe(a.check) + ", the replay at " + describe(c));
+        answers_->next(a);
         return;
     }
     diverged("the game saved its settings where the session did not (" + describe(c) + ")");
 }
 
 std::optional<int> ReplayPlayer::redeemAnswer() {
-    const auto& rs = file_.records;
-    if (answers_ != kNone && answers_ < rs.size() && rs[answers_].type == RecordType::Redeem) {
-        const int v = rs[answers_++].id;
-        return v > 0 ? std::optional<int>(v - 1) : std::nullopt;
+    Record a;
+    if (answers_ && answers_->peek(a) && a.type == RecordType::Redeem) {
+        answers_->next(a);
+        return a.id > 0 ? std::optional<int>(a.id - 1) : std::nullopt;
     }
     diverged("a gift code was redeemed where the session redeemed none");
     return std::nullopt;
 }
 
+void ReplayPlayer::unasked(const Record& r) {
+    diverged(r.type == RecordType::Check
+                 ? "the session saved its settings here (" + describe(r.check) + "), the replay did not"
+                 : "the session redeemed a gift code here, the replay did not");
+}
+
 void ReplayPlayer::closeAnswers() {
-    if (answers_ == kNone)
+    if (!answers_)
         return;
-    const auto& rs = file_.records;
-    while (answers_ < rs.size() &&
-           (rs[answers_].type == RecordType::Check || rs[answers_].type == RecordType::Redeem)) {
-        diverged(rs[answers_].type == RecordType::Check
-                     ? "the session saved its settings here (" + describe(rs[answers_].check) +
-                           "), the replay did not"
-                     : "the session redeemed a gift code here, the replay did not");
-        ++answers_;
+    Record a;
+    while (answers_->peek(a) && (a.type == RecordType::Check || a.type == RecordType::Redeem)) {
+        unasked(a);
+        answers_->next(a);
     }
-    pos_ = std::max(pos_, answers_);
-    answers_ = kNone;
+    pos_ = *answers_;
+    answers_.reset();
 }
 
 ReplayPlayer::Next ReplayPlayer::next(float& dt) {
     closeAnswers();
-    const auto& rs = file_.records;
-    while (pos_ < rs.size()) {
-        const Record& r = rs[pos_];
+    const auto tick = [&] {
+        dt = run_->dt;
+        ++frames_;
+        if (++tickOfRun_ >= run_->count) {
+            tickOfRun_ = 0;
+            run_.reset();
+            answers_ = pos_;
+        }
+        return Next::Frame;
+    };
+    if (run_)
+        return tick();
+    Record r;
+    while (pos_.next(r)) {
         switch (r.type) {
         case RecordType::Seed:
             rules::Random::shared().setRunSeed(r.mod);
-            ++pos_;
             continue;
         case RecordType::Check:
         case RecordType::Redeem:
-            answers_ = pos_;
-            closeAnswers();
+            unasked(r);
             continue;
         case RecordType::Final:
-            ++pos_;
             continue;
         case RecordType::Ticks:
-            dt = r.dt;
-            ++frames_;
-            if (++tickOfRun_ >= r.count) {
-                tickOfRun_ = 0;
-                answers_ = ++pos_;
-            }
-            return Next::Frame;
+            run_ = std::move(r);
+            return tick();
         case RecordType::End:
             ended_ = true;
-            answers_ = ++pos_;
+            endText_ = std::move(r.text);
+            answers_ = pos_;
             return Next::End;
         default:
-            answers_ = ++pos_;
+            answers_ = pos_;
             deliver(r);
             closeAnswers();
             if (endAsked())
@@ -236,13 +240,15 @@ bool ReplayPlayer::endAsked() const {
 ReplayPlayer::Next ReplayPlayer::stopAsked() {
     closeAnswers();
     ended_ = true;
-    const auto& rs = file_.records;
     // The session ended where the game asked to: what follows is its end.
-    if (tickOfRun_ == 0 && pos_ < rs.size() && rs[pos_].type == RecordType::End) {
-        answers_ = ++pos_;
+    Record r;
+    if (!run_ && pos_.peek(r) && r.type == RecordType::End) {
+        pos_.next(r);
+        endText_ = std::move(r.text);
+        answers_ = pos_;
         return Next::End;
     }
-    if (pos_ < rs.size())
+    if (run_ || !pos_.atEnd())
         diverged("the game asked to end here, the session went on");
     return Next::Asked;
 }
@@ -322,12 +328,12 @@ int ReplayPlayer::runHeadless(engine::HeadlessBackend& backend, const std::funct
     const std::string state = ScriptRunner::stateObject().dump();
     out << state << '\n';
     if (n == Next::End) {
-        if (state != file_.records[answers_ - 1].text)
-            diverged("the final state object is not the session's: " + file_.records[answers_ - 1].text);
+        if (state != endText_)
+            diverged("the final state object is not the session's: " + endText_);
         shutdown();
         closeAnswers();
-        if (pos_ < file_.records.size() && file_.records[pos_].type == RecordType::Final &&
-            file_.records[pos_].text != lastDocument_)
+        Record last;
+        if (pos_.peek(last) && last.type == RecordType::Final && last.text != lastDocument_)
             diverged("the settings it ended with are not the session's");
     } else {
         closeAnswers();
@@ -412,13 +418,21 @@ bool ReplayPlayer::frame(float& dt) {
     }
     // The next frame's time step, without delivering anything.
     const auto peek = [this]() -> std::optional<float> {
-        for (std::size_t i = pos_; i < file_.records.size(); ++i) {
-            if (file_.records[i].type == RecordType::Ticks)
-                return file_.records[i].dt;
-            if (file_.records[i].type == RecordType::End)
-                return std::nullopt;
+        if (run_)
+            return run_->dt;
+        // Looked up once for each place in the file: the records before a frame may be many.
+        if (peeked_ && peeked_->first == pos_.offset())
+            return peeked_->second;
+        std::optional<float> step;
+        RecordCursor ahead = pos_;
+        for (Record r; ahead.next(r);) {
+            if (r.type == RecordType::Ticks)
+                step = r.dt;
+            if (r.type == RecordType::Ticks || r.type == RecordType::End)
+                break;
         }
-        return std::nullopt;
+        peeked_.emplace(pos_.offset(), step);
+        return step;
     };
     static constexpr int kMaxFramesPerStep = 64;
     if (paused_) {

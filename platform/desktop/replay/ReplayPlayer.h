@@ -33,6 +33,9 @@ inline constexpr int kReplayRefused = 4;  // not a replay, another build, unread
 inline constexpr int kReplayDamaged = 3;  // played up to damage in the file
 inline constexpr int kReplayDiverged = 5; // the game did not do what the session did
 
+// The largest file a player reads; it is held whole while it plays (its records are not).
+inline constexpr std::size_t kMaxReplayBytes = 256u << 20;
+
 // The file read and judged: a refusal names why, in one sentence.
 struct Loaded {
     std::optional<ReplayFile> file;
@@ -97,6 +100,8 @@ private:
     Next stopAsked();
     // Checks that the previous item's answers were all asked for, and moves past them.
     void closeAnswers();
+    // An answer of the session (a flush, a gift code's answer) the replay did not ask for.
+    void unasked(const Record& r);
     void deliver(const Record& r);
     void diverged(const std::string& what);
     void flushed();
@@ -110,9 +115,12 @@ private:
     desktop::DesktopProduct* product_ = nullptr;
     GameProbe probe_;
     std::string lastDocument_;
-    std::size_t pos_ = 0;         // the next record
-    std::uint32_t tickOfRun_ = 0; // frames of records[pos_] (a run) already given
-    std::size_t answers_ = 0;     // the first answer of the item being played; 0: none expected
+    RecordCursor pos_;                    // at the next record
+    std::optional<Record> run_;           // the run of frames being given
+    std::uint32_t tickOfRun_ = 0;         // frames of it already given
+    std::optional<RecordCursor> answers_; // at the answers of the item being played; none: none expected
+    std::string endText_;                 // the session's final state object (End)
+    std::optional<std::pair<std::size_t, std::optional<float>>> peeked_; // the next frame's step, by offset
     std::uint64_t frames_ = 0;
     std::string divergence_;
     bool begun_ = false;

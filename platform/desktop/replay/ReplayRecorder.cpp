@@ -50,13 +50,21 @@ std::string sessionName() {
     return std::string(stamp) + "-" + std::to_string(::getpid()) + kReplaySuffix;
 }
 
-int bestScoreOf(const fs::path& file) {
-    const desktop::DataFile data = desktop::readDataFile(file, 64u << 20);
-    if (!data.text)
+int bestScoreOfFile(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return -1;
-    Refusal refusal;
-    const auto replay = readReplay(*data.text, refusal);
-    return replay ? replay->bestScore() : -1;
+    const std::optional<int> best = bestScoreOf([fd](char* into, std::size_t n) -> std::size_t {
+        for (;;) {
+            const ssize_t got = ::read(fd, into, n);
+            if (got >= 0)
+                return std::size_t(got);
+            if (errno != EINTR)
+                return 0;
+        }
+    });
+    ::close(fd);
+    return best.value_or(-1);
 }
 
 } // namespace
@@ -76,7 +84,7 @@ std::vector<fs::path> pruneReplays(const fs::path& dir, std::size_t keep) {
     std::size_t best = keep;
     int bestScore = -1;
     for (std::size_t i = keep; i < files.size(); ++i)
-        if (const int s = bestScoreOf(files[i]); s > bestScore) {
+        if (const int s = bestScoreOfFile(files[i]); s > bestScore) {
             bestScore = s;
             best = i;
         }
@@ -204,7 +212,11 @@ void ReplayRecorder::item(const Record& r) {
     if (r.type != RecordType::Ticks && r.type != RecordType::End)
         probe_.sawInput(r);
     writer_->item(r);
-    if (writer_->failed()) {
+    if (writer_->full()) {
+        engine::log("replay: %s holds as much as a replay may; the rest of this session is not recorded",
+                    path_.c_str());
+        writer_.reset();
+    } else if (writer_->failed()) {
         engine::log("replay: cannot write %s: %s; the rest of this session is not recorded", path_.c_str(),
                     std::strerror(errno));
         writer_.reset();

@@ -8,30 +8,62 @@ ReplayWriter::ReplayWriter(const ReplayHeader& header, Sink sink) : sink_(std::m
     emit(encodeHeader(header));
 }
 
+namespace {
+
+// Room kept for the answers, the end and the settings after the last item a full file takes.
+constexpr std::uint64_t kRecordsKept = 1u << 16;
+
+} // namespace
+
 void ReplayWriter::item(const Record& r) {
+    if (full_)
+        return;
+    if (r.type == RecordType::Ticks && frames_ + r.count > kMaxFrames) {
+        // What is written plays; the rest would be refused as damage.
+        flush();
+        full_ = true;
+        return;
+    }
+    if (r.type == RecordType::Ticks)
+        frames_ += r.count;
     if (latest_ && r.type == RecordType::Ticks && latest_->type == RecordType::Ticks &&
-        std::bit_cast<std::uint32_t>(r.dt) == std::bit_cast<std::uint32_t>(latest_->dt)) {
+        std::bit_cast<std::uint32_t>(r.dt) == std::bit_cast<std::uint32_t>(latest_->dt) &&
+        latest_->count + r.count <= kMaxFramesPerRecord) {
         latest_->count += r.count;
         return;
     }
     commit();
+    if (records_ + kRecordsKept >= kMaxRecords) {
+        flush();
+        full_ = true;
+        return;
+    }
     latest_ = r;
     if (buffer_.size() >= kBlockBytes)
         flush();
 }
 
 void ReplayWriter::beforeLatest(const Record& r) {
+    if (full_)
+        return;
     // Of a run of equal frames only the last one was handled since the previous look.
     if (latest_ && latest_->type == RecordType::Ticks && latest_->count > 1) {
-        encoder_.encode(Record::ticks(latest_->count - 1, latest_->dt), buffer_);
+        put(Record::ticks(latest_->count - 1, latest_->dt));
         latest_->count = 1;
     }
-    encoder_.encode(r, buffer_);
+    put(r);
 }
 
 void ReplayWriter::after(const Record& r) {
+    if (full_)
+        return;
     commit();
+    put(r);
+}
+
+void ReplayWriter::put(const Record& r) {
     encoder_.encode(r, buffer_);
+    ++records_;
 }
 
 void ReplayWriter::flush() {
@@ -44,7 +76,7 @@ void ReplayWriter::flush() {
 
 void ReplayWriter::commit() {
     if (latest_) {
-        encoder_.encode(*latest_, buffer_);
+        put(*latest_);
         latest_.reset();
     }
 }

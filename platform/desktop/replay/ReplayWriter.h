@@ -28,12 +28,15 @@ public:
     // Everything so far to the sink as one block.
     void flush();
     bool failed() const { return failed_; }
+    // The file holds as much as a player reads (ReplayFormat.h): nothing more is written.
+    bool full() const { return full_; }
     // The open item, if any.
     const Record* latest() const { return latest_ ? &*latest_ : nullptr; }
     std::size_t bytesWritten() const { return written_; }
 
 private:
     void commit();
+    void put(const Record& r);
     void emit(std::string_view bytes);
 
     Sink sink_;
@@ -41,7 +44,10 @@ private:
     std::string buffer_;
     std::optional<Record> latest_;
     std::size_t written_ = 0;
+    std::uint64_t frames_ = 0;
+    std::uint64_t records_ = 0;
     bool failed_ = false;
+    bool full_ = false;
 };
 
 } // namespace replay

@@ -1,4 +1,5 @@
 #include "ScriptRunner.h"
+#include "StopSignals.h"
 
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -7,7 +8,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -61,38 +61,9 @@ bool point(const ScriptArgs& w, engine::Vec2& p, int& id, std::string& error) {
     return true;
 }
 
-// Set by the handler only; a signal handler can share nothing else.
-volatile std::sig_atomic_t stopSignalSeen = 0;
-
-extern "C" void onStopSignal(int signal) {
-    stopSignalSeen = signal;
-}
-
 bool stopped() {
-    return stopSignalSeen != 0;
+    return desktop::stopSignal() != 0;
 }
-
-// SIGTERM and SIGINT only mark the stop while a script runs; the previous handlers come back after.
-class StopOnSignals {
-public:
-    StopOnSignals() {
-        struct sigaction action {};
-        action.sa_handler = onStopSignal;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGTERM, &action, &oldTerm_);
-        ::sigaction(SIGINT, &action, &oldInt_);
-    }
-    ~StopOnSignals() {
-        ::sigaction(SIGTERM, &oldTerm_, nullptr);
-        ::sigaction(SIGINT, &oldInt_, nullptr);
-    }
-    StopOnSignals(const StopOnSignals&) = delete;
-    StopOnSignals& operator=(const StopOnSignals&) = delete;
-
-private:
-    struct sigaction oldTerm_ {};
-    struct sigaction oldInt_ {};
-};
 
 } // namespace
 
@@ -160,7 +131,7 @@ int ScriptRunner::runFile(const std::string& path) {
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    StopOnSignals stopOnSignals;
+    desktop::StopOnSignals stopOnSignals;
     runText(ss.str());
     if (failed_ == 0)
         return 0;
@@ -176,8 +147,7 @@ void ScriptRunner::runText(const std::string& text) {
     int n = 0;
     while (std::getline(in, l)) {
         if (stopped()) {
-            engine::log("signal %d: the script stopped before line %d", static_cast<int>(stopSignalSeen),
-                        n + 1);
+            engine::log("signal %d: the script stopped before line %d", desktop::stopSignal(), n + 1);
             break;
         }
         runLine(l, ++n);

@@ -21,8 +21,8 @@ public:
 
     // Runs every line of the file. Returns 0 when every command went through; 1 when any answered an error
     // (with a one-line summary on standard error); 2 when the file cannot be read (nothing is printed then).
-    // While it runs, SIGTERM and SIGINT stop the script at the next frame or command instead of killing the
-    // process, so the caller's orderly shutdown still runs.
+    // While it runs, SIGTERM, SIGINT and SIGHUP stop the script at the next frame or command instead of
+    // killing the process, so the caller's orderly shutdown still runs.
     int runFile(const std::string& path);
     // Runs the lines of a script text, up to the line after which the game asked to end or a stop signal
     // came.

@@ -27,6 +27,7 @@
 #include "ReplayPlayer.h"
 #include "ReplayRecorder.h"
 #include "SavedFirstOutput.h"
+#include "StopSignals.h"
 #include "WindowState.h"
 
 #include <algorithm>
@@ -304,6 +305,10 @@ int main(int argc, char** argv) {
         // Without exit handlers: a GL driver's own teardown adds nothing to the answer.
         std::_Exit(name ? 0 : 1);
     }
+    // A headless run told to stop ends in order from here on: its saves written, its scratch copy removed.
+    std::optional<desktop::StopOnSignals> stopOnSignals;
+    if (opts->headless)
+        stopOnSignals.emplace();
     // A replay runs on a scratch data directory holding the settings it started from, with the session's
     // language, seed and window size; the player's own directory is never touched.
     std::optional<replay::ReplayPlayer> player;
@@ -334,8 +339,9 @@ int main(int argc, char** argv) {
     // Before anything is touched: a window run without a display ends here.
     if (!opts->headless && !openDisplay())
         return 1;
+    // A replay's scratch directory holds its own lock.
     DataDirHold dataDirHold;
-    if (!holdDataDir(*opts, dataDirHold))
+    if (!scratch && !holdDataDir(*opts, dataDirHold))
         return 1;
     // A window's log is read while it runs; the headless runner's at its replies.
     const auto logFlush = opts->headless ? engine::Log::Flush::WhenAsked : engine::Log::Flush::EachLine;

@@ -6,13 +6,16 @@ peak memory near the intact replay's: the records are streamed, runs and files h
 reaches a game that asked to end.
 Usage: replay_hostile_test.py BINARY WORK_DIR"""
 
+import fcntl
 import os
 import re
 import resource
 import shutil
+import signal
 import struct
 import subprocess
 import sys
+import time
 import zlib
 
 TICKS, TOUCH_BEGAN, TOUCH_MOVED, TOUCH_ENDED, KEY = 1, 2, 3, 4, 5
@@ -184,6 +187,68 @@ def prune(binary, work, header, session, pointer_blocks, baseline):
     print("prune: status %d, %d MB resident" % (code, peak // 1024))
 
 
+def scratch(binary, work, header, session, ending, dt):
+    """Every replay runs on a private scratch copy that goes with it: stopped by a signal it ends in order
+    and removes it; killed, the next replay sweeps it (unless a live run holds its lock); thirty at once
+    leave nothing."""
+    tmp = os.path.join(work, "tmp")
+    os.makedirs(tmp)
+    env = dict(os.environ, TMPDIR=tmp)
+    long_path = os.path.join(work, "long.smreplay")
+    with open(long_path, "wb") as f:
+        f.write(encode(header, [session] + [[(TICKS, [1 << 20, dt])]] * 7))
+    intact = os.path.join(work, "intact.smreplay")
+    with open(intact, "wb") as f:
+        f.write(encode(header, [session, ending]))
+
+    def scratch_dirs():
+        return sorted(n for n in os.listdir(tmp) if n.startswith("slidemerge-replay-"))
+
+    def started(proc):
+        for _ in range(600):
+            dirs = scratch_dirs()
+            if dirs and os.path.exists(os.path.join(tmp, dirs[0], "device-id")):
+                return os.path.join(tmp, dirs[0])
+            if proc.poll() is not None:
+                return None
+            time.sleep(0.01)
+        return None
+
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGKILL):
+        proc = subprocess.Popen([binary, "--headless", "--replay", long_path], env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        where = started(proc)
+        mode = os.stat(where).st_mode & 0o777 if where else None
+        proc.send_signal(sig)
+        _, err = proc.communicate(timeout=300)
+        name = signal.Signals(sig).name
+        if mode != 0o700:
+            failures.append("%s: the scratch copy is not private: %s" % (name, oct(mode) if mode else where))
+        if sig == signal.SIGKILL:
+            if len(scratch_dirs()) != 1:
+                failures.append("SIGKILL left %s" % scratch_dirs())
+            continue
+        said = "signal %d stopped the replay after frame" % sig
+        if proc.returncode != 1 or said not in err or scratch_dirs():
+            failures.append("%s: status %d, left %s, stderr: %s" % (name, proc.returncode, scratch_dirs(),
+                                                                    err[-1500:]))
+
+    # The killed run's copy is swept by the next replay; one whose lock a live run holds stays.
+    held = os.path.join(tmp, "slidemerge-replay-held")
+    os.makedirs(held, mode=0o700)
+    lock = open(os.path.join(held, "lock"), "w")
+    fcntl.flock(lock, fcntl.LOCK_EX)
+    runs = [subprocess.Popen([binary, "--headless", "--replay", intact], env=env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, text=True) for _ in range(30)]
+    outs = [(r.communicate(timeout=300)[1], r.returncode) for r in runs]
+    bad = [(code, err[-500:]) for err, code in outs if code != 0]
+    if bad or scratch_dirs() != ["slidemerge-replay-held"]:
+        failures.append("thirty replays at once: %d failed (%s), left %s" % (len(bad), bad[:1], scratch_dirs()))
+    if not any("removed 1 scratch directories" in err for err, _ in outs):
+        failures.append("no replay said it removed the killed run's scratch directory")
+    lock.close()
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
@@ -248,6 +313,7 @@ def main():
         print("%s: status %d, %d MB resident" % (name, code, peak // 1024))
 
     prune(binary, work, header, session, pointer_blocks, baseline)
+    scratch(binary, work, header, session, ending, dt)
 
     for f in failures:
         print("FAIL", f)

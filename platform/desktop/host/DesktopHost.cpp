@@ -433,7 +433,8 @@ void DesktopHost::waitForWrites() {
             urgent_ = true;
             wake_.notify_one();
         }
-        idle_.wait(lock, [this] { return !pending_ && !writing_; });
+        // Until the writer has let go of every name it made: the directory may go next (a replay's scratch).
+        idle_.wait(lock, [this] { return !pending_ && !writing_ && !tidying_; });
     }
     reportWriteFailure();
 }
@@ -513,12 +514,15 @@ void DesktopHost::writerLoop() {
             stored_.reset();
             failure_ = std::move(error);
         }
-        idle_.notify_all();
         if (!older.empty()) {
+            tidying_ = true;
+            idle_.notify_all();
             lock.unlock();
             ::unlink(older.c_str());
             lock.lock();
+            tidying_ = false;
         }
+        idle_.notify_all();
     }
 }
 

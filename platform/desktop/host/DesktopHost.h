@@ -111,7 +111,8 @@ public:
     // it has been given, a moment (kGatherTime) after the first one it has not stored: the flushes of one
     // move come in a burst, and older texts still waiting are dropped.
     void saveSettings(std::string text);
-    // Returns when everything handed to saveSettings is stored (or failed); what waits is written at once.
+    // Returns when everything handed to saveSettings is stored (or failed) and the writer has no file of its
+    // own left in the directory; what waits is written at once.
     void waitForWrites();
     // How many texts saveSettings has been handed so far: a ticket for what the caller has saved by now.
     std::uint64_t savesHanded() const;
@@ -182,6 +183,7 @@ private:
     std::uint64_t pendingTicket_ = 0;    // the count that pending_ completes
     std::uint64_t settled_ = 0;          // texts up to this count are stored, replaced or failed
     bool writing_ = false;
+    bool tidying_ = false;           // the writer removes the older document's second name
     bool directoryUnsynced_ = false; // a rename the writer has not made durable yet
     bool urgent_ = false;            // someone waits for the writes
     bool stop_ = false;

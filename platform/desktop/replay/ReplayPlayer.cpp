@@ -8,6 +8,7 @@
 #include "KeyboardPlay.h"
 #include "ScriptRunner.h"
 #include "SeedProbe.h"
+#include "StopSignals.h"
 #include "VantorUserDefault_android.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -17,10 +18,16 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <iostream>
 #include <ostream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace replay {
 
@@ -60,14 +67,74 @@ Loaded loadReplay(const fs::path& path) {
     return loaded;
 }
 
-std::optional<ScratchDir> ScratchDir::create(const ReplayHeader& header, std::string& why) {
+fs::path ScratchDir::temporaryDirectory() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/slidemerge-replay-XXXXXX";
+    return fs::path(tmp && *tmp == '/' ? tmp : "/tmp");
+}
+
+int ScratchDir::sweepStale(const fs::path& tmp) {
+    int removed = 0;
+    const uid_t me = ::getuid();
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(tmp, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path dir = it->path();
+        if (dir.filename().string().rfind(kPrefix, 0) != 0)
+            continue;
+        struct stat st {};
+        // Only the player's own directories, never through a link.
+        if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != me)
+            continue;
+        const fs::path lockPath = dir / desktop::DataDirLock::kFile;
+        const int fd = ::open(lockPath.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            // No lock yet: one being made right now has it within moments; one a minute old never will.
+            if (errno != ENOENT || std::time(nullptr) - st.st_mtime < 60)
+                continue;
+        } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd); // a replay runs on it
+            continue;
+        }
+        std::error_code removeError;
+        fs::remove_all(dir, removeError);
+        if (!removeError)
+            ++removed;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return removed;
+}
+
+std::optional<ScratchDir> ScratchDir::create(const ReplayHeader& header, std::string& why) {
+    const fs::path tmp = temporaryDirectory();
+    if (const int swept = sweepStale(tmp); swept > 0)
+        engine::log("replay: removed %d scratch directories that earlier replays left in %s", swept,
+                    tmp.c_str());
+    std::string templ = (tmp / (std::string(kPrefix) + "XXXXXX")).string();
     if (!::mkdtemp(templ.data())) {
         why = "cannot make a scratch directory " + templ + ": " + std::strerror(errno);
         return std::nullopt;
     }
-    ScratchDir dir{fs::path(templ)};
+    // The lock is taken under a name of its own and only then put in place: a lock file in a scratch
+    // directory is always held by its maker until it is gone.
+    const fs::path aside = fs::path(templ) / "lock.taking";
+    int fd = -1;
+    bool failed = true;
+    if (::chmod(templ.c_str(), 0700) != 0)
+        why = "cannot make " + templ + " private: " + std::strerror(errno);
+    else if ((fd = ::open(aside.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)) < 0 ||
+             ::flock(fd, LOCK_EX) != 0 ||
+             ::rename(aside.c_str(), (fs::path(templ) / desktop::DataDirLock::kFile).c_str()) != 0)
+        why = "cannot lock the scratch directory " + templ + ": " + std::strerror(errno);
+    else
+        failed = false;
+    if (failed) {
+        if (fd >= 0)
+            ::close(fd);
+        std::error_code ec;
+        fs::remove_all(templ, ec);
+        return std::nullopt;
+    }
+    ScratchDir dir{fs::path(templ), fd};
     const auto put = [&](const char* name, const std::string& text) {
         if (desktop::writeFileAtomically(dir.path() / name, text, &why))
             return true;
@@ -87,10 +154,15 @@ std::optional<ScratchDir> ScratchDir::create(const ReplayHeader& header, std::st
 }
 
 ScratchDir::~ScratchDir() {
-    if (path_.empty())
-        return;
-    std::error_code ec;
-    fs::remove_all(path_, ec);
+    if (!path_.empty()) {
+        // Removed while its lock is held, so no sweep takes it for a stale one meanwhile.
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+        if (ec)
+            fs::remove_all(path_, ec);
+    }
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
 }
 
 ReplayPlayer::ReplayPlayer(ReplayFile file) : file_(std::move(file)), pos_(file_) {}
@@ -226,6 +298,8 @@ ReplayPlayer::Next ReplayPlayer::next(float& dt) {
             closeAnswers();
             if (endAsked())
                 return Next::Asked;
+            if (desktop::stopSignal() != 0)
+                return Next::Stopped;
             continue;
         }
     }
@@ -313,6 +387,8 @@ int ReplayPlayer::runHeadless(engine::HeadlessBackend& backend, const std::funct
                               std::ostream& out) {
     // Nobody sees the frames: they only update (drawing changes nothing of the game).
     backend.setDrawEveryFrame(false);
+    // Told to stop, it stops at the next frame and ends in order (its scratch directory goes with it).
+    const desktop::StopOnSignals stopOnSignals;
     float dt = 0;
     Next n;
     while ((n = next(dt)) == Next::Frame) {
@@ -320,6 +396,10 @@ int ReplayPlayer::runHeadless(engine::HeadlessBackend& backend, const std::funct
         // Nothing reaches a game that asked to end (the quit question answered yes), as in the window.
         if (endAsked()) {
             n = Next::Asked;
+            break;
+        }
+        if (desktop::stopSignal() != 0) {
+            n = Next::Stopped;
             break;
         }
     }
@@ -349,6 +429,10 @@ int ReplayPlayer::runHeadless(engine::HeadlessBackend& backend, const std::funct
     if (file_.damage) {
         std::cerr << "slidemerge: " << damageText() << "\n";
         status = status ? status : kReplayDamaged;
+    } else if (n == Next::Stopped) {
+        std::cerr << "slidemerge: signal " << desktop::stopSignal() << " stopped the replay after frame "
+                  << frames_ << " of " << file_.frames << "\n";
+        status = status ? status : 1;
     } else if (n == Next::Over) {
         std::cerr << "slidemerge: the session did not end in order (killed or crashed); played its "
                   << frames_ << " frames, up to its last settings flush\n";

@@ -43,23 +43,32 @@ struct Loaded {
 };
 Loaded loadReplay(const std::filesystem::path& path);
 
-// A temporary data directory holding the session's starting settings (under a device identity of its
-// own) and volumes; removed with the object.
+// A temporary data directory (private, 0700) holding the session's starting settings (under a device
+// identity of its own) and volumes; removed with the object. It holds the directory's lock from its first
+// moment, so a run killed before it could remove it leaves one whose lock nobody holds: the next one made
+// sweeps those away.
 class ScratchDir {
 public:
+    static constexpr const char* kPrefix = "slidemerge-replay-";
     static std::optional<ScratchDir> create(const ReplayHeader& header, std::string& why);
-    ScratchDir(ScratchDir&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+    ScratchDir(ScratchDir&& other) noexcept
+        : path_(std::exchange(other.path_, {})), lockFd_(std::exchange(other.lockFd_, -1)) {}
     ScratchDir& operator=(ScratchDir&& other) noexcept {
         std::swap(path_, other.path_);
+        std::swap(lockFd_, other.lockFd_);
         return *this;
     }
     ScratchDir(const ScratchDir&) = delete;
     ~ScratchDir();
     const std::filesystem::path& path() const { return path_; }
+    // The scratch directories of runs that are gone, in the temporary directory; the number removed.
+    static int sweepStale(const std::filesystem::path& tmp);
+    static std::filesystem::path temporaryDirectory();
 
 private:
-    explicit ScratchDir(std::filesystem::path p) : path_(std::move(p)) {}
+    ScratchDir(std::filesystem::path p, int lockFd) : path_(std::move(p)), lockFd_(lockFd) {}
     std::filesystem::path path_;
+    int lockFd_ = -1; // the directory's lock, held
 };
 
 class ReplayPlayer final : public engine::InputTap {
@@ -91,8 +100,9 @@ public:
     std::uint64_t framesPlayed() const { return frames_; }
 
 private:
-    enum class Next { Frame, End, Over, Asked };
-    // Delivers the items up to the next frame and says what comes (Asked: the game asked to end).
+    enum class Next { Frame, End, Over, Asked, Stopped };
+    // Delivers the items up to the next frame and says what comes (Asked: the game asked to end; Stopped:
+    // a signal told the run to stop).
     Next next(float& dt);
     bool endAsked() const;
     // Where the game asked to end: End when the session ended there too, else Asked (a divergence when

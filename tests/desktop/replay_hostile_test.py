@@ -138,12 +138,14 @@ def record(binary, work):
 
 
 def limited(binary, args, err_path):
-    """Status, standard error and peak resident kilobytes of a run held to CPU_SECONDS (and, where the
-    sanitizers do not reserve address space of their own, to 2 GiB of it)."""
+    """Status, standard error and peak resident kilobytes of a run held to CPU_SECONDS (five times that under
+    the sanitizers) and, where the sanitizers do not reserve address space of their own, to 2 GiB of it."""
     sanitized = b"__asan_init" in open(binary, "rb").read()
+    # The sanitizers make a frame some twenty times dearer; a run past its bound would take hours either way.
+    cpu = CPU_SECONDS * (5 if sanitized else 1)
 
     def limits():
-        resource.setrlimit(resource.RLIMIT_CPU, (CPU_SECONDS, CPU_SECONDS))
+        resource.setrlimit(resource.RLIMIT_CPU, (cpu, cpu))
         resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
         if not sanitized:
             resource.setrlimit(resource.RLIMIT_AS, (2 << 30, 2 << 30))

@@ -3,7 +3,6 @@
 #include "rules/Results.h"
 
 #include <cstdarg>
-#include <cstdio>
 
 namespace rules {
 
@@ -24,14 +23,10 @@ GameRules::GameRules(Settings& settings, ViewEffects& effects, RandomSource& ran
 }
 
 void GameRules::logf(const char* format, ...) const {
-    if (!view.wantsLog())
-        return;
-    char buffer[256];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    logLine(view, format, args);
     va_end(args);
-    view.log(buffer);
 }
 
 // ---------------------------------------------------------------- the turn's outside

@@ -48,15 +48,19 @@ float axisOf(bool vertical, Point p) {
 
 } // namespace
 
-void TurnRules::logf(const char* format, ...) const {
+void logLine(ViewEffects& view, const char* format, va_list args) {
     if (!view.wantsLog())
         return;
     char buffer[256];
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    view.log(buffer);
+}
+
+void TurnRules::logf(const char* format, ...) const {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    logLine(view, format, args);
     va_end(args);
-    view.log(buffer);
 }
 
 Colour TurnRules::randomBackColor() {
@@ -684,24 +688,37 @@ Continuation TurnRules::doShuffle() {
     return {NextStep::Check, 0.4f};
 }
 
+bool TurnRules::payForTool(Tool tool) {
+    const int price = toolPrice(tool).gold;
+    const int gold = host.gold();
+    if (gold < price) {
+        view.playSound(SoundRefused);
+        view.showAlert(Alert::NoGold);
+        return false;
+    }
+    view.setTouchEnabled(false);
+    host.setGold(gold - price);
+    host.flush();
+    view.showGold(gold - price);
+    return true;
+}
+
+void TurnRules::spendTool(Tool tool) {
+    const int left = host.toolCount(tool) - 1;
+    host.setToolCount(tool, left);
+    host.flush();
+    view.showToolCount(tool, left);
+}
+
 Continuation TurnRules::doBomb(GridPoint target) {
     view.disarmTool(Tool::Bomb);
     if (!isBombTarget(board, target)) {
         view.playSound(SoundRefused);
         return {};
     }
-    const ToolPrice& price = toolPrice(Tool::Bomb);
-    const int gold = host.gold();
-    if (gold < price.gold) {
-        view.playSound(SoundRefused);
-        view.showAlert(Alert::NoGold);
+    if (!payForTool(Tool::Bomb))
         return {};
-    }
-    view.setTouchEnabled(false);
-    host.setGold(gold - price.gold);
-    host.flush();
-    view.showGold(gold - price.gold);
-    board.stepLeft -= price.steps;
+    board.stepLeft -= toolPrice(Tool::Bomb).steps;
     updateStepLabel();
     view.playSound(SoundToolBomb);
     const int i = convertToIDX(target);
@@ -713,10 +730,7 @@ Continuation TurnRules::doBomb(GridPoint target) {
     table.ids[u] = NO_VIEW;
     view.playFlash(c, FlashKind::Explosion);
     const Continuation next = drop();
-    const int left = host.toolCount(Tool::Bomb) - 1;
-    host.setToolCount(Tool::Bomb, left);
-    host.flush();
-    view.showToolCount(Tool::Bomb, left);
+    spendTool(Tool::Bomb);
     return next;
 }
 
@@ -736,17 +750,8 @@ Continuation TurnRules::doTwo(GridPoint target) {
         view.playSound(SoundRefused);
         return {};
     }
-    const ToolPrice& price = toolPrice(Tool::Two);
-    const int gold = host.gold();
-    if (gold < price.gold) {
-        view.playSound(SoundRefused);
-        view.showAlert(Alert::NoGold);
+    if (!payForTool(Tool::Two))
         return {};
-    }
-    view.setTouchEnabled(false);
-    host.setGold(gold - price.gold);
-    host.flush();
-    view.showGold(gold - price.gold);
     const size_t u = static_cast<size_t>(i);
     const size_t n = static_cast<size_t>(partner);
     const Point c = getPositionFromIDX(i);
@@ -766,12 +771,9 @@ Continuation TurnRules::doTwo(GridPoint target) {
     board.cells[u] = made;
     newMergedView(i, made, c);
     view.playFlash(c, flashKindFor(made));
-    const int left = host.toolCount(Tool::Two) - 1;
-    host.setToolCount(Tool::Two, left);
-    host.flush();
-    view.showToolCount(Tool::Two, left);
+    spendTool(Tool::Two);
     collectTopItems(false);
-    board.stepLeft -= price.steps;
+    board.stepLeft -= toolPrice(Tool::Two).steps;
     updateStepLabel();
     return drop();
 }

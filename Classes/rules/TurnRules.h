@@ -7,6 +7,7 @@
 // whole turns with it (its own counters behind the host, no views).
 
 #include <array>
+#include <cstdarg>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,10 @@ private:
     void collectTopItems(bool logIndex);
     void endPower();
     Continuation afterRotation();
+    // The bomb's and the two's gold, taken once confirmed; false (refused, nothing taken) when short.
+    bool payForTool(Tool tool);
+    // One of the tool's count, once it has acted.
+    void spendTool(Tool tool);
 
     Board& board;
     ItemViewTable& table;
@@ -182,6 +187,9 @@ private:
     RandomSource& random;
     ViewEffects& view;
 };
+
+// A printf-style line (at most 255 characters) to the log, made only when the view wants log lines.
+void logLine(ViewEffects& view, const char* format, va_list args);
 
 // The merge pass's grouping: the cells alike and connected with `start`, `start` first; `seen`
 // marks what was ever pushed. Returns how many were written to `group`.

@@ -29,6 +29,15 @@ private:
     struct Comment {};
     using Call = std::variant<RedeemCoin, Comment>;
 
+#if defined(_LIBCPP_HAS_NO_THREADS)
+    // wasm32: the page's one thread makes the calls and delivers them; nothing to lock.
+    struct NoLock {
+        void lock() {}
+        void unlock() {}
+    };
+    mutable NoLock mutex_;
+#else
     mutable std::mutex mutex_;
+#endif
     std::vector<Call> calls_;
 };

@@ -38,7 +38,7 @@ try {
   await page.goto(`${server.url}/`);
   await page.waitForFunction(() => window.runnerReady === true);
   const result = await page.evaluate(([a, f]) => window.runWasi("program.wasm", a, f), [args, readable]);
-  process.stdout.write(result.stdout);
+  process.stdout.write(Buffer.from(result.stdoutBase64, "base64"));
   process.stderr.write(result.stderr);
   for (const p of problems) console.error(p);
   if (process.env.SLIDEMERGE_WASM_TIMING) await writeFile(process.env.SLIDEMERGE_WASM_TIMING, `${result.seconds}\n`);

@@ -49,10 +49,10 @@ export class WasiProgram {
       code = e.code;
     }
     const seconds = (performance.now() - started) / 1000;
-    return { code, stdout: this.text(1), stderr: this.text(2), seconds };
+    return { code, stdout: this.text(1), stderr: this.text(2), stdoutBase64: this.base64(1), seconds };
   }
 
-  text(fd) {
+  bytesOf(fd) {
     const chunks = this.out[fd];
     const all = new Uint8Array(chunks.reduce((n, c) => n + c.length, 0));
     let at = 0;
@@ -60,7 +60,19 @@ export class WasiProgram {
       all.set(c, at);
       at += c.length;
     }
-    return new TextDecoder().decode(all);
+    return all;
+  }
+
+  text(fd) {
+    return new TextDecoder().decode(this.bytesOf(fd));
+  }
+
+  // The bytes as they were written (a program may write binary data), for a driver outside the page.
+  base64(fd) {
+    const all = this.bytesOf(fd);
+    let binary = "";
+    for (let at = 0; at < all.length; at += 32768) binary += String.fromCharCode(...all.subarray(at, at + 32768));
+    return btoa(binary);
   }
 
   view() {

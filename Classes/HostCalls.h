@@ -50,6 +50,12 @@ public:
 
     // "c2d_operator" "()I".
     virtual std::optional<int> operatorCode() = 0;
+
+    // The stored text could not be read as settings (damaged, or enciphered for another identity): keep it
+    // under a name of its own and answer from now on as if nothing were stored. The name it is kept under, or
+    // nullopt when this host cannot, or must not (what it holds may be readable again later); the store
+    // then runs on defaults without saving.
+    virtual std::optional<std::string> keepUnreadableSettingsAside() { return std::nullopt; }
 };
 
 // A host that has no methods at all (no host class).

@@ -356,10 +356,21 @@ void VantorUserDefault_android::load() {
     }
     const std::string plain = codec::rc4_base64_decrypt(getPassword(), text);
     doc_ = parseDocument(plain);
-    if (!doc_ && reply) {
-        // Damaged, or enciphered under another device identity: say so once; the game runs on defaults.
-        services::log("stored settings unreadable, running on defaults");
+    if (doc_ || !reply) {
+        return;
     }
+    // Damaged, or enciphered under another device identity. Kept aside where the host can, so the game
+    // starts afresh and saves again; else it runs on defaults and saves nothing. Said once either way.
+    if (const auto aside = host_->keepUnreadableSettingsAside()) {
+        notice_ = "stored settings unreadable: kept aside as " + *aside + ", a new document started";
+        services::log("%s", notice_.c_str());
+        createXMLFile();
+        text = host_->readPreferences(host::Charset::Gb2312).value_or(std::string());
+        doc_ = parseDocument(codec::rc4_base64_decrypt(getPassword(), text));
+        return;
+    }
+    notice_ = "stored settings unreadable, running on defaults";
+    services::log("%s", notice_.c_str());
 }
 
 void VantorUserDefault_android::createXMLFile() {

@@ -48,6 +48,9 @@ public:
     void createXMLFile();
 
     bool hasDocument() const { return doc_ != nullptr; }
+    // What the player must be told about the stored settings (unreadable: kept aside, or running on
+    // defaults), in one sentence; empty when they were read.
+    const std::string& notice() const { return notice_; }
     // The document as it would be flushed, before enciphering; empty without a document.
     std::string documentText() const;
     // Each element's name and text in document order, as documentText() would read back; nothing without a
@@ -78,6 +81,7 @@ private:
 
     std::shared_ptr<host::HostCalls> host_;
     std::unique_ptr<_xmlDoc, DocDeleter> doc_;
+    std::string notice_;
 };
 
 // The document in the XML library's standard text (declaration, root, no indentation).

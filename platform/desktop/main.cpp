@@ -28,6 +28,7 @@
 #include "ReplayRecorder.h"
 #include "SavedFirstOutput.h"
 #include "StopSignals.h"
+#include "VantorUserDefault_android.h"
 #include "WindowState.h"
 
 #include <algorithm>
@@ -470,6 +471,11 @@ int main(int argc, char** argv) {
             auto app = makeApplication(*opts, product, watch);
             if (d.runApplication(std::move(app))) {
                 productStarted(product);
+                // Stored settings that could not be read are the player's to know about, once.
+                if (const std::string& notice = VantorUserDefault_android::sharedUserDefault()->notice();
+                    product && !player && !notice.empty())
+                    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Slidemerge",
+                                             ("Slidemerge: " + notice + ".").c_str(), backend->sdlWindow());
                 if (player && product) {
                     // The window's own input goes to the player's controls, never to the game.
                     player->begin(*product);

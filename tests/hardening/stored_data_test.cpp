@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -149,8 +150,9 @@ std::vector<Case> readableCases() {
     };
 }
 
-// Texts that do not decipher to a settings document: the store runs without one (every read gives its
-// default, nothing is kept), the board still opens on a playable new deal, and the log says why once.
+// Texts that do not decipher to a settings document: the file is kept aside as it was, a new document with
+// the first-start values is started and stored, the board opens on a playable new deal, and the log and the
+// state object say so once.
 std::vector<Case> unreadableCases() {
     const auto half = [] {
         const std::string s = stored();
@@ -160,16 +162,15 @@ std::vector<Case> unreadableCases() {
         const std::string s = stored();
         return s.substr(0, s.find('\n', s.size() / 2) + 1);
     };
+    constexpr const char* kKeptAside = "stored settings unreadable: kept aside as settings.damaged-";
     return {
-        {"Truncated", half, Expect::NewDeal, "stored settings unreadable, running on defaults"},
-        {"TruncatedAtALineEnd", wholeLines, Expect::NewDeal,
-         "stored settings unreadable, running on defaults"},
-        {"Empty", [] { return std::string(); }, Expect::NewDeal,
-         "stored settings unreadable, running on defaults"},
-        {"PlainDocument", [] { return document(); }, Expect::NewDeal,
-         "stored settings unreadable, running on defaults"},
-        {"OtherDeviceIdentity", [] { return stored(); }, Expect::NewDeal,
-         "stored settings unreadable, running on defaults", "fedcba9876543210"},
+        {"Truncated", half, Expect::NewDeal, kKeptAside},
+        {"Oversized", [] { return std::string(5 << 20, 'A'); }, Expect::NewDeal, kKeptAside},
+        {"DeviceIdentityLost", [] { return stored(); }, Expect::NewDeal, kKeptAside, ""},
+        {"TruncatedAtALineEnd", wholeLines, Expect::NewDeal, kKeptAside},
+        {"Empty", [] { return std::string(); }, Expect::NewDeal, kKeptAside},
+        {"PlainDocument", [] { return document(); }, Expect::NewDeal, kKeptAside},
+        {"OtherDeviceIdentity", [] { return stored(); }, Expect::NewDeal, kKeptAside, "fedcba9876543210"},
         // The game never writes a DTD: one entity read 20,000 times would make one value 400 MB.
         {"EntityReferencedManyTimes",
          [] {
@@ -181,14 +182,14 @@ std::vector<Case> unreadableCases() {
                  withDoctype("<!DOCTYPE userDefaultRoot [<!ENTITY e \"" + std::string(20000, '0') + "\">]>",
                              document(kBoard, "<g1_note>" + refs + "</g1_note>")));
          },
-         Expect::NewDeal, "stored settings unreadable, running on defaults"},
+         Expect::NewDeal, kKeptAside},
         {"ExternalEntity",
          [] {
              return stored(
                  withDoctype("<!DOCTYPE userDefaultRoot [<!ENTITY ext SYSTEM \"" + secretUri() + "\">]>",
                              document("&ext;")));
          },
-         Expect::NewDeal, "stored settings unreadable, running on defaults"},
+         Expect::NewDeal, kKeptAside},
     };
 }
 
@@ -248,7 +249,9 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     void writeData(const Case& c) {
-        std::ofstream(dir / "device-id") << c.device;
+        if (!c.device.empty()) {
+            std::ofstream(dir / "device-id") << c.device;
+        }
         std::ofstream(dir / "settings.txt", std::ios::binary) << c.settingsText();
     }
 
@@ -280,8 +283,27 @@ void expectPlayable(const Launch& l, const Case& c) {
         EXPECT_EQ(board["score"].asInt(), 0);
     }
     if (c.logLine != nullptr) {
-        EXPECT_EQ(std::count(l.log.begin(), l.log.end(), std::string(c.logLine)), 1) << c.logLine;
+        EXPECT_EQ(std::count_if(l.log.begin(), l.log.end(),
+                                [&](const std::string& line) { return line.rfind(c.logLine, 0) == 0; }),
+                  1)
+            << c.logLine;
     }
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The files a run kept aside in the data directory.
+std::vector<fs::path> keptAside(const fs::path& dir) {
+    std::vector<fs::path> kept;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().filename().string().rfind("settings.damaged-", 0) == 0) {
+            kept.push_back(e.path());
+        }
+    }
+    return kept;
 }
 
 TEST_P(StoredData, GameStartsAndPlays) {
@@ -306,10 +328,69 @@ TEST_P(UnreadableStoredData, GameStartsOnANewDealAndSaysSo) {
     for (const auto& line : l.log) {
         EXPECT_EQ(line.find(kSecret), std::string::npos) << line;
     }
-    // What could not be read is kept as it was, not overwritten by the defaults.
-    std::ifstream after(dir / "settings.txt", std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()),
-              storedText);
+    // What could not be read is kept aside as it was; the new document is stored and reads back.
+    const auto kept = keptAside(dir);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(slurp(kept[0]), storedText);
+    const std::string device = slurp(dir / "device-id");
+    const std::string now = codec::rc4_base64_decrypt(password(device), slurp(dir / "settings.txt"));
+    EXPECT_NE(now.find("<gold>200</gold>"), std::string::npos) << now;
+    for (const Json& state : l.states) {
+        EXPECT_EQ(state["storeNotice"].asString().rfind("stored settings unreadable: kept aside as ", 0), 0u);
+    }
+}
+
+// What may be readable again is left as it is: an identity that is there but cannot be read (the session
+// runs unsaved), settings that are a link (to a good document, or to nothing). Nothing is kept aside,
+// nothing written over them, and the state object says the game runs on defaults.
+TEST_F(StoredData, WhatMayBeReadableAgainIsLeftAlone) {
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path&)> plant;
+    };
+    const Row rows[] = {
+        {"an identity that is a directory",
+         [](const fs::path& d) {
+             fs::remove(d / "device-id");
+             fs::create_directory(d / "device-id");
+         }},
+        {"settings that are a link to a good document",
+         [](const fs::path& d) {
+             fs::rename(d / "settings.txt", d / "elsewhere");
+             fs::create_symlink(d / "elsewhere", d / "settings.txt");
+         }},
+        {"settings that are a dangling link",
+         [](const fs::path& d) {
+             fs::remove(d / "settings.txt");
+             fs::create_symlink(d / "nowhere", d / "settings.txt");
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        writeData(readableCases().front());
+        row.plant(dir);
+        const auto describe = [](const fs::path& p) {
+            const auto status = fs::symlink_status(p);
+            return fs::is_symlink(status)     ? "-> " + fs::read_symlink(p).string()
+                   : fs::is_directory(status) ? std::string("a directory")
+                                              : slurp(p);
+        };
+        std::map<std::string, std::string> before;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            before[e.path().filename().string()] = describe(e.path());
+        }
+        const Launch l = launch(dir);
+        ASSERT_TRUE(WIFEXITED(l.status) && WEXITSTATUS(l.status) == 0) << "status " << l.status;
+        EXPECT_TRUE(keptAside(dir).empty());
+        for (const auto& [name, what] : before) {
+            EXPECT_EQ(describe(dir / name), what) << name;
+        }
+        ASSERT_FALSE(l.states.empty());
+        EXPECT_EQ(l.states.back()["storeNotice"].asString(),
+                  "stored settings unreadable, running on defaults");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Unreadable, UnreadableStoredData, ::testing::ValuesIn(unreadableCases()),

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -61,7 +62,9 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
                                             : " " + std::to_string(st.st_size) + " bytes at " +
                                                   std::to_string(st.st_mtim.tv_nsec);
         }
-        entries[p.lexically_relative(root).string()] = what;
+        // A file kept aside is named for the moment it was: the moment is left out.
+        entries[std::regex_replace(p.lexically_relative(root).string(), std::regex(R"(damaged-\d{8}-\d{6})"),
+                                   "damaged-DATE")] = what;
     }
     return entries;
 }
@@ -125,6 +128,7 @@ void link(const fs::path& p, const fs::path& to) {
 const std::set<std::string> kFresh = {"data", "data/lock", "data/settings.txt", "data/device-id"};
 const std::set<std::string> kSettings = {"data/settings.txt"};
 const std::set<std::string> kNothing = {};
+const std::set<std::string> kKeptAside = {"data/settings.txt", "data/settings.damaged-DATE.txt"};
 
 struct Row {
     const char* name;
@@ -192,9 +196,37 @@ TEST_F(DesktopStorageFault, EachFaultLeavesTheStoreSoundAndSaysSoOnce) {
         {"SettingsAreDevZero", true,
          [](const fs::path&, const fs::path& data) { link(data / "settings.txt", "/dev/zero"); }, kNothing,
          1},
+        // A regular file that is no settings document is kept aside as it was and the game starts afresh,
+        // saving again; what is no regular file, or is a link, is left alone and nothing is saved.
         {"SettingsOf3GB", true,
          [](const fs::path&, const fs::path& data) {
              ASSERT_EQ(::truncate((data / "settings.txt").c_str(), 3LL << 30), 0);
+         },
+         kKeptAside, 1},
+        {"SettingsDamaged", true,
+         [](const fs::path&, const fs::path& data) {
+             std::string text = slurp(data / "settings.txt");
+             text[text.size() / 2] ^= 0x08;
+             std::ofstream(data / "settings.txt", std::ios::binary | std::ios::trunc) << text;
+         },
+         kKeptAside, 0},
+        {"SettingsEmpty", true,
+         [](const fs::path&, const fs::path& data) { std::ofstream(data / "settings.txt", std::ios::trunc); },
+         kKeptAside, 0},
+        {"IdentityLostBesideSettings",
+         true,
+         [](const fs::path&, const fs::path& data) { fs::remove(data / "device-id"); },
+         {"data/settings.txt", "data/settings.damaged-DATE.txt", "data/device-id"},
+         0},
+        {"SettingsAreALink", true,
+         [](const fs::path& root, const fs::path& data) {
+             fs::rename(data / "settings.txt", root / "elsewhere.txt");
+             link(data / "settings.txt", root / "elsewhere.txt");
+         },
+         kNothing, 1},
+        {"SettingsAreADanglingLink", true,
+         [](const fs::path& root, const fs::path& data) {
+             link(data / "settings.txt", root / "nowhere.txt");
          },
          kNothing, 1},
         // A write killed before its rename leaves its temporary file; the next copy to hold the lock clears
@@ -252,9 +284,16 @@ TEST_F(DesktopStorageFault, EachFaultLeavesTheStoreSoundAndSaysSoOnce) {
         if (row.changed.count("data/settings.txt") != 0) {
             EXPECT_EQ(storedGold(data), 777) << "the session's change is what the next run reads";
         }
+        if (row.changed.count("data/settings.damaged-DATE.txt") != 0) {
+            const auto kept = std::find_if(before.begin(), before.end(),
+                                           [](const auto& e) { return e.first == "data/settings.txt"; });
+            ASSERT_NE(kept, before.end());
+            EXPECT_EQ(after.at("data/settings.damaged-DATE.txt"), kept->second) << "kept aside as it was";
+        }
         // Whatever the session made is the player's alone.
         for (const auto& name : row.changed) {
-            if (name.find(" (gone)") != std::string::npos) {
+            // What went, and what was kept aside with the mode it had.
+            if (name.find(" (gone)") != std::string::npos || name.find("DATE") != std::string::npos) {
                 continue;
             }
             struct stat st {};

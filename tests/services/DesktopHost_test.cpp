@@ -4,9 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "DesktopHost.h"
 #include "FakeHost.h"
@@ -96,23 +99,46 @@ TEST_F(DesktopHostTest, DeviceIdentityIsMadeOnceAndStable) {
     EXPECT_NE(elsewhere.deviceId(), first) << "identities are random";
 }
 
-TEST_F(DesktopHostTest, StoreWrittenUnderAnotherIdentityReadsAsDefaults) {
+// Settings that cannot be read under this identity are kept aside, whole, and a new document is started
+// and stored, so the next session saves again.
+TEST_F(DesktopHostTest, StoreWrittenUnderAnotherIdentityIsKeptAsideAndANewOneStarted) {
     {
         auto host = std::make_shared<DesktopHost>(dir);
         VantorUserDefault_android store(host);
         store.setIntegerForKey("gold", 321);
         store.flush();
     }
+    std::string before;
     {
         auto host = std::make_shared<DesktopHost>(dir);
         VantorUserDefault_android store(host);
         EXPECT_EQ(store.getIntegerForKey("gold", 0), 321);
+        EXPECT_TRUE(store.notice().empty());
+        host->waitForWrites();
+        before = *host->readSettings();
     }
     std::ofstream(dir / "device-id", std::ios::trunc) << "someone-else";
-    auto host = std::make_shared<DesktopHost>(dir);
-    VantorUserDefault_android store(host);
-    EXPECT_FALSE(store.hasDocument());
-    EXPECT_EQ(store.getIntegerForKey("gold", 0), 0);
+    {
+        auto host = std::make_shared<DesktopHost>(dir);
+        VantorUserDefault_android store(host);
+        EXPECT_TRUE(store.hasDocument());
+        EXPECT_EQ(store.getIntegerForKey("gold", 0), 0);
+        EXPECT_NE(store.notice().find("kept aside as settings.damaged-"), std::string::npos)
+            << store.notice();
+        store.setIntegerForKey("gold", 55);
+        store.flush();
+        host->waitForWrites();
+    }
+    std::vector<std::string> kept;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().rfind("settings.damaged-", 0) == 0)
+            kept.push_back(e.path().string());
+    ASSERT_EQ(kept.size(), 1u);
+    std::ifstream in(kept[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+    VantorUserDefault_android again(std::make_shared<DesktopHost>(dir));
+    EXPECT_EQ(again.getIntegerForKey("gold", 0), 55);
+    EXPECT_TRUE(again.notice().empty());
 }
 
 TEST(DesktopLanguage, LocaleTagsMapToHostLanguages) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <random>
 #include <string_view>
@@ -124,6 +125,13 @@ bool writeFileAtomically(const fs::path& target, std::string_view text, std::str
     if (dir.empty()) {
         dir = ".";
     }
+    struct stat existing {};
+    if (::lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        if (error != nullptr) {
+            *error = "not replacing " + target.string() + ": not a regular file";
+        }
+        return false;
+    }
     // A name of its own: two writers never share a temporary file, and nothing planted under a guessable
     // name (a link above all) is ever opened.
     fs::path temp;
@@ -166,11 +174,16 @@ bool writeFileAtomically(const fs::path& target, std::string_view text, std::str
     return true;
 }
 
-DataFile readDataFile(const fs::path& path, std::size_t maxBytes) {
+DataFile readDataFile(const fs::path& path, std::size_t maxBytes, Links links) {
     DataFile file;
     // Non-blocking: opening a FIFO for reading would otherwise wait for a writer for ever.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    Fd fd(
+        ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0)));
     if (fd.get() < 0) {
+        if (errno == ELOOP && links == Links::Refuse) {
+            file.why = "cannot read " + path.string() + ": a symbolic link, left alone";
+            return file;
+        }
         file.missing = errno == ENOENT;
         file.why = "cannot read " + path.string() + ": " + std::strerror(errno);
         return file;
@@ -185,6 +198,7 @@ DataFile readDataFile(const fs::path& path, std::size_t maxBytes) {
         return file;
     }
     const auto tooLarge = [&] {
+        file.tooLarge = true;
         file.why = "cannot read " + path.string() + ": larger than " + std::to_string(maxBytes) + " bytes";
         return file;
     };
@@ -377,6 +391,7 @@ std::optional<std::string> DesktopHost::readSettings() const {
         }
     }
     DataFile file = readDataFile(dataDir_ / kSettingsFile);
+    settingsReadAsFile_ = file.text.has_value() || file.tooLarge;
     if (file.missing) {
         return std::nullopt;
     }
@@ -650,6 +665,40 @@ std::optional<std::string> DesktopHost::gameCode() {
 
 std::optional<std::string> DesktopHost::umengChannel() {
     return SLIDEMERGE_CHANNEL;
+}
+
+std::optional<std::string> DesktopHost::keepUnreadableSettingsAside() {
+    {
+        std::lock_guard lock(mutex_);
+        if (sessionOnly_ || latest_ || !settingsReadAsFile_) {
+            return std::nullopt;
+        }
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    const fs::path target = dataDir_ / kSettingsFile;
+    // A second name first, never over another kept file; then the old name goes.
+    for (int n = 1; n < 100; ++n) {
+        const std::string name =
+            std::string("settings.damaged-") + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".txt";
+        if (::link(target.c_str(), (dataDir_ / name).c_str()) == 0) {
+            if (::unlink(target.c_str()) != 0) {
+                ::unlink((dataDir_ / name).c_str());
+                break;
+            }
+            syncDirectory(dataDir_);
+            settingsReadAsFile_ = false;
+            return name;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    services::log("cannot keep %s aside: %s", target.c_str(), std::strerror(errno));
+    return std::nullopt;
 }
 
 bool DesktopHost::writePreferences(const std::string& text) {

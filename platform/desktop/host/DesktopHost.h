@@ -22,7 +22,8 @@ namespace desktop {
 // Writes the file so that a crash at any moment leaves either the old or the new text: a temporary file of
 // its own name in the same directory (created exclusively, never through a link), fsync, rename over the
 // target, fsync of the directory (unless the caller does it later: the data is synced before the rename,
-// so a power loss before that leaves the complete older text). beforeRename runs after the temporary file
+// so a power loss before that leaves the complete older text). A target that is there but is not a regular
+// file (a link, a FIFO, a device) is left alone: the write fails. beforeRename runs after the temporary file
 // is synced (a seam for crash tests). false with errno-based text in error on failure; no temporary file
 // is left then.
 enum class DirectorySync { Now, Later };
@@ -36,12 +37,16 @@ inline constexpr std::size_t kMaxDataFileBytes = 4u << 20;
 struct DataFile {
     std::optional<std::string> text; // the whole file; nullopt when it could not be read
     bool missing = false;            // it does not exist (ENOENT): the only failure that means "never stored"
+    bool tooLarge = false;           // a regular file, larger than asked for
     std::string why;                 // why it could not be read, for a log line
 };
 
 // Reads a regular file whole without ever blocking: a FIFO, a device, a directory or a file larger than
-// maxBytes is unreadable.
-DataFile readDataFile(const std::filesystem::path& path, std::size_t maxBytes = kMaxDataFileBytes);
+// maxBytes is unreadable, and so is a symbolic link unless links are followed (a data file never is one:
+// what the link points at is not the game's to overwrite).
+enum class Links { Follow, Refuse };
+DataFile readDataFile(const std::filesystem::path& path, std::size_t maxBytes = kMaxDataFileBytes,
+                      Links links = Links::Refuse);
 
 // Creates the directory and any missing parents, private to the user (0700).
 bool ensureDataDirectory(const std::filesystem::path& dir, std::string* error = nullptr);
@@ -149,7 +154,10 @@ public:
     std::optional<std::string> gameCode() override;
     std::optional<std::string> umengChannel() override;
     bool writePreferences(const std::string& text) override; // saveSettings
-    bool comment(const std::string& prompt) override;        // onRatingPrompt
+    // settings.txt as read, whole and regular, renamed settings.damaged-YYYYMMDD-HHMMSS.txt (UTC); never when
+    // the identity could not be read or the file could not be read as it is.
+    std::optional<std::string> keepUnreadableSettingsAside() override;
+    bool comment(const std::string& prompt) override; // onRatingPrompt
     bool messageBox(const std::string& first, const std::string& second) override;
     bool exitGame() override; // onExit
     bool redeem() override;   // onRedeemScreen
@@ -171,6 +179,7 @@ private:
     std::string language_;
     std::optional<std::string> identity_; // once known: the stored one, or this run's own
     bool sessionOnly_ = false;
+    mutable bool settingsReadAsFile_ = false; // the last read took settings.txt whole (or found it too large)
 
     // The writer thread and what it shares with the game's thread.
     mutable std::mutex mutex_;

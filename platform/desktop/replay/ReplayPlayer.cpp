@@ -47,7 +47,7 @@ std::string describe(const Check& c) {
 
 Loaded loadReplay(const fs::path& path) {
     Loaded loaded;
-    desktop::DataFile data = desktop::readDataFile(path, kMaxReplayBytes);
+    desktop::DataFile data = desktop::readDataFile(path, kMaxReplayBytes, desktop::Links::Follow);
     if (!data.text) {
         loaded.refusal = data.why;
         return loaded;

@@ -29,6 +29,9 @@ public:
         return reply;
     }
     std::optional<std::string> onlyId(host::Charset c) override { return inner_->onlyId(c); }
+    std::optional<std::string> keepUnreadableSettingsAside() override {
+        return inner_->keepUnreadableSettingsAside();
+    }
     std::optional<std::string> gameLanguage() override { return inner_->gameLanguage(); }
     std::optional<std::string> gameVersion() override { return inner_->gameVersion(); }
     std::optional<std::string> gameCode() override { return inner_->gameCode(); }

@@ -559,4 +559,7 @@ void BoardScriptCommands::fillState(Json& state) {
     }
     state.set("tutorialStep", step);
     state.set("settings", settingsObject());
+    // Only when there is something to tell: the stored settings could not be read.
+    if (const std::string& notice = VantorUserDefault_android::sharedUserDefault()->notice(); !notice.empty())
+        state.set("storeNotice", notice);
 }

@@ -6,7 +6,8 @@
 namespace {
 
 bool parseUint(const std::string& s, std::uint32_t& out) {
-    if (s.empty() || s[0] == '-')
+    // Digits only: no blanks, no sign, no base prefix (strtoull would take " 7" and "+7").
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos)
         return false;
     errno = 0;
     char* end = nullptr;
@@ -57,6 +58,11 @@ std::optional<DesktopOptions> parseOptions(const std::vector<std::string>& args,
         } else if (a == "--data-dir") {
             if (!value(o.dataDir))
                 return std::nullopt;
+            // Empty would mean the player's own directory: never by accident.
+            if (o.dataDir.empty()) {
+                error = "--data-dir needs a directory, not an empty text";
+                return std::nullopt;
+            }
         } else if (a == "--seed") {
             std::uint32_t s;
             if (!value(v))

@@ -6,6 +6,7 @@
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/sdl/WindowBackend.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -21,14 +22,24 @@ using engine::ScriptReply;
 
 namespace {
 
-bool number(const std::string& s, float& out) {
-    if (s.empty())
+// A decimal number as written ("-12", "0.5"): no blanks, no '+', no hexadecimal, no exponent. Bounds are
+// checked on it before it is narrowed, so 3600.0001 is not 3600.
+bool number(const std::string& s, double& out) {
+    if (s.empty() || s.find_first_not_of("-.0123456789") != std::string::npos)
         return false;
-    char* end = nullptr;
-    float v = std::strtof(s.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(v))
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
         return false;
     out = v;
+    return true;
+}
+
+bool number(const std::string& s, float& out) {
+    double v = 0;
+    if (!number(s, v) || std::fabs(v) > 1e30)
+        return false;
+    out = float(v);
     return true;
 }
 
@@ -205,7 +216,7 @@ ScriptReply ScriptRunner::builtin(const ScriptArgs& w, bool& handled) {
     const std::string& c = w[0];
     std::string error;
     if (c == "wait") {
-        float s;
+        double s;
         if (w.size() != 2 || !number(w[1], s) || s < 0 || s > 3600)
             return ScriptReply::fail("wait needs a number of seconds from 0 to 3600");
         int frames = int(std::lround(s * 60));

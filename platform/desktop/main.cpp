@@ -287,6 +287,9 @@ bool openDisplay() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a write fails (EFBIG) and says so where saves say it, instead of the process
+    // being killed without a word.
+    ::signal(SIGXFSZ, SIG_IGN);
     std::string error;
     auto opts = parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!opts) {

@@ -5,6 +5,7 @@ whether every command of a script went through. Usage: command_line_test.py SLID
 
 import os
 import re
+import resource
 import subprocess
 import sys
 import tempfile
@@ -39,6 +40,60 @@ class MissingValues(unittest.TestCase):
                 self.assertEqual(done.returncode, 2, done.stderr)
                 self.assertIn(said, done.stderr)
                 self.assertNotIn("unexpected argument", done.stderr)
+
+
+class StrictValues(unittest.TestCase):
+
+    def test_values_are_taken_as_written_or_refused(self):
+        # An empty data directory would be the player's own; numbers take no blanks, signs or other bases.
+        cases = [
+            (["--data-dir", ""], "--data-dir needs a directory, not an empty text"),
+            (["--seed", " 7"], "--seed needs a whole number"),
+            (["--seed", "+7"], "--seed needs a whole number"),
+            (["--seed", "0x10"], "--seed needs a whole number"),
+            (["--size", "+640x+960"], "--size needs WIDTHxHEIGHT"),
+            (["--size", "640x 960"], "--size needs WIDTHxHEIGHT"),
+        ]
+        for args, said in cases:
+            with self.subTest(args=args):
+                done = subprocess.run([GAME, "--headless"] + args, capture_output=True, text=True, timeout=30,
+                                      stdin=subprocess.DEVNULL)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertIn(said, done.stderr)
+
+    def test_script_numbers_are_decimal_and_within_their_bounds(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "numbers.script")
+            lines = ["wait 3600.0001", "wait 0x10", "wait 1e1", "wait +1", "tap 1e2 100", "wait 0.05"]
+            with open(path, "w") as f:
+                f.write("\n".join(lines) + "\n")
+            done = subprocess.run([GAME, "--headless", "--script", path, "--data-dir", os.path.join(tmp, "data")],
+                                  capture_output=True, text=True, timeout=120, stdin=subprocess.DEVNULL)
+            replies = [line for line in done.stdout.splitlines() if line.startswith("{")]
+            self.assertEqual(done.returncode, 1, done.stderr)
+            self.assertEqual(len(replies), len(lines), done.stdout)
+            for line, reply in zip(lines[:-1], replies):
+                self.assertIn('"error"', reply, line)
+            self.assertEqual(replies[-1], '{"ok":true}')
+
+
+class FileSizeLimit(unittest.TestCase):
+
+    def test_a_limit_below_one_document_fails_the_save_and_says_so(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "one.script")
+            with open(path, "w") as f:
+                f.write("set-setting gold int 5\ndump-state\n")
+
+            def limit():  # the log goes to standard error, which the limit does not reach
+                resource.setrlimit(resource.RLIMIT_FSIZE, (200, 200))
+
+            done = subprocess.run([GAME, "--headless", "--script", path, "--data-dir", os.path.join(tmp, "data")],
+                                  capture_output=True, text=True, timeout=120, stdin=subprocess.DEVNULL,
+                                  preexec_fn=limit)
+            self.assertGreaterEqual(done.returncode, 0, "killed by signal %d" % -done.returncode)
+            self.assertIn("settings not stored", done.stderr)
+            self.assertIn("File too large", done.stderr)
 
 
 class NoDisplay(unittest.TestCase):

@@ -106,8 +106,10 @@ desktop::SaveTickets replyTickets() {
         engine::Log::flush();
         return desktopHost ? desktopHost->savesHanded() : 0;
     };
-    if (desktopHost)
+    if (desktopHost) {
         tickets.await = [desktopHost](std::uint64_t ticket) { desktopHost->waitForSave(ticket); };
+        tickets.failure = [desktopHost](std::uint64_t ticket) { return desktopHost->saveFailure(ticket); };
+    }
     return tickets;
 }
 
@@ -427,6 +429,12 @@ int main(int argc, char** argv) {
                 recorder->finish();
             d.reset();
             waitForSaves();
+            // A run whose saves did not all reach the disk did not do what it was asked.
+            if (auto desktopHost = installedDesktopHost();
+                desktopHost && !desktopHost->firstFailure().empty()) {
+                std::cerr << "slidemerge: settings not stored: " << desktopHost->firstFailure() << "\n";
+                code = code ? code : 1;
+            }
         }
     } else {
         int w = opts->width, h = opts->height;
@@ -472,6 +480,15 @@ int main(int argc, char** argv) {
             const HostWatch watch = watchFor(player, recorder);
             Product product;
             auto app = makeApplication(*opts, product, watch);
+            // A save that did not reach the disk is the player's to know about, once.
+            if (auto desktopHost = installedDesktopHost(); desktopHost && !player)
+                desktopHost->onWriteFailure = [window = backend->sdlWindow()](const std::string& why) {
+                    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Slidemerge",
+                                             ("Slidemerge could not save your progress (" + why +
+                                              "); it is kept while the game runs.")
+                                                 .c_str(),
+                                             window);
+                };
             if (d.runApplication(std::move(app))) {
                 productStarted(product);
                 // Stored settings that could not be read are the player's to know about, once.

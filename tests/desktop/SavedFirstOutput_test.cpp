@@ -73,15 +73,33 @@ class SavedFirstOutput : public ::testing::Test {
 protected:
     // A flush's ticket: one more save each flush (each reply follows a save), or the saves handed so far.
     desktop::SaveTickets tickets(bool eachReplySaves) {
-        return {[this, eachReplySaves] { return eachReplySaves ? ++handed : handed; },
-                [this](std::uint64_t t) { saves.await(t); }};
+        return {
+            [this, eachReplySaves] { return eachReplySaves ? ++handed : handed; },
+            [this](std::uint64_t t) { saves.await(t); },
+            [this](std::uint64_t t) { return t == failedTicket ? std::string("cannot write \"x\"") : ""; }};
     }
 
     Sink sink;
     std::ostream stdoutStream{&sink};
     Saves saves;
     std::uint64_t handed = 0;
+    std::uint64_t failedTicket = 0; // the save that did not reach the disk; 0: none
 };
+
+// A reply whose save failed says so first, whatever the reply is; the others go out as they were.
+TEST_F(SavedFirstOutput, AReplyWhoseSaveFailedSaysSo) {
+    failedTicket = 2;
+    {
+        desktop::SavedFirstOutput out(stdoutStream, tickets(true));
+        out << "{\"ok\":true}\n" << std::flush;
+        out << "{\"ok\":true}\n" << std::flush;
+        out << "{}\n" << std::flush;
+        saves.store(3);
+    }
+    EXPECT_EQ(sink.text(), "{\"ok\":true}\n{\"saveFailed\":\"cannot write \\\"x\\\"\",\"ok\":true}\n{}\n");
+    EXPECT_EQ(desktop::withSaveFailure("{}\n", "full"), "{\"saveFailed\":\"full\"}\n");
+    EXPECT_EQ(desktop::withSaveFailure("not json\n", "full"), "not json\n");
+}
 
 TEST_F(SavedFirstOutput, EachReplyWaitsForItsOwnSaveInOrderWhileTheScriptGoesOn) {
     {

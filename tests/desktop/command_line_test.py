@@ -3,6 +3,7 @@
 run without a display says so in one sentence and ends at once, and the headless runner's exit status tells
 whether every command of a script went through. Usage: command_line_test.py SLIDEMERGE SLIDEMERGE_STORE"""
 
+import json
 import os
 import re
 import resource
@@ -77,7 +78,7 @@ class StrictValues(unittest.TestCase):
             self.assertEqual(replies[-1], '{"ok":true}')
 
 
-class FileSizeLimit(unittest.TestCase):
+class FailedSaves(unittest.TestCase):
 
     def test_a_limit_below_one_document_fails_the_save_and_says_so(self):
         with tempfile.TemporaryDirectory() as tmp:
@@ -92,8 +93,13 @@ class FileSizeLimit(unittest.TestCase):
                                   capture_output=True, text=True, timeout=120, stdin=subprocess.DEVNULL,
                                   preexec_fn=limit)
             self.assertGreaterEqual(done.returncode, 0, "killed by signal %d" % -done.returncode)
-            self.assertIn("settings not stored", done.stderr)
             self.assertIn("File too large", done.stderr)
+            # The replies whose saves failed say so, and so does the status: the run did not do its work.
+            replies = [json.loads(line) for line in done.stdout.splitlines() if line.startswith("{")]
+            self.assertEqual(len(replies), 2, done.stdout)
+            self.assertTrue(all("File too large" in r.get("saveFailed", "") for r in replies), replies)
+            self.assertEqual(done.returncode, 1)
+            self.assertIn("slidemerge: settings not stored: ", done.stderr)
 
 
 class NoDisplay(unittest.TestCase):

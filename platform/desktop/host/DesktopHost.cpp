@@ -424,7 +424,9 @@ void DesktopHost::saveSettings(std::string text) {
         latest_ = text;
         ++handed_;
         if (sessionOnly_) {
-            settled_ = handed_; // nothing of this run is stored: nobody waits for it
+            settled_ =
+                handed_; // nothing of this run is stored: nobody waits for it (said once, at the start)
+            storedThrough_ = handed_;
             return;
         }
         // A text already waiting means the writer has been woken for it: the flushes of one move come in
@@ -500,6 +502,7 @@ void DesktopHost::writerLoop() {
         // Flushes often hand over the text already on disk (a setting set to what it was): nothing to write.
         if (stored_ == text) {
             settled_ = ticket;
+            storedThrough_ = ticket;
             idle_.notify_all();
             continue;
         }
@@ -525,8 +528,13 @@ void DesktopHost::writerLoop() {
         if (stored) {
             stored_ = std::move(text);
             directoryUnsynced_ = true;
+            storedThrough_ = ticket;
         } else {
             stored_.reset();
+            lastFailure_ = error;
+            if (firstFailure_.empty()) {
+                firstFailure_ = error;
+            }
             failure_ = std::move(error);
         }
         if (!older.empty()) {
@@ -550,7 +558,20 @@ void DesktopHost::reportWriteFailure() {
     // Logged here, on the caller's thread: the log belongs to the game's thread.
     if (!failure.empty()) {
         services::log("settings not stored: %s", failure.c_str());
+        if (onWriteFailure && !std::exchange(failureTold_, true)) {
+            onWriteFailure(failure);
+        }
     }
+}
+
+std::string DesktopHost::saveFailure(std::uint64_t ticket) const {
+    std::lock_guard lock(mutex_);
+    return storedThrough_ >= ticket ? std::string() : lastFailure_;
+}
+
+std::string DesktopHost::firstFailure() const {
+    std::lock_guard lock(mutex_);
+    return firstFailure_;
 }
 
 std::optional<std::string> DesktopHost::storedDeviceId() const {

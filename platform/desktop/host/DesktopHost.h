@@ -124,8 +124,14 @@ public:
     // Returns when the text of that ticket, or a newer one, is stored (or failed): other threads may go on
     // saving meanwhile. What waits is written at once.
     void waitForSave(std::uint64_t ticket);
-    // Logs, on the calling thread (the game's: the log is its), the writer's last failure not yet logged.
+    // Logs, on the calling thread (the game's: the log is its), the writer's last failure not yet logged, and
+    // tells onWriteFailure the first time.
     void reportWriteFailure();
+    // Why the text of that ticket (or a newer one) is not on disk, once its wait is over; empty when it is.
+    std::string saveFailure(std::uint64_t ticket) const;
+    // The first failure of this run, empty for none.
+    std::string firstFailure() const;
+    std::function<void(const std::string& why)> onWriteFailure;
     static constexpr std::chrono::milliseconds kGatherTime{5};
 
     // The device identity, made (random) and stored when there is none, the same ever after. When the
@@ -196,7 +202,11 @@ private:
     bool directoryUnsynced_ = false; // a rename the writer has not made durable yet
     bool urgent_ = false;            // someone waits for the writes
     bool stop_ = false;
-    std::string failure_; // the writer's last failure, logged on the game's thread
+    std::string failure_;     // the writer's last failure, logged on the game's thread
+    std::string lastFailure_; // kept: what the replies of unstored tickets say
+    std::string firstFailure_;
+    std::uint64_t storedThrough_ = 0; // tickets up to this count are on disk (or need no write)
+    bool failureTold_ = false;
     std::thread writer_;
 };
 

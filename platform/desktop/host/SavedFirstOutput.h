@@ -23,7 +23,29 @@ namespace desktop {
 struct SaveTickets {
     std::function<std::uint64_t()> ticket;    // on the flushing thread: what has been saved by now
     std::function<void(std::uint64_t)> await; // on the printer: returns when that is stored
+    // After await: why that save failed, empty when it is stored. A reply whose save failed says so first.
+    std::function<std::string(std::uint64_t)> failure;
 };
+
+// The reply object with "saveFailed": why, as its first member (a reply that is no object is left as it is).
+inline std::string withSaveFailure(const std::string& reply, const std::string& why) {
+    if (reply.empty() || reply[0] != '{') {
+        return reply;
+    }
+    std::string quoted = "\"";
+    for (const char c : why) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            quoted += ' ';
+        } else {
+            quoted += c;
+        }
+    }
+    quoted += '"';
+    return "{\"saveFailed\":" + quoted + (reply.size() > 1 && reply[1] != '}' ? "," : "") + reply.substr(1);
+}
 
 class SavedFirstBuffer final : public std::streambuf {
 public:
@@ -102,6 +124,11 @@ private:
             if (tickets_.await) {
                 tickets_.await(reply.ticket);
             }
+            if (tickets_.failure) {
+                if (const std::string why = tickets_.failure(reply.ticket); !why.empty()) {
+                    reply.text = withSaveFailure(reply.text, why);
+                }
+            }
             out_.write(reply.text.data(), static_cast<std::streamsize>(reply.text.size()));
             out_.flush();
             const bool failed = !out_;
@@ -116,6 +143,7 @@ private:
         sigemptyset(&stops);
         sigaddset(&stops, SIGTERM);
         sigaddset(&stops, SIGINT);
+        sigaddset(&stops, SIGHUP);
         pthread_sigmask(SIG_BLOCK, &stops, nullptr);
     }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The simulator's games per second built for wasm32, in node's WASI and in headless chromium, as a ratio
-to the native build, each measured in turn in the same run (the median of the rounds). Goal: wasm at most
+to the native build on one thread, each measured in turn in the same run (the median of the rounds). Goal: wasm at most
 2x native time. Usage: bench_web.py NATIVE_SIM SIM_WASM NODE PLATFORM_WEB_DIR [benchmark options, ignored]"""
 
 import os
@@ -33,7 +33,8 @@ def in_page(command):
 
 def main():
     native, wasm, node, web = sys.argv[1:5]
-    args = ["--games", str(GAMES)]
+    # One thread everywhere: the native simulator plays on every core unless told, wasm32 has one.
+    args = ["--games", str(GAMES), "--threads", "1"]
     runs = {
         "native": (wall, [native] + args),
         "wasm node": (wall, [node, "--disable-warning=ExperimentalWarning", os.path.join(web, "wasi-node.mjs"),
@@ -45,7 +46,7 @@ def main():
         for name, (measure, command) in runs.items():
             seconds[name].append(measure(command))
     base = statistics.median(seconds["native"])
-    print("simulator, %d greedy games, median of %d rounds" % (GAMES, ROUNDS))
+    print("simulator, %d greedy games on one thread, median of %d rounds" % (GAMES, ROUNDS))
     print("%-14s %10s %12s %8s" % ("", "seconds", "games/s", "ratio"))
     for name in runs:
         s = statistics.median(seconds[name])

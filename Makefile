@@ -47,8 +47,9 @@ web: build
 run-web: web
 	@node platform/web/serve.mjs $(WEB_DIR) $(WEB_PORT)
 
-# The whole tree with clang 19 and libc++, the compiler and C++ runtime of the Android toolchain. Every
-# configuration is a preset of CMakePresets.json and builds in build/<preset>.
+# The whole tree with clang 19 and libc++, the compiler and C++ runtime of the Android toolchain (but the
+# wasm32 tree, the same whatever builds the desktop). Every configuration is a preset of CMakePresets.json
+# and builds in build/<preset>.
 test-clang: check-fresh
 	@cmake --preset clang-libcxx $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build/clang-libcxx -j $(JOBS)

@@ -5,7 +5,7 @@ what it printed, its log, the stored settings it left and its screenshots with e
 usage: corpus_test.py SLIDEMERGE SLIDEMERGE_STORE [--update] [--jobs N] [--show] [--shot-names] [NAME...]
 
 --shot-names compares the screenshots by their names only, for a build whose SDL draws with other roundings
-(Debian's arm64 SDL: every pixel within 4 levels of x86-64's); what it printed, its log and its stored
+(Debian's arm64 SDL: no pixel more than 9 of 255 levels from x86-64's); what it printed, its log and its stored
 settings are still compared byte for byte.
 
 A script's first lines may set its runs and the files its data directory starts with:

@@ -66,7 +66,14 @@ DesktopProduct::DesktopProduct(std::shared_ptr<DesktopHost> host)
                                       });
         };
         const std::filesystem::path dir = host_->dataDir();
-        redeemCode = [dir](const std::string& code) { return RedeemCodes(dir).redeem(code); };
+        redeemCode = [dir, host = host_.get()](const std::string& code) -> std::optional<int> {
+            // A code is struck off only where its gold can be stored; else it stays for a later run.
+            if (!host->savesSettings() || !VantorUserDefault_android::sharedUserDefault()->hasDocument()) {
+                engine::log("redeem: the settings cannot be stored in this run, so no code is used up");
+                return std::nullopt;
+            }
+            return RedeemCodes(dir).redeem(code);
+        };
         host_->onRedeemScreen = [this] {
             DesktopDialog::showRedeem([this](const std::string& code) { return redeemCode(code); },
                                       [](int amount) { DesktopHost::answerRedeem(amount); });

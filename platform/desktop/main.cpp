@@ -139,9 +139,13 @@ bool holdDataDir(const DesktopOptions& opts, DataDirHold& hold) {
         return true;
     }
     if (!busy) {
-        // Not held by anyone: the game can still run (and its saves say why they fail).
-        std::cerr << "slidemerge: " << why << "\n";
-        return true;
+        // A lock that cannot be taken (a link, another user's file) would let two copies share the directory.
+        const std::string sentence = "Slidemerge cannot lock the data directory " + dir.string() + " (" +
+                                     why + "), so it does not start on it.";
+        std::cerr << "slidemerge: " << sentence << "\n";
+        if (!opts.headless)
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Slidemerge", sentence.c_str(), nullptr);
+        return false;
     }
     const std::string sentence =
         "Slidemerge is already running on the data directory " + dir.string() + "; close it first.";

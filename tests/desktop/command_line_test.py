@@ -102,6 +102,33 @@ class FailedSaves(unittest.TestCase):
             self.assertIn("slidemerge: settings not stored: ", done.stderr)
 
 
+class LockNotTaken(unittest.TestCase):
+
+    def test_a_lock_that_cannot_be_taken_is_a_refusal_to_start(self):
+        # Run unlocked, two copies could share one directory: the start is refused in one sentence instead.
+        plants = [
+            ("a link", lambda d: os.symlink(os.path.join(d, "..", "elsewhere"), os.path.join(d, "lock"))),
+            ("a directory", lambda d: os.mkdir(os.path.join(d, "lock"))),
+        ]
+        for name, plant in plants:
+            with self.subTest(name), tempfile.TemporaryDirectory() as tmp:
+                data = os.path.join(tmp, "data")
+                os.mkdir(data, 0o700)
+                open(os.path.join(tmp, "elsewhere"), "w").close()
+                plant(data)
+                script = os.path.join(tmp, "one.script")
+                with open(script, "w") as f:
+                    f.write("dump-state\n")
+                done = subprocess.run([GAME, "--headless", "--script", script, "--data-dir", data],
+                                      capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL)
+                self.assertEqual(done.returncode, 1, done.stderr)
+                said = [line for line in done.stderr.splitlines() if line.startswith("slidemerge: ")]
+                self.assertEqual(len(said), 1, done.stderr)
+                self.assertIn("cannot lock the data directory", said[0])
+                self.assertEqual(done.stdout, "")
+                self.assertEqual(sorted(os.listdir(data)), ["lock"])
+
+
 class NoDisplay(unittest.TestCase):
 
     SENTENCE = "there is no display to open the window on"

@@ -509,6 +509,27 @@ class HostScreens(unittest.TestCase):
         self.assertEqual(int(granted["settings"]["gold"]), int(opened["settings"]["gold"]) + 250)
         self.assertEqual(left["redeem-codes.txt"], "", "the code is used up")
 
+    def test_a_code_is_used_up_only_where_its_gold_can_be_stored(self):
+        # An identity that cannot be read (the session runs unsaved), settings that are a link (the store runs
+        # on defaults): the code stays in the file for a run that can keep its gold.
+        script = "tap-item ModeSelect 2\n" + "tap 20 20\n" * 15 + "type spring-25\nclose-popup\nwait 0.1\n"
+        for name, plant in (("an unreadable identity", lambda d: os.mkdir(os.path.join(d, "device-id"))),
+                            ("settings that are a link",
+                             lambda d: os.symlink(os.path.join(d, "nowhere"), os.path.join(d, "settings.txt")))):
+            with self.subTest(name), tempfile.TemporaryDirectory() as data:
+                plant(data)
+                with open(os.path.join(data, "redeem-codes.txt"), "w") as f:
+                    f.write("SPRING-25 250\n")
+                path = os.path.join(data, "keys.script")
+                with open(path, "w") as f:
+                    f.write(script)
+                done = subprocess.run([BINARY, "--headless", "--script", path, "--data-dir", data, "--seed", "3",
+                                       "--size", "640x1136", "--lang", "en"], capture_output=True, text=True,
+                                      timeout=300)
+                self.assertIn("no code is used up", done.stderr)
+                with open(os.path.join(data, "redeem-codes.txt")) as f:
+                    self.assertEqual(f.read(), "SPRING-25 250\n")
+
     def test_enter_submits_the_code_as_the_window_does_and_space_does_not(self):
         open_redeem = "tap-item ModeSelect 2\n" + "tap 20 20\n" * 15
         codes = {"redeem-codes.txt": "SPRING-25 250\n"}

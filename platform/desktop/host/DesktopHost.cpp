@@ -264,8 +264,12 @@ std::optional<DataDirLock> DataDirLock::acquire(const fs::path& dir, bool* busy,
         return std::nullopt;
     }
     const fs::path path = dir / kFile;
-    // Never through a link, never truncated: the file only carries the lock.
+    // Never through a link, never truncated: the file only carries the lock. On a read-only directory an
+    // existing lock file is still locked, read only.
     Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    if (fd.get() < 0 && (errno == EROFS || errno == EACCES)) {
+        fd.reset(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    }
     if (fd.get() < 0) {
         *why = "cannot open " + path.string() + ": " + std::strerror(errno);
         return std::nullopt;

@@ -18,22 +18,13 @@ import sys
 import time
 import zlib
 
+from replay_damage_test import varint  # the file's own reader, beside this test
+
 TICKS, TOUCH_BEGAN, TOUCH_MOVED, TOUCH_ENDED, KEY = 1, 2, 3, 4, 5
 DESKTOP_KEY, POINTER_USED, CHECK, END, FINAL = 8, 10, 14, 15, 16
 SDLK_TAB, SDLK_RETURN, SDLK_QUESTION, SDLK_F1 = 9, 13, 63, 0x4000003A
 CPU_SECONDS = 60
 failures = []
-
-
-def varint(data, pos):
-    value, shift = 0, 0
-    while True:
-        byte = data[pos]
-        pos += 1
-        value |= (byte & 0x7F) << shift
-        shift += 7
-        if byte < 0x80:
-            return value, pos
 
 
 def put_varint(v):

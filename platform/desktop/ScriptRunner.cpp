@@ -6,9 +6,13 @@
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/sdl/WindowBackend.h"
 
+#include <SDL_image.h>
+#include <sys/stat.h>
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -331,7 +335,22 @@ void ScriptRunner::key(engine::Key k) {
 }
 
 bool ScriptRunner::saveScreenshot(const std::string& path) {
+    // Only a regular file (or a new one) takes the picture: never a device or what a link points at.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return false;
     // The picture shows the tree as it stands now, including changes since the last frame.
     engine::Director::instance().render();
-    return backend_.savePng(path);
+    // Written aside and read back whole before it takes the name: a full disk leaves no half picture.
+    const std::string aside = path + ".partial";
+    bool ok = backend_.savePng(aside);
+    if (ok) {
+        SDL_Surface* back = IMG_Load(aside.c_str());
+        ok = back != nullptr;
+        SDL_FreeSurface(back);
+    }
+    ok = ok && std::rename(aside.c_str(), path.c_str()) == 0;
+    if (!ok)
+        std::remove(aside.c_str());
+    return ok;
 }

@@ -85,6 +85,8 @@ public:
     bool isAnimating() const { return animating_; }
     // Asks the backend to leave its loop after this frame.
     void end() { endRequested_ = true; }
+    // The end asked for is not taken (a replay holding its last frame after the game's own end).
+    void cancelEnd() { endRequested_ = false; }
     bool isEndRequested() const { return endRequested_; }
 
     // One frame: the pending scene swap, then (unless paused) actions, updates and timers advanced by

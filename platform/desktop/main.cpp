@@ -290,6 +290,36 @@ bool openDisplay() {
     return false;
 }
 
+// A replay asked for in a window that cannot be played is said in a message box too: the viewer may not
+// be looking at a terminal. In the language the game would have spoken.
+void sayReplayRefused(const DesktopOptions& opts, const std::string& why) {
+    std::string language = opts.language;
+    if (language.empty())
+        language = desktop::Volumes::load(dataDirOf(opts)).language;
+    if (language.empty())
+        language = desktop::languageFromEnvironment([](const char* name) { return std::getenv(name); });
+    const bool chinese = language.rfind("zh", 0) == 0;
+    if (!openDisplay())
+        return;
+    // The box does not wrap its text: lines of some 70 characters, broken at spaces or slashes.
+    std::string wrapped;
+    std::size_t lineStart = 0;
+    for (char c : why) {
+        wrapped.push_back(c);
+        if (wrapped.size() - lineStart >= 70 && (c == ' ' || c == '/')) {
+            if (c == ' ')
+                wrapped.back() = '\n';
+            else
+                wrapped.push_back('\n');
+            lineStart = wrapped.size();
+        }
+    }
+    const std::string text =
+        std::string(chinese ? "无法播放这个回放。\n\n" : "This replay cannot be played.\n\n") + wrapped;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, chinese ? "Slidemerge 回放" : "Slidemerge replay",
+                             text.c_str(), nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -327,8 +357,12 @@ int main(int argc, char** argv) {
         replay::Loaded loaded = replay::loadReplay(opts->replay);
         if (!loaded.file) {
             std::cerr << "slidemerge: " << loaded.refusal << "\n";
+            if (!opts->headless)
+                sayReplayRefused(*opts, loaded.refusal);
             return replay::kReplayRefused;
         }
+        if (!loaded.note.empty())
+            std::cerr << "slidemerge: " << loaded.note << "\n";
         std::string why;
         scratch = replay::ScratchDir::create(loaded.file->header, why);
         if (!scratch) {
@@ -513,12 +547,16 @@ int main(int argc, char** argv) {
                     product->attachWindow({w, h}, backend->sdlWindow(), !opts->width);
                 }
                 code = backend->run();
+                while (code == 0 && player && player->holdAtGameEnd())
+                    code = backend->run();
                 if (recorder)
                     recorder->ending();
             } else {
                 code = 1;
             }
             productShutdown(product);
+            if (player && product && code == 0)
+                code = player->windowEnded(std::cerr);
             if (recorder)
                 recorder->finish();
             backend->setInputTap(nullptr);

@@ -16,6 +16,7 @@ namespace {
 ReplayHeader header() {
     ReplayHeader h;
     h.build = "1.0.0+abc";
+    h.rulesVersion = 3;
     h.seed = 4000000000u;
     h.randomSeed = 0x1234ABCD;
     h.randomDraws = 37;
@@ -243,6 +244,25 @@ TEST(ReplayFormat, EveryTruncationReadsAPrefixOrRefuses) {
         const bool atBlockEnd = std::find(w.blockEnds.begin(), w.blockEnds.end(), n) != w.blockEnds.end();
         EXPECT_EQ(f->damage.has_value(), !atBlockEnd) << n;
     }
+}
+
+// The first format named no rules version; its files are still read, with none (0).
+TEST(ReplayFormat, ReadsBothFormatsHeaders) {
+    for (const std::uint32_t version : {kOldestFormatVersion, kFormatVersion}) {
+        SCOPED_TRACE(version);
+        ReplayHeader h = header();
+        h.formatVersion = version;
+        h.rulesVersion = version >= 2 ? 3 : 0;
+        Refusal refusal;
+        const auto f = readReplay(encodeHeader(h), refusal);
+        ASSERT_TRUE(f) << refusal.why;
+        EXPECT_EQ(f->header, h);
+    }
+    // A second-format header without a rules version is damaged, not a file of the first format.
+    ReplayHeader h = header();
+    h.rulesVersion = 0;
+    Refusal refusal;
+    EXPECT_FALSE(readReplay(encodeHeader(h), refusal));
 }
 
 TEST(ReplayFormat, RefusesWhatIsNoReplayOfThisFormat) {

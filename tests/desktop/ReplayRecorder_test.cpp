@@ -32,6 +32,7 @@ protected:
         }
         ReplayHeader h;
         h.build = "test";
+        h.rulesVersion = 1;
         h.widthPx = h.heightPx = h.logicalWidth = h.logicalHeight = 640;
         ReplayWriter w(h, [&](std::string_view b) {
             out.write(b.data(), std::streamsize(b.size()));

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Replays that cannot be played as they are: another build's, one that is no replay, a damaged header,
+"""Replays that cannot be played as they are: other rules' (another build of the same rules plays, saying
+so; a first-format file only in the build that made it), one that is no replay, a damaged header,
 a file truncated or with a bit flipped in its records, a session that was killed, one whose game goes
 another way (its starting settings changed), and one that is not damaged although its script read the
 state object between moves. Each ends with the status
@@ -60,14 +61,36 @@ def blocks(data):
     return spans
 
 
-def other_build(data):
-    """The same file with the build identity's last character changed and the header's checksum redone."""
+def put_varint(v):
+    out = bytearray()
+    while v >= 0x80:
+        out.append(v & 0x7F | 0x80)
+        v >>= 7
+    out.append(v)
+    return bytes(out)
+
+
+def rewrite_header(data, build=lambda b: b, rules=lambda v: v, format_version=None):
+    """The same file with its header's build identity, rules version or format version changed (format 1
+    has no rules version) and the header's block redone."""
     n, body = varint(data, 8)
-    payload = bytearray(data[body:body + n])
-    _, p = varint(payload, 0)  # the format version
-    length, p = varint(payload, p)  # the build identity
-    payload[p + length - 1] ^= 0x01
-    return data[:body] + bytes(payload) + zlib.crc32(bytes(payload)).to_bytes(4, "little") + data[body + n + 4:]
+    payload = bytes(data[body:body + n])
+    version, p = varint(payload, 0)
+    length, p = varint(payload, p)
+    name, p = build(payload[p:p + length]), p + length
+    rules_version, p = varint(payload, p) if version >= 2 else (0, p)
+    rest = payload[p:]
+    version = format_version or version
+    out = put_varint(version) + put_varint(len(name)) + name
+    if version >= 2:
+        out += put_varint(rules(rules_version))
+    out += rest
+    return data[:8] + put_varint(len(out)) + out + zlib.crc32(out).to_bytes(4, "little") + data[body + n + 4:]
+
+
+def other_build(data):
+    """The same file with the build identity's last character changed."""
+    return rewrite_header(data, build=lambda b: b[:-1] + bytes([b[-1] ^ 0x01]))
 
 
 def other_start(data):
@@ -121,7 +144,19 @@ def main():
     # name, bytes (None: no such file), status, what stderr says, whether the state and settings are printed
     cases = [
         ("intact", good, 0, None, True),
-        ("another build's", other_build(good), 4, r"was made by build 1\S+, this is build 1\S+", False),
+        # Another build of the same rules plays, saying so; other rules are refused, both versions named. A
+        # file of the first format names no rules version: only the build that made it plays it.
+        ("another build's, the same rules", other_build(good), 0,
+         r"was made by build 1\S+, this is build 1\S+; both play rules version \d+, so it plays", True),
+        ("older rules", rewrite_header(good, rules=lambda v: v - 1 if v > 1 else 1000), 4,
+         r"was made under rules version \d+, this build plays rules version \d+", False),
+        ("newer rules", rewrite_header(good, rules=lambda v: v + 1), 4,
+         r"was made under rules version \d+, this build plays rules version \d+", False),
+        ("format 1, this build's", rewrite_header(good, format_version=1), 0, None, True),
+        ("format 1, another build's", rewrite_header(other_build(good), format_version=1), 4,
+         r"made by build 1\S+ in replay format 1, which does not name its rules version; this is build 1\S+ "
+         r"\(rules version \d+\)", False),
+        ("a later format", rewrite_header(good, format_version=99), 4, r"format version 99, this build reads", False),
         ("no replay", b"<?xml version=\"1.0\"?><userDefaultRoot/>", 4, r"not a replay file", False),
         ("empty", b"", 4, r"not a replay file", False),
         ("missing", None, 4, r"cannot read", False),

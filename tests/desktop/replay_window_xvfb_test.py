@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """A replay played in the real window under Xvfb: it runs at its own pace, Space holds it on one frame,
 Right steps exactly one frame while it is held, F cycles the speed, it stops at the session's end, Escape
-ends the process cleanly; the recorded data directory is never touched and the scratch copy is gone after.
+ends the process cleanly (half-way: status 0, saying where it stopped, no divergence from what it never played);
+a replay that ends (the session's end, the game's own end, damage) keeps its last frame under a "replay
+finished" panel until a key; a refused one says so in a message box; the recorded data directory is never touched and the scratch copy is gone after.
 The window's title tells the frame (the picture is shown to a person; a screenshot of it is kept).
 Usage: replay_window_xvfb_test.py BINARY WORK_DIR"""
 
+import glob
 import hashlib
 import os
 import re
@@ -15,7 +18,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb_test import start_xvfb as shared_start_xvfb, xdo, shoot  # noqa: E402
-from replay_damage_test import SCRIPT  # noqa: E402
+from replay_damage_test import SCRIPT, blocks, rewrite_header  # noqa: E402
 
 failures = []
 
@@ -35,7 +38,7 @@ def main():
         print(__doc__)
         return 2
     binary, work = sys.argv[1:]
-    missing = [t for t in ("Xvfb", "xdotool", "import") if not shutil.which(t)]
+    missing = [t for t in ("Xvfb", "xdotool", "xwininfo", "import") if not shutil.which(t)]
     if missing:
         print("FAIL not installed (scripts/bootstrap installs them):", " ".join(missing))
         return 1
@@ -56,6 +59,25 @@ def main():
         print("FAIL no replay was recorded")
         return 1
     path = os.path.join(data, "replays", replays[0])
+    # A session the game ended itself (the quit question answered yes on the title), in another directory.
+    quit_data = os.path.join(work, "quit")
+    os.makedirs(quit_data)
+    with open(os.path.join(work, "quit.script"), "w") as f:
+        f.write("wait 1\ntap 320 460\nwait 2\nkey back\nwait 1\ntap-item MenuLayer 3\nwait 1\nclose-popup\n"
+                "wait 1\nkey back\nwait 1\nclose-popup\nwait 1\n")
+    subprocess.run([binary, "--headless", "--data-dir", quit_data, "--script", os.path.join(work, "prep.script")],
+                   capture_output=True, timeout=120)
+    subprocess.run([binary, "--headless", "--record", "--data-dir", quit_data, "--seed", "3", "--lang", "zh-cn",
+                    "--script", os.path.join(work, "quit.script")], capture_output=True, timeout=120)
+    quit_path = (glob.glob(os.path.join(quit_data, "replays", "*.smreplay")) or [None])[0]
+    good = open(path, "rb").read()
+    spans = blocks(good)
+    damaged_path = os.path.join(work, "damaged.smreplay")
+    with open(damaged_path, "wb") as f:
+        f.write(good[:spans[-1][1] - 3])
+    refused_path = os.path.join(work, "other-rules.smreplay")
+    with open(refused_path, "wb") as f:
+        f.write(rewrite_header(good, rules=lambda v: v + 1))
     before = tree_digest(data)
 
     xvfb, display = shared_start_xvfb(200, 230)
@@ -115,8 +137,93 @@ def main():
         except subprocess.TimeoutExpired:
             failures.append("Escape did not end the replay")
             return 1
-        if code != 0:
-            failures.append("the replay window ended with %d: %s" % (code, game.stderr.read()[-2000:]))
+        said = game.stderr.read()
+        if code != 0 or "went its own way" in said or "stopped at frame" in said:
+            failures.append("the replay played to its end ended with %d: %s" % (code, said[-2000:]))
+
+        # Ended by the viewer half-way: quietly, status 0, where it stopped; nothing of what the game did
+        # after the last frame played (its flush at the window's end) counts as going its own way.
+        game = subprocess.Popen([binary, "--replay", path], env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True)
+        found = xdo(display, "search", "--sync", "--name", "Slidemerge replay")
+        window = found.stdout.split()[0] if found.stdout.split() else None
+        time.sleep(1.0)
+        at, _ = frame()
+        xdo(display, "key", "--window", window, "Escape")
+        try:
+            code = game.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            failures.append("Escape half-way did not end the replay")
+            return 1
+        said = game.stderr.read()
+        stopped = re.search(r"the replay was stopped at frame (\d+) of %d\n" % total, said)
+        if code != 0 or not stopped or "went its own way" in said or not at or int(stopped.group(1)) < at \
+                or int(stopped.group(1)) >= total:
+            failures.append("Escape at frame %s of %d: status %d, %r" % (at, total, code, said[-2000:]))
+
+        # Endings that keep the last frame under the "replay finished" panel until a key is pressed (a
+        # screenshot of each is kept), then end with the run's status.
+        endings = [
+            # name, file, status after the key, what standard error says
+            ("the session's end", path, 0, None),
+            ("the game's own end", quit_path, 0, None),
+            ("damage", damaged_path, 3, r"damaged at byte offset \d+ \(after frame \d+\)"),
+        ]
+        for name, file, status, said in endings:
+            if not file:
+                failures.append("%s: no replay was recorded" % name)
+                continue
+            game = subprocess.Popen([binary, "--replay", file], env=env, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, text=True)
+            found = xdo(display, "search", "--sync", "--name", "Slidemerge replay:")
+            window = found.stdout.split()[0] if found.stdout.split() else None
+            for _ in range(3):
+                xdo(display, "key", "--window", window, "f")
+            end = time.time() + 30
+            while time.time() < end and "ended" not in title() and game.poll() is None:
+                time.sleep(0.2)
+            time.sleep(1.5)
+            if game.poll() is not None or "ended" not in title():
+                failures.append("%s: the window did not stay on its last frame (status %r, %r)" %
+                                (name, game.poll(), title()))
+                continue
+            shoot(display, window, os.path.join(work, "finished-%s.png" % re.sub(r"\W+", "-", name).strip("-")))
+            xdo(display, "key", "--window", window, "a")
+            try:
+                code = game.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                failures.append("%s: a key did not close the finished replay" % name)
+                continue
+            err = game.stderr.read()
+            if code != status or (said and not re.search(said, err)) or "stopped at frame" in err:
+                failures.append("%s: status %d (not %d): %r" % (name, code, status, err[-1500:]))
+
+        # A replay that is refused says so in a message box too, which OK (Return) closes: status 4.
+        game = subprocess.Popen([binary, "--replay", refused_path], env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True)
+        box, end = None, time.time() + 20
+        while not box and time.time() < end and game.poll() is None:
+            # The box names itself in UTF-8 only, which xdotool's search does not read.
+            tree = subprocess.run(["xwininfo", "-root", "-tree"], env=dict(os.environ, DISPLAY=display),
+                                  capture_output=True, text=True).stdout
+            m = re.search(r'(0x[0-9a-f]+) "Slidemerge replay":', tree)
+            box = m.group(1) if m else None
+            time.sleep(0.2)
+        if not box:
+            failures.append("no message box for a refused replay")
+        else:
+            time.sleep(0.5)
+            shoot(display, box, os.path.join(work, "refused.png"))
+            xdo(display, "key", "--window", box, "Return")
+        try:
+            code = game.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            failures.append("the refused replay's message box did not close on Return")
+            game.kill()
+            code = game.wait()
+        err = game.stderr.read()
+        if code != 4 or "rules version" not in err:
+            failures.append("the refused replay: status %d, %r" % (code, err[-1500:]))
     finally:
         if game and game.poll() is None:
             game.kill()

@@ -80,18 +80,20 @@ bool decodeHeader(std::string_view p, ReplayHeader& h, std::string& why) {
         why = "no format version";
         return false;
     }
-    if (h.formatVersion != kFormatVersion) {
-        why = "format version " + std::to_string(h.formatVersion) + ", this build reads version " +
-              std::to_string(kFormatVersion);
+    if (h.formatVersion < kOldestFormatVersion || h.formatVersion > kFormatVersion) {
+        why = "format version " + std::to_string(h.formatVersion) + ", this build reads versions " +
+              std::to_string(kOldestFormatVersion) + " to " + std::to_string(kFormatVersion);
         return false;
     }
     std::uint32_t seed = 0;
-    const bool ok = getString(p, pos, h.build) && getVarint(p, pos, flag) && flag <= 1 &&
-                    getU32(p, pos, seed) && getU32(p, pos, h.randomSeed) && getVarint(p, pos, draws) &&
-                    getInt(p, pos, h.widthPx) && getInt(p, pos, h.heightPx) &&
-                    getInt(p, pos, h.logicalWidth) && getInt(p, pos, h.logicalHeight) &&
-                    getString(p, pos, h.language) && getVarint(p, pos, settings) && settings <= 2 &&
-                    getString(p, pos, h.settingsText);
+    h.rulesVersion = 0;
+    const bool ok = getString(p, pos, h.build) &&
+                    (h.formatVersion < 2 || (getU32(p, pos, h.rulesVersion) && h.rulesVersion > 0)) &&
+                    getVarint(p, pos, flag) && flag <= 1 && getU32(p, pos, seed) &&
+                    getU32(p, pos, h.randomSeed) && getVarint(p, pos, draws) && getInt(p, pos, h.widthPx) &&
+                    getInt(p, pos, h.heightPx) && getInt(p, pos, h.logicalWidth) &&
+                    getInt(p, pos, h.logicalHeight) && getString(p, pos, h.language) &&
+                    getVarint(p, pos, settings) && settings <= 2 && getString(p, pos, h.settingsText);
     if (!ok) {
         why = "the header is cut short or damaged";
         return false;
@@ -224,6 +226,8 @@ std::string encodeHeader(const ReplayHeader& h) {
     std::string p;
     putVarint(p, h.formatVersion);
     putString(p, h.build);
+    if (h.formatVersion >= 2)
+        putVarint(p, h.rulesVersion);
     putVarint(p, h.seed ? 1 : 0);
     putVarint(p, h.seed.value_or(0));
     putVarint(p, h.randomSeed);

@@ -2,7 +2,8 @@
 //
 //   file   = magic "SMREPLAY" | header block | record block...
 //   block  = varint payload length | payload | CRC-32 of the payload (4 bytes, little endian)
-//   header = varint format version | strings and numbers of ReplayHeader, in its order
+//   header = varint format version | strings and numbers of ReplayHeader, in its order (version 1: no
+//            rules version)
 //   record = varint type | its fields (varints; dt as the zigzag difference of its float bits from the
 //            previous one; points as 2v when whole and below 2^20, else 2 * float bits + 1)
 //
@@ -23,7 +24,10 @@
 namespace replay {
 
 inline constexpr std::string_view kMagic = "SMREPLAY";
-inline constexpr std::uint32_t kFormatVersion = 1;
+// Version 2 names the rules version the session played under; version 1 files are still read (their
+// rules version is unknown: only the build that made them plays them).
+inline constexpr std::uint32_t kFormatVersion = 2;
+inline constexpr std::uint32_t kOldestFormatVersion = 1;
 
 // What one file may ask of a player: frames in one run (over 4 hours at 60 a second), frames in all (over a
 // day and a half) and records in all. The recorder never writes more.
@@ -34,7 +38,8 @@ inline constexpr std::uint64_t kMaxRecords = 1ull << 24;
 // What the session's start-up depended on.
 struct ReplayHeader {
     std::uint32_t formatVersion = kFormatVersion;
-    std::string build;                 // the build identity (BuildIdentity.h)
+    std::string build;                 // the build identity (BuildIdentity.h), for the viewer's eyes
+    std::uint32_t rulesVersion = 0;    // rules::kRulesVersion of that build; 0 in a version 1 file
     std::optional<std::uint32_t> seed; // --seed, when the session had one
     std::uint32_t randomSeed = 0;      // the seed the game's random source stood on when recording began
     std::uint64_t randomDraws = 0;     // and its draws since that seeding

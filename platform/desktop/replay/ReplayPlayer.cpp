@@ -5,15 +5,19 @@
 #include "DesktopAudio.h"
 #include "DesktopHost.h"
 #include "DesktopProduct.h"
+#include "GameManager.h"
 #include "KeyboardPlay.h"
 #include "ScriptRunner.h"
 #include "SeedProbe.h"
 #include "StopSignals.h"
 #include "VantorUserDefault_android.h"
 #include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/Layer.h"
 #include "engine/Log.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "rules/Random.h"
+#include "rules/RulesVersion.h"
 
 #include <SDL.h>
 
@@ -58,11 +62,25 @@ Loaded loadReplay(const fs::path& path) {
         loaded.refusal = path.string() + ": " + refusal.why;
         return loaded;
     }
-    if (file->header.build != buildIdentity()) {
-        loaded.refusal = path.string() + " was made by build " + file->header.build + ", this is build " +
-                         buildIdentity() + ": another build may play it otherwise, so it is not played";
+    const ReplayHeader& h = file->header;
+    const std::string rules = std::to_string(rules::kRulesVersion);
+    if (h.rulesVersion == 0 && h.build != buildIdentity()) {
+        loaded.refusal = path.string() + " was made by build " + h.build + " in replay format " +
+                         std::to_string(h.formatVersion) +
+                         ", which does not name its rules version; this is build " + buildIdentity() +
+                         " (rules version " + rules + "), so it is not played";
         return loaded;
     }
+    if (h.rulesVersion != 0 && h.rulesVersion != rules::kRulesVersion) {
+        loaded.refusal = path.string() + " was made under rules version " + std::to_string(h.rulesVersion) +
+                         ", this build plays rules version " + rules +
+                         ": the game may go otherwise, so it is not played";
+        return loaded;
+    }
+    if (h.build != buildIdentity())
+        loaded.note = path.string() + " was made by build " + h.build + ", this is build " + buildIdentity() +
+                      "; both play rules version " + rules +
+                      ", so it plays (a move that goes otherwise is said)";
     loaded.file = std::move(file);
     return loaded;
 }
@@ -199,6 +217,7 @@ void ReplayPlayer::begin(desktop::DesktopProduct& product) {
 void ReplayPlayer::diverged(const std::string& what) {
     if (!divergence_.empty())
         return;
+    divergenceFrame_ = frames_;
     divergence_ = "the replay went its own way at frame " + std::to_string(frames_) + ": " + what;
     engine::log("replay: %s", divergence_.c_str());
 }
@@ -212,7 +231,7 @@ std::string ReplayPlayer::damageText() const {
 }
 
 void ReplayPlayer::flushed() {
-    if (!begun_)
+    if (!begun_ || viewerStopped_)
         return;
     lastDocument_ = VantorUserDefault_android::sharedUserDefault()->documentText();
     const Check c = probe_.atFlush(lastDocument_);
@@ -459,8 +478,20 @@ int ReplayPlayer::onSdlEvent(void* self, SDL_Event* e) {
 }
 
 void ReplayPlayer::control(const SDL_Event& e) {
+    if (e.type == SDL_QUIT) {
+        viewerStopped_ = viewerStopped_ || !ended_;
+        dismissed_ = true;
+        return;
+    }
     if (e.type != SDL_KEYDOWN)
         return;
+    if (finished_) {
+        if (!e.key.repeat) {
+            dismissed_ = true;
+            engine::Director::instance().end();
+        }
+        return;
+    }
     const SDL_Keycode k = e.key.keysym.sym;
     if (k == SDLK_RIGHT) {
         if (paused_)
@@ -473,9 +504,79 @@ void ReplayPlayer::control(const SDL_Event& e) {
     } else if (k == SDLK_f || k == SDLK_PLUS || k == SDLK_EQUALS || k == SDLK_KP_PLUS) {
         speed_ = speed_ >= 8 ? 1 : speed_ * 2;
     } else if (k == SDLK_ESCAPE) {
+        viewerStopped_ = viewerStopped_ || !ended_;
         engine::Director::instance().end();
     }
     showStatus();
+}
+
+bool ReplayPlayer::holdAtGameEnd() {
+    auto& d = engine::Director::instance();
+    if (finished_ || dismissed_ || viewerStopped_ || !endAsked())
+        return false;
+    stopAsked();
+    // The game's own end is where the replay stops, not the window's: the viewer closes that.
+    d.cancelEnd();
+    finish();
+    return true;
+}
+
+void ReplayPlayer::finish() {
+    if (finished_)
+        return;
+    finished_ = true;
+    ended_ = true;
+    auto& d = engine::Director::instance();
+    d.pause();
+    showStatus();
+    auto scene = d.getRunningScene();
+    if (!scene)
+        return;
+    const bool english = GameManager::sharedGameManager()->isEnglish;
+    const std::string frames = std::to_string(frames_);
+    std::string why;
+    if (!divergence_.empty())
+        why = english ? "It went its own way at frame " + std::to_string(divergenceFrame_) + "."
+                      : "第 " + std::to_string(divergenceFrame_) + " 帧起与原局不同。";
+    else if (file_.damage)
+        why = english ? "The file is damaged after frame " + frames + ": played up to there."
+                      : "文件在第 " + frames + " 帧后损坏，已播放到那里。";
+    const std::string lines = std::string(english ? "Replay finished" : "回放结束") + "\n" +
+                              (english ? "frame " + frames + " of " + std::to_string(file_.frames)
+                                       : "第 " + frames + " 帧，共 " + std::to_string(file_.frames) + " 帧") +
+                              (why.empty() ? "" : "\n" + why) + "\n" +
+                              (english ? "Press any key to close" : "按任意键关闭");
+    const engine::Size win = d.getWinSize();
+    auto label = engine::LabelTTF::create(lines, "Helvetica-Bold", 30, {win.width - 120, 0},
+                                          engine::TextAlignment::Center);
+    if (!label)
+        return;
+    const engine::Size ls = label->getContentSize();
+    auto box = engine::LayerColor::create({40, 32, 64, 220}, ls.width + 56, ls.height + 40);
+    box->setPosition(win.width / 2 - (ls.width + 56) / 2, win.height / 2 - (ls.height + 40) / 2);
+    label->setColor({255, 244, 214});
+    label->setPosition((ls.width + 56) / 2, (ls.height + 40) / 2);
+    box->addChild(label);
+    scene->addChild(box, kFinishedZOrder);
+    d.invalidateFrame();
+}
+
+int ReplayPlayer::windowEnded(std::ostream& err) {
+    begun_ = false;
+    int status = 0;
+    if (viewerStopped_)
+        err << "slidemerge: the replay was stopped at frame " << frames_ << " of " << file_.frames << "\n";
+    if (!divergence_.empty()) {
+        err << "slidemerge: " << divergence_ << "\n";
+        status = kReplayDiverged;
+    }
+    // Damage lies past what a stopped replay reached: it is said only when the replay got there.
+    if (file_.damage && !viewerStopped_) {
+        err << "slidemerge: " << damageText() << "\n";
+        status = status ? status : kReplayDamaged;
+    }
+    err.flush();
+    return status;
 }
 
 void ReplayPlayer::showStatus() {
@@ -496,9 +597,12 @@ void ReplayPlayer::showStatus() {
 }
 
 bool ReplayPlayer::frame(float& dt) {
+    // Once over, the held frame (and its panel) is still drawn; time stands still.
+    if (finished_)
+        return true;
     if (ended_) {
-        showStatus();
-        return false;
+        finish();
+        return true;
     }
     // The next frame's time step, without delivering anything.
     const auto peek = [this]() -> std::optional<float> {
@@ -531,9 +635,15 @@ bool ReplayPlayer::frame(float& dt) {
     }
     for (int ran = 1;; ++ran) {
         float recorded = 0;
-        if (endAsked() || next(recorded) != Next::Frame) {
-            showStatus();
+        // The game asked to end: the window's loop ends, and holdAtGameEnd takes it from there.
+        if (endAsked())
             return false;
+        const Next n = next(recorded);
+        if (n == Next::Asked)
+            return false;
+        if (n != Next::Frame) {
+            finish();
+            return true;
         }
         if (!paused_)
             budget_ -= recorded;

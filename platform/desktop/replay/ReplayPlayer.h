@@ -36,10 +36,13 @@ inline constexpr int kReplayDiverged = 5; // the game did not do what the sessio
 // The largest file a player reads; it is held whole while it plays (its records are not).
 inline constexpr std::size_t kMaxReplayBytes = 256u << 20;
 
-// The file read and judged: a refusal names why, in one sentence.
+// The file read and judged: a refusal names why, in one sentence. A file plays when it was made under
+// this build's rules version (a file of the oldest format, which names none: by this very build); one
+// made by another build of those rules plays with a note saying so.
 struct Loaded {
     std::optional<ReplayFile> file;
     std::string refusal;
+    std::string note;
 };
 Loaded loadReplay(const std::filesystem::path& path);
 
@@ -89,10 +92,20 @@ public:
                     std::ostream& out);
 
     // In the window: the window's own input is held back; Space pauses, Right steps a frame while paused,
-    // F or + cycles the speed 1x/2x/4x/8x, Escape ends.
+    // F or + cycles the speed 1x/2x/4x/8x, Escape ends. A replay that reaches its end (or damage, or the
+    // game's own end) keeps its last frame under a "replay finished" panel until a key is pressed.
     void attach(engine::WindowBackend& backend, SDL_Window* window);
     bool input(const engine::WindowInput& in) override;
     bool frame(float& dt) override;
+
+    // After the window's loop: true when it ended because the game asked to (the quit question answered
+    // yes) and the replay now holds its last frame under the panel: the loop is to run again.
+    bool holdAtGameEnd();
+    // After the window's loop: says on err how the replay ended (stopped by the viewer: where; the first
+    // divergence; damage) and returns the run's status, as a headless run's.
+    int windowEnded(std::ostream& err);
+    // Whether the viewer ended it (Escape, the window closed) before the session's end.
+    bool stoppedByViewer() const { return viewerStopped_; }
 
     // The first divergence, and where reading stopped (damage), in one sentence each; empty for none.
     const std::string& divergence() const { return divergence_; }
@@ -119,6 +132,8 @@ private:
     void control(const SDL_Event& e);
     static int onSdlEvent(void* self, SDL_Event* e);
     void showStatus();
+    // The replay is over: time stands still and the panel says so (and why, when it did not end well).
+    void finish();
 
     ReplayFile file_;
     std::shared_ptr<WatchedHost> host_;
@@ -133,8 +148,15 @@ private:
     std::optional<std::pair<std::size_t, std::optional<float>>> peeked_; // the next frame's step, by offset
     std::uint64_t frames_ = 0;
     std::string divergence_;
+    std::uint64_t divergenceFrame_ = 0;
+    static constexpr int kFinishedZOrder = 30000; // over every panel of the game and the desktop
     bool begun_ = false;
     bool ended_ = false;
+    // The viewer ended it before the session's end: what the game does after that (its flushes at the
+    // window's end) is no part of the session and is not checked.
+    bool viewerStopped_ = false;
+    bool finished_ = false;  // the panel is shown; the next key closes the window
+    bool dismissed_ = false; // that key came, or the window was closed
 
     // The window's controls.
     SDL_Window* window_ = nullptr;

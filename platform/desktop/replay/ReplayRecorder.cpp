@@ -11,6 +11,7 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "rules/Random.h"
+#include "rules/RulesVersion.h"
 
 #include <SDL.h>
 
@@ -144,6 +145,7 @@ bool ReplayRecorder::begin(const Start& start, desktop::DesktopProduct& product)
     auto& d = engine::Director::instance();
     ReplayHeader h;
     h.build = buildIdentity();
+    h.rulesVersion = rules::kRulesVersion;
     h.seed = start.seed;
     seeds_.emplace(rules::Random::shared());
     h.randomSeed = seeds_->seed();

@@ -18,22 +18,13 @@ import sys
 import time
 import zlib
 
-from replay_damage_test import varint  # the file's own reader, beside this test
+from replay_damage_test import put_varint, varint  # the file's own reader and writer, beside this test
 
 TICKS, TOUCH_BEGAN, TOUCH_MOVED, TOUCH_ENDED, KEY = 1, 2, 3, 4, 5
 DESKTOP_KEY, POINTER_USED, CHECK, END, FINAL = 8, 10, 14, 15, 16
 SDLK_TAB, SDLK_RETURN, SDLK_QUESTION, SDLK_F1 = 9, 13, 63, 0x4000003A
 CPU_SECONDS = 60
 failures = []
-
-
-def put_varint(v):
-    out = bytearray()
-    while v >= 0x80:
-        out.append((v & 0x7F) | 0x80)
-        v >>= 7
-    out.append(v)
-    return bytes(out)
 
 
 def zigzag(v):

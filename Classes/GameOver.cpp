@@ -32,6 +32,8 @@ constexpr RowStep kRowSteps[GameOver::kRows] = {
 };
 constexpr float kGoldDelay = 3.1f;
 constexpr float kRecordDelay = 3.5f;
+// The particle bursts of the rows, the gold and the record, over everything else of the panel.
+constexpr int kSparkleZOrder = 1000;
 
 std::string ratingPrompt(bool english) {
     const std::string reward = std::to_string(rules::RATING_REWARD);
@@ -221,7 +223,7 @@ void GameOver::addSparkle(engine::Vec2 at) {
     if (manager().hdLayout)
         sparkle->setScale(2);
     sparkle->setAutoRemoveOnFinish(true);
-    panel_->addChild(sparkle, 1000);
+    panel_->addChild(sparkle, kSparkleZOrder);
 }
 
 void GameOver::payAward() {
@@ -273,7 +275,8 @@ void GameOver::bounceHiscore() {
     if (newRecord_) {
         auto record = engine::Sprite::create(localized("nrecord.png"));
         record->setPosition(ce(254, 374));
-        panel_->addChild(record);
+        // Above the sparkles, its own included: they burst behind the mark, not over its text.
+        panel_->addChild(record, kSparkleZOrder + 1);
         manager().play(SoundResultsBounce);
         addSparkle(ce(254, 374));
     }

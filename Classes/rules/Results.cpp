@@ -39,7 +39,8 @@ HighScore judgeHighScore(int score, int storedHighScore) {
     HighScore high;
     high.beaten = storedHighScore < score;
     high.value = high.beaten ? score : storedHighScore;
-    high.newRecord = score == high.value;
+    // A tie with the old high score counts, but a score of 0 beats nothing, even in a mode's first game.
+    high.newRecord = score > 0 && score == high.value;
     return high;
 }
 

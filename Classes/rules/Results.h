@@ -33,7 +33,7 @@ int doubledAward(const ResultRows& rowGold);
 struct HighScore {
     int value = 0;          // the high score from now on
     bool beaten = false;    // the score beat the stored high score: store `value`
-    bool newRecord = false; // the score equals the high score; a tie with the old one counts
+    bool newRecord = false; // a score above 0 equals the high score; a tie with the old one counts
 };
 HighScore judgeHighScore(int score, int storedHighScore);
 

@@ -57,7 +57,8 @@ TEST(ResultsLedger, HighScoreIsJudgedAndStoredOnce) {
         int flushes;
     };
     const Case cases[] = {
-        {"first game, score 0: a record, nothing to store", std::nullopt, 0, 0, true, 0},
+        {"first game, score 0: no record, nothing to store", std::nullopt, 0, 0, false, 0},
+        {"first game, score 1: a record", std::nullopt, 1, 1, true, 1},
         {"beaten", 120, 300, 300, true, 1},
         {"tied", 300, 300, 300, true, 0},
         {"lower", 500, 300, 500, false, 0},

@@ -90,11 +90,13 @@ TEST(Results, HighScoreBeatenTiedOrNot) {
         HighScore expected;
     };
     const Case cases[] = {
-        {0, 0, {0, false, true}},       // first game of the mode, nothing scored: a record
+        {0, 0, {0, false, false}},      // first game of the mode, nothing scored: no record
+        {1, 0, {1, true, true}},        // first game, anything scored: a record
         {50, 100, {100, false, false}}, // below
         {100, 100, {100, false, true}}, // a tie is a record but nothing to store
         {150, 100, {150, true, true}},  // beaten
-        {0, -7, {0, true, true}},       // a stored value below any score
+        {0, -7, {0, true, false}},      // a stored value below any score: stored, but 0 is no record
+        {5, -7, {5, true, true}},
         {INT_MAX, INT_MAX - 1, {INT_MAX, true, true}},
         {INT_MAX - 1, INT_MAX, {INT_MAX, false, false}},
     };

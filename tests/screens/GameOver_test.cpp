@@ -6,6 +6,7 @@
 #include "GameOver.h"
 
 #include "engine/Action.h"
+#include "engine/Particles.h"
 
 #include <array>
 #include <climits>
@@ -122,7 +123,7 @@ TEST_F(ResultsTest, CountsHandedOverBeforeTheTallyStartAreUsedToo) {
     EXPECT_EQ(results->getAward(), 512);
 }
 
-TEST_F(ResultsTest, HighScoreIsWrittenWhenTheScoreBeatsItAndATieIsARecord) {
+TEST_F(ResultsTest, HighScoreIsWrittenWhenTheScoreBeatsItAndATieIsARecordButZeroIsNone) {
     struct Case {
         int score;
         int storedHigh;
@@ -130,7 +131,8 @@ TEST_F(ResultsTest, HighScoreIsWrittenWhenTheScoreBeatsItAndATieIsARecord) {
         bool recordMark;
     };
     const Case cases[] = {
-        {0, 0, 0, true},       // first game of the mode, nothing scored
+        {0, 0, 0, false},      // first game of the mode, nothing scored: it beats nothing
+        {7, 0, 7, true},       // first game of the mode, anything scored
         {50, 100, 100, false}, // below
         {100, 100, 100, true}, // a tie counts
         {150, 100, 150, true}, // beaten: written at once
@@ -150,7 +152,18 @@ TEST_F(ResultsTest, HighScoreIsWrittenWhenTheScoreBeatsItAndATieIsARecord) {
         seconds(0.4f);
         // The record step adds its own sound only with the mark.
         EXPECT_EQ(soundCount("18_sound.mp3"), c.recordMark ? 8 : 7);
-        EXPECT_EQ(findSprite(results, "en_nrecord.png") != nullptr, c.recordMark);
+        engine::Sprite* mark = findSprite(results, "en_nrecord.png");
+        EXPECT_EQ(mark != nullptr, c.recordMark);
+        if (mark) {
+            // Its own sparkles (and the rows' and the gold's) burst behind it, not over it.
+            bool markDrawn = false;
+            for (const auto& node : mark->getParent()->childrenInDrawOrder()) {
+                markDrawn = markDrawn || node.get() == mark;
+                if (dynamic_cast<engine::ParticleSystem*>(node.get())) {
+                    EXPECT_FALSE(markDrawn) << "a sparkle is drawn over the record mark";
+                }
+            }
+        }
         TearDown();
     }
 }

@@ -20,6 +20,10 @@ using namespace engine;
 namespace {
 // The pop-ups that may open over the whole scene (collection, help, alerts) stand at this z-order.
 constexpr int kPopupZOrder = 10000;
+// The moves pill, in the moves icon's space: its left end under the icon's circle (the circle spans 2..73
+// around y 40), and the room it leaves past a count's last digit when the count outgrows it.
+constexpr float kMovesPillLeft = 12;
+constexpr float kMovesPillTail = 16;
 } // namespace
 
 BoardView::BoardView(Layer& layer, BoardTurns& turns, rules::ToolArm& arm)
@@ -97,8 +101,10 @@ void BoardView::build(rules::GameRules& game, Buttons buttons) {
     layer_.addChild(moves, 350);
     char text[32];
     std::snprintf(text, sizeof text, "%i", rules().board().stepLeft);
+    // The pill's rounded left end lies under the icon's circle, so the window's edge never cuts it.
     auto pill = Sprite::create("moves_pill.png");
-    pill->setAnchorPoint({1, 0.5f});
+    pill->setAnchorPoint({0, 0.5f});
+    pill->setPosition(kMovesPillLeft, 40);
     moves->addChild(pill, -1);
     movesPill_ = pill.get();
     auto movesLabel = LabelAtlas::create(text, "number_moves.png", hd ? 40 : 20, hd ? 56 : 28, '0');
@@ -321,10 +327,14 @@ void BoardView::showStepsLeft(int stepLeft) {
     char text[32];
     std::snprintf(text, sizeof text, "%i", stepLeft);
     movesLabel_->setString(text);
-    // The pill behind the count ends just past its last digit, whatever the number of digits.
-    if (movesPill_)
-        movesPill_->setPosition(movesLabel_->getPositionX() + movesLabel_->getContentSize().width + 16,
-                                movesLabel_->getPositionY());
+    // One width for counts of up to three digits (150 down to 1 keeps it still); a longer count stretches
+    // it to end just past its last digit.
+    if (movesPill_) {
+        const float natural = movesPill_->getContentSize().width;
+        const float needed = movesLabel_->getPositionX() + movesLabel_->getContentSize().width +
+                             kMovesPillTail - kMovesPillLeft;
+        movesPill_->setScaleX(natural > 0 && needed > natural ? needed / natural : 1.0f);
+    }
     movesLabel_->stopAllActions();
     movesLabel_->setColor(colors::white);
     if (stepLeft <= 9) {

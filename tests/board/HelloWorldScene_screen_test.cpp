@@ -66,9 +66,51 @@ TEST_F(ScreenTest, MovesPillHoldsCountsOfUpToFourDigits) {
         cmdOk("set-field stepLeft " + std::to_string(steps));
         const engine::Rect digits = label->boundingBox(), behind = pill->boundingBox();
         EXPECT_GE(behind.maxX(), digits.maxX() + 4) << steps;
-        EXPECT_LE(behind.maxX(), digits.maxX() + 40) << steps; // not a long empty tail either
+        // Not a long empty tail either, from three digits on (shorter counts keep the three digits' width).
+        if (steps >= 100) {
+            EXPECT_LE(behind.maxX(), digits.maxX() + 40) << steps;
+        }
         EXPECT_LE(behind.minX(), digits.minX()) << steps;
         EXPECT_LE(behind.minY(), digits.minY() + 8) << steps;
+    }
+}
+
+// The pill behind the moves count lies wholly in the window (its left end tucked under the icon's circle, not
+// cut by the window's edge) and keeps one width while the count runs from three digits down to one.
+TEST_F(ScreenTest, MovesPillKeepsOneWidthInsideTheWindowForUpToThreeDigits) {
+    for (const int height : {1136, 960}) {
+        SCOPED_TRACE(testing::Message() << "640x" << height);
+        if (height != 1136) {
+            TearDown();
+            start({.height = height, .surfaceWidth = 320, .surfaceHeight = height / 2});
+            ctx.backend = &backend();
+            BoardScriptCommands::install(engine::Director::instance().scriptHooks());
+            store().setBoolForKey("newbee", false);
+            cmdOk("start board");
+        }
+        engine::Node* pill = board()->inspect().view().movesPill();
+        ASSERT_NE(pill, nullptr);
+        engine::Node* icon = pill->getParent();
+        const auto inWindow = [](engine::Node* node) {
+            const engine::Rect b = node->boundingBox();
+            const engine::Vec2 lo = node->getParent()->convertToWorldSpace(b.origin);
+            const engine::Vec2 hi = node->getParent()->convertToWorldSpace({b.maxX(), b.maxY()});
+            return engine::Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+        };
+        const engine::Rect circle = inWindow(icon);
+        std::optional<engine::Rect> first;
+        for (int steps : {150, 100, 99, 42, 10, 9, 1}) {
+            cmdOk("set-field stepLeft " + std::to_string(steps));
+            const engine::Rect r = inWindow(pill);
+            EXPECT_GE(r.minX(), 0) << steps << " moves: cut by the window's left edge";
+            // The rounded end hides under the icon's circle (its left half).
+            EXPECT_GT(r.minX(), circle.minX()) << steps;
+            EXPECT_LT(r.minX(), circle.minX() + 36) << steps;
+            if (!first)
+                first = r;
+            EXPECT_EQ(r.minX(), first->minX()) << steps << " moves";
+            EXPECT_EQ(r.size.width, first->size.width) << steps << " moves";
+        }
     }
 }
 

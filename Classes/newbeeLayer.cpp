@@ -118,6 +118,7 @@ void newbeeLayer::removeStepViews() {
         caption->removeFromParent(true);
     box_.reset();
     caption_.reset();
+    hand_.reset();
     okButton_.reset();
 }
 
@@ -131,18 +132,10 @@ void newbeeLayer::showGuidedStep(int step) {
     addChild(highlight);
 
     auto hand = engine::Sprite::create("thand.png");
-    hand->setPosition(ce(s.start.x, s.start.y));
     hand->setOpacity(0);
     hand->setAnchorPoint({0.2f, 1.0f});
     highlight->addChild(hand);
-    hand->runAction(engine::RepeatForever::create(engine::Sequence::create({
-        engine::Spawn::create(
-            {engine::MoveTo::create(0.5f, ce(s.p1.x, s.p1.y)), engine::FadeTo::create(0.5f, 255)}),
-        engine::DelayTime::create(0.5f),
-        engine::MoveTo::create(0.5f, ce(s.p2.x, s.p2.y)),
-        engine::FadeTo::create(0.5f, 0),
-        engine::MoveTo::create(0.01f, ce(s.loop.x, s.loop.y)),
-    })));
+    runHand(*hand, step);
 
     const engine::Size win = engine::Director::instance().getWinSize();
     auto panel = engine::Sprite::create("tbor0.png");
@@ -154,6 +147,44 @@ void newbeeLayer::showGuidedStep(int step) {
 
     box_ = highlight;
     caption_ = panel;
+    hand_ = hand;
+    highlightAt_ = highlight->getPosition();
+}
+
+void newbeeLayer::runHand(engine::Sprite& hand, int step) {
+    const GuidedStep& s = kSteps[step - 1];
+    hand.stopAllActions();
+    hand.setPosition(ce(s.start.x, s.start.y));
+    hand.runAction(engine::RepeatForever::create(engine::Sequence::create({
+        engine::Spawn::create(
+            {engine::MoveTo::create(0.5f, ce(s.p1.x, s.p1.y)), engine::FadeTo::create(0.5f, 255)}),
+        engine::DelayTime::create(0.5f),
+        engine::MoveTo::create(0.5f, ce(s.p2.x, s.p2.y)),
+        engine::FadeTo::create(0.5f, 0),
+        engine::MoveTo::create(0.01f, ce(s.loop.x, s.loop.y)),
+    })));
+}
+
+void newbeeLayer::nudge() {
+    if (tutorialStep < 1 || tutorialStep > 3)
+        return;
+    auto highlight = box_.lock();
+    auto hand = hand_.lock();
+    if (!highlight || !hand)
+        return;
+    // The hand in full view at the start of its slide, then the slide as before.
+    runHand(*hand, tutorialStep);
+    hand->setOpacity(255);
+    // A shake of a few points either way, back exactly where the step put it (a nudge during a nudge too).
+    constexpr float kShake = 10, kBeat = 0.05f;
+    highlight->stopAllActions();
+    highlight->setPosition(highlightAt_);
+    highlight->runAction(engine::Sequence::create({
+        engine::MoveTo::create(kBeat, highlightAt_ + engine::Vec2{kShake, 0}),
+        engine::MoveTo::create(kBeat, highlightAt_ - engine::Vec2{kShake, 0}),
+        engine::MoveTo::create(kBeat, highlightAt_ + engine::Vec2{kShake / 2, 0}),
+        engine::MoveTo::create(kBeat, highlightAt_),
+    }));
 }
 
 void newbeeLayer::step2() {
@@ -210,7 +241,10 @@ bool newbeeLayer::onTouchBegan(engine::Touch& touch) {
     const engine::Vec2 location = touch.getLocation();
     if (const auto cell = cellAt(location, boardCenter, manager().hdLayout))
         engine::log("%f,%f", double(cell->column), double(cell->row));
-    return !letsThrough(location);
+    if (letsThrough(location))
+        return false;
+    nudge();
+    return true;
 }
 
 std::optional<PopupInfo::WindowPoint> newbeeLayer::okButtonInWindow() const {

@@ -55,6 +55,9 @@ public:
     static std::optional<Cell> cellLetThrough(std::int32_t step);
     // Whether the filter lets a touch at this point reach the board.
     bool letsThrough(engine::Vec2 location) const;
+    // A touch the guided step does not ask for: the highlight gives a short shake and the hand starts its
+    // slide again at once, so the player sees where to drag instead of nothing happening.
+    void nudge();
 
     engine::Vec2 boardCenter;
     std::int32_t tutorialStep = kIntroBox;
@@ -70,10 +73,13 @@ public:
 private:
     void showBox(const char* textStem, bool closing);
     void showGuidedStep(int step);
+    void runHand(engine::Sprite& hand, int step);
     void removeStepViews();
 
     // Non-owning: the views belong to this layer's node tree.
     std::weak_ptr<engine::Sprite> box_;
     std::weak_ptr<engine::Sprite> caption_;
+    std::weak_ptr<engine::Sprite> hand_;
+    engine::Vec2 highlightAt_;
     std::weak_ptr<engine::Node> okButton_;
 };

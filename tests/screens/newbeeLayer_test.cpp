@@ -181,6 +181,59 @@ TEST_F(TutorialTest, GuidedStepsShowTheirSlideAndLetOnlyTheirCellThrough) {
     }
 }
 
+// A touch the step does not ask for (step 2: the item right above the empty cell, in the lit column) still
+// never reaches the board, but it is answered: the highlight shakes and comes back to its place, and the hand
+// shows the slide again from its start, in full view. Off the board too.
+TEST_F(TutorialTest, AWrongTouchIsAnsweredWithTheHandAgainAndAShake) {
+    auto& board = runBoardScene();
+    newbeeLayer* tutorial = openTutorial(board);
+    pressOk(tutorial);
+    struct Case {
+        int step;
+        engine::Vec2 wrong;
+        Cell right;
+        engine::Vec2 handStart; // on the highlight
+    };
+    const Case cases[] = {
+        {1, cellCentre(5, 2), {4, 2}, {172, 80}},
+        {2, cellCentre(4, 1), {4, 0}, {60, 304}}, // next to the empty cell after step 1
+        {2, {600, 1100}, {4, 0}, {60, 304}},      // the HUD
+        {3, cellCentre(1, 0), {0, 0}, {72, 80}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "step " << c.step << " at " << c.wrong.x << "," << c.wrong.y);
+        if (c.step == 2 && tutorial->getTutorialStep() == 1)
+            tutorial->step2();
+        if (c.step == 3)
+            tutorial->step3();
+        frames(1);
+        // Halfway through the hand's loop: it is on its way out, faded.
+        seconds(1.7f);
+        engine::Sprite* highlight = tutorial->currentBox();
+        engine::Sprite* h = hand(tutorial);
+        ASSERT_NE(highlight, nullptr);
+        ASSERT_NE(h, nullptr);
+        const engine::Vec2 home = highlight->getPosition();
+        EXPECT_LT(h->getOpacity(), 200);
+        EXPECT_NE(h->getPosition(), c.handStart);
+
+        const int before = board.began;
+        tap(c.wrong);
+        EXPECT_EQ(board.began, before);
+        const engine::Vec2 off = h->getPosition() - c.handStart;
+        EXPECT_LT(std::abs(off.x) + std::abs(off.y), 2) << "the hand does not start the slide again";
+        frames(2);
+        EXPECT_NE(highlight->getPosition(), home) << "no shake";
+        EXPECT_EQ(h->getOpacity(), 255) << "the hand is not shown again";
+        seconds(0.4f);
+        EXPECT_EQ(highlight->getPosition(), home) << "the shake did not end where it began";
+        EXPECT_EQ(h->getOpacity(), 255);
+
+        tap(cellCentre(c.right.column, c.right.row));
+        EXPECT_EQ(board.began, before + 1);
+    }
+}
+
 TEST_F(TutorialTest, ClosingBoxOkSetsNewbeeFalseAndLeavesTheBoard) {
     auto& board = runBoardScene();
     newbeeLayer* tutorial = openTutorial(board);

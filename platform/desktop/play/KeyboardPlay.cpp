@@ -83,6 +83,17 @@ std::optional<std::pair<PlayKey, bool>> KeyboardPlay::parseKey(const std::string
 }
 
 bool KeyboardPlay::key(PlayKey key, bool shift) {
+    // A key the game presses while handling one (the replay list's ring) is part of that press.
+    const bool presses = (key == PlayKey::Confirm || key == PlayKey::Enter) && keyDepth_ == 0;
+    if (presses && !gate_.open()) {
+        sync();
+        return false;
+    }
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(++d) {}
+        ~Depth() { --depth; }
+    } depth(keyDepth_);
     HelloWorld* board = HelloWorld::running();
     const bool onBoard = boardTakesInput(board);
     bool done = false;
@@ -160,6 +171,8 @@ bool KeyboardPlay::key(PlayKey key, bool shift) {
         break;
     }
     }
+    if (done && presses)
+        gate_.close();
     sync();
     return done;
 }
@@ -222,6 +235,7 @@ void KeyboardPlay::install(engine::ScriptHooks& hooks) {
             [this](float) {
                 DesktopDialog::forgetDetached();
                 sync();
+                gate_.arm();
             },
             false);
         installed_ = true;
@@ -230,6 +244,8 @@ void KeyboardPlay::install(engine::ScriptHooks& hooks) {
         if (args.empty())
             return ScriptReply::fail("usage: press KEY... (left, right, up, down, shift+ARROW, enter, space, "
                                      "tab, shift+tab, h, s, r, f1, ?, -, +, [, ], mouse)");
+        // A script's line comes after the player saw what the line before left; its keys are a frame apart.
+        gate_.arm();
         for (const auto& name : args) {
             if (name == "mouse") {
                 mouseUsed();

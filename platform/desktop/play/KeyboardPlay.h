@@ -8,6 +8,7 @@
 #include "BoardHint.h"
 #include "BoardKeyboard.h"
 #include "FocusRing.h"
+#include "ScreenGate.h"
 #include "engine/Json.h"
 #include "engine/ScriptHooks.h"
 
@@ -73,5 +74,8 @@ private:
     BoardKeyboard cursor_;
     FocusRing focus_;
     BoardHint hint_;
+    // Space and Enter press what is shown: after one pressed something, the next waits for it to be drawn.
+    ScreenGate gate_;
+    int keyDepth_ = 0;
     bool installed_ = false;
 };

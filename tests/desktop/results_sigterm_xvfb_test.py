@@ -41,6 +41,31 @@ def stored(tool, data):
     return {k: values.get(k) for k in EXPECTED}
 
 
+def play_the_last_move(display, window, play, log_has):
+    """Clicks play on the title, which resumes the prepared game, and makes its last move with the mouse. None,
+    or what went wrong; log_has(text, timeout) waits for a line of the game's log."""
+    def at(x, y):
+        # Window points (origin bottom left) to pixels of the 640 x 960 window.
+        return str(int(x)), str(int(SIZE[1] - y))
+
+    xdo(display, "mousemove", "--window", window, *at(play["x"], play["y"]))
+    time.sleep(0.2)
+    xdo(display, "click", "--window", window, "1")
+    if not log_has("load profile g1_", 10):
+        return "play did not resume the stored game"
+    time.sleep(2.0)  # the board's entrance
+    # The last move: cell 5,5 up into the empty 5,4.
+    xdo(display, "mousemove", "--window", window, *at(580, 164))
+    xdo(display, "mousedown", "--window", window, "1")
+    time.sleep(0.1)
+    xdo(display, "mousemove", "--window", window, *at(580, 224))
+    time.sleep(0.1)
+    xdo(display, "mouseup", "--window", window, "1")
+    if not log_has("ending game g1_", 10):
+        return "the move did not end the game"
+    return None
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__)
@@ -97,26 +122,9 @@ def main():
             return 1
         time.sleep(1.0)
 
-        def at(x, y):
-            # Window points (origin bottom left) to pixels of the 640 x 960 window.
-            return str(int(x)), str(int(SIZE[1] - y))
-
-        xdo(display, "mousemove", "--window", window, *at(play["x"], play["y"]))
-        time.sleep(0.2)
-        xdo(display, "click", "--window", window, "1")
-        if not log_has("load profile g1_", 10):
-            failures.append("play did not resume the stored game")
-            return 1
-        time.sleep(2.0)  # the board's entrance
-        # The last move: cell 5,5 up into the empty 5,4.
-        xdo(display, "mousemove", "--window", window, *at(580, 164))
-        xdo(display, "mousedown", "--window", window, "1")
-        time.sleep(0.1)
-        xdo(display, "mousemove", "--window", window, *at(580, 224))
-        time.sleep(0.1)
-        xdo(display, "mouseup", "--window", window, "1")
-        if not log_has("ending game g1_", 10):
-            failures.append("the move did not end the game")
+        problem = play_the_last_move(display, window, play, log_has)
+        if problem:
+            failures.append(problem)
             return 1
         # The gold step comes 4.1 s after the game ended: terminate well before it.
         time.sleep(1.5)

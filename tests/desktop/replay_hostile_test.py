@@ -95,6 +95,13 @@ def key(sym):
     return (DESKTOP_KEY, [zigzag(sym), 0])
 
 
+def flipped_last(header, first, second):
+    """The file of two blocks with a bit flipped in the second one's payload."""
+    whole = bytearray(encode(header, [first, second]))
+    whole[len(encode(header, [first])) + 3] ^= 0x10
+    return bytes(whole)
+
+
 def frames_of(records):
     return sum(fields[0] for kind, fields in records if kind == TICKS)
 
@@ -257,7 +264,7 @@ def main():
     many_bytes = 12 << 20
     quit_then_keys = [(KEY, [zigzag(0)]), frame(dt), key(SDLK_TAB), frame(dt), key(SDLK_RETURN), frame(dt),
                       key(SDLK_QUESTION), frame(dt), key(SDLK_F1), frame(dt)]
-    # name, blocks after the header, status, what standard error says
+    # name, blocks after the header (or the whole file), status, what standard error says
     cases = [
         ("intact", [session, ending], 0, None),
         ("keys after the quit question was answered yes", [session + quit_then_keys], 5,
@@ -272,12 +279,15 @@ def main():
         ("runs past the frames a file may hold", [session] + [[run(1 << 20)]] * 8, 3,
          r"damaged at byte offset %d \(after frame %d\): more than the 8388608 frames a file may hold" %
          (len(encode(header, [session] + [[run(1 << 20)]] * 7)), frames_of(session) + 7 * (1 << 20))),
+        ("the last block, holding the final flush, damaged", flipped_last(header, session + ending[:1], ending[1:]),
+         3, r"damaged at byte offset %d \(after frame %d\): .*checksum" %
+         (len(encode(header, [session + ending[:1]])), frames_of(session))),
     ]
     baseline = None
     for name, blocks, status, said in cases:
         path = os.path.join(work, re.sub(r"\W+", "_", name) + ".smreplay")
         with open(path, "wb") as f:
-            f.write(encode(header, blocks))
+            f.write(blocks if isinstance(blocks, bytes) else encode(header, blocks))
         code, err, peak = play(binary, path)
         if baseline is None:
             baseline = peak

@@ -246,7 +246,14 @@ void ReplayPlayer::flushed() {
         answers_->next(a);
         return;
     }
+    if (lostToDamage())
+        return;
     diverged("the game saved its settings where the session did not (" + describe(c) + ")");
+}
+
+bool ReplayPlayer::lostToDamage() const {
+    // Past the last record read of a damaged file, the session's answers are in the damage.
+    return file_.damage && (answers_ ? answers_->atEnd() : pos_.atEnd());
 }
 
 std::optional<int> ReplayPlayer::redeemAnswer() {
@@ -255,7 +262,8 @@ std::optional<int> ReplayPlayer::redeemAnswer() {
         answers_->next(a);
         return a.id > 0 ? std::optional<int>(a.id - 1) : std::nullopt;
     }
-    diverged("a gift code was redeemed where the session redeemed none");
+    if (!lostToDamage())
+        diverged("a gift code was redeemed where the session redeemed none");
     return std::nullopt;
 }
 

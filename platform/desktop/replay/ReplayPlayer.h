@@ -125,6 +125,8 @@ private:
     void closeAnswers();
     // An answer of the session (a flush, a gift code's answer) the replay did not ask for.
     void unasked(const Record& r);
+    // The records read are over and the file is damaged: what the session did next is in the damage.
+    bool lostToDamage() const;
     void deliver(const Record& r);
     void diverged(const std::string& what);
     void flushed();

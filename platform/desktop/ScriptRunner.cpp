@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <locale>
 #include <ostream>
 #include <sstream>
 #include <thread>
@@ -28,12 +29,25 @@ namespace {
 
 // A decimal number as written ("-12", "0.5"): no blanks, no '+', no hexadecimal, no exponent. Bounds are
 // checked on it before it is narrowed, so 3600.0001 is not 3600.
+// Read through the classic locale, not floating-point from_chars, which libc++ lacks.
 bool number(const std::string& s, double& out) {
-    if (s.empty() || s.find_first_not_of("-.0123456789") != std::string::npos)
+    std::size_t i = s.empty() || s[0] != '-' ? 0 : 1;
+    std::size_t digits = 0, points = 0;
+    for (std::size_t k = i; k < s.size(); ++k) {
+        if (s[k] == '.')
+            ++points;
+        else if (s[k] >= '0' && s[k] <= '9')
+            ++digits;
+        else
+            return false;
+    }
+    if (digits == 0 || points > 1)
         return false;
+    std::istringstream in(s);
+    in.imbue(std::locale::classic());
     double v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
+    in >> v;
+    if (in.fail() || !in.eof() || !std::isfinite(v))
         return false;
     out = v;
     return true;

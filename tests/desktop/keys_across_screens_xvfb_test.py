@@ -11,9 +11,10 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from results_sigterm_xvfb_test import PREPARE, SIZE, headless, play_the_last_move  # noqa: E402
-from xvfb_test import differing, start_xvfb, xdo  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from headless import SIZE, headless, play_button  # noqa: E402
+from last_move import PREPARE, play_the_last_move  # noqa: E402
+from xwindow import WindowGame, differing, missing_tools, report, shoot, xdo, xvfb  # noqa: E402
 
 # (what, the keys sent with xdotool after the ring is on Continue)
 CASES = [("Space held", ["keydown", "space"], ["keyup", "space"]),
@@ -29,70 +30,39 @@ def run_case(binary, work, display, play, what, press, release):
     prepared = headless(binary, data, PREPARE)
     if not prepared or prepared[-1].get("stepLeft") != 1:
         return ["the prepared game is not at its last move: %s" % (prepared[-1:] or "no output")]
-    log = os.path.join(data, "game.log")
-    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
-    env.pop("WAYLAND_DISPLAY", None)
-    game = subprocess.Popen([binary, "--data-dir", data, "--log", log, "--size", "%dx%d" % SIZE, "--lang", "en"],
-                            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-    def text():
-        return open(log, errors="replace").read() if os.path.exists(log) else ""
-
-    def log_has(line, timeout=30):
-        end = time.time() + timeout
-        while time.time() < end:
-            if line in text():
-                return True
-            if game.poll() is not None:
-                return False
-            time.sleep(0.05)
-        return False
-
-    def shoot(path):
-        subprocess.run(["import", "-window", window, path], env=env, check=True, capture_output=True, timeout=30)
-
+    win = WindowGame(binary, ["--data-dir", data, "--size", "%dx%d" % SIZE, "--lang", "en"], display,
+                     os.path.join(data, "game.log"), stdout=subprocess.DEVNULL)
     try:
-        if not log_has("desktop: drawing frames in the window"):
-            return ["no frame was drawn"]
-        found = xdo(display, "search", "--sync", "--name", "Slidemerge")
-        window = found.stdout.split()[0] if found.stdout.split() else None
-        if not window:
-            return ["no window named Slidemerge"]
-        time.sleep(1.0)
-
-        problem = play_the_last_move(display, window, play, log_has)
+        if not win.find():
+            return [win.why_not_shown()]
+        window = win.window
+        problem = play_the_last_move(win, play)
         if problem:
             return [problem]
-        if not log_has("game Count : 1", 15):
+        if not win.log_has("game Count : 1", 15):
             return ["the results did not reach their end"]
         time.sleep(0.5)
         xdo(display, "key", "--window", window, "Tab")
         time.sleep(0.5)
         results = os.path.join(data, "results.png")
-        shoot(results)
-        before = text()
+        shoot(display, window, results)
+        before = win.log_text()
         xdo(display, *(press[:1] + ["--window", window] + press[1:]))
         if release:
             time.sleep(3.0)  # well past the keyboard's repeat delay
             xdo(display, *(release[:1] + ["--window", window] + release[1:]))
         time.sleep(1.5)
         after = os.path.join(data, "after.png")
-        shoot(after)
+        shoot(display, window, after)
         problems = []
         if differing(results, after) < 1000:
             problems.append("the results were not left for the collection")
-        new = text()[len(before):]
+        new = win.log_text()[len(before):]
         if "c2d_show_popupad" in new or "load profile" in new:
             problems.append("the keys ran on past the collection: %s" % new.strip().splitlines()[-3:])
         return problems
     finally:
-        if game.poll() is None:
-            game.terminate()
-            try:
-                game.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                game.kill()
-                game.wait()
+        win.terminate()
 
 
 def main():
@@ -100,29 +70,19 @@ def main():
         print(__doc__)
         return 2
     binary, work = sys.argv[1:]
-    missing = [t for t in ("Xvfb", "xdotool", "import", "compare") if not shutil.which(t)]
-    if missing:
-        print("FAIL not installed (scripts/bootstrap installs them):", " ".join(missing))
+    if missing_tools("Xvfb", "xdotool", "import", "compare"):
         return 1
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(os.path.join(work, "scratch"))
-    # The title's play button, from the focus ring of a headless run at the window's size.
-    ring = headless(binary, os.path.join(work, "scratch"), ["set-setting newbee bool false"] + ["press tab"] * 4)
-    play = {r["keyboard"]["focus"]["tag"]: r["keyboard"]["focus"] for r in ring[1:5]}[1]
-    xvfb, display = start_xvfb(230, 260)
-    if not xvfb:
-        print("FAIL Xvfb does not start")
-        return 1
+    play = play_button(binary, os.path.join(work, "scratch"))
     failures = []
-    try:
+    with xvfb(230, 260) as display:
+        if not display:
+            print("FAIL Xvfb does not start")
+            return 1
         for what, press, release in CASES:
             failures += ["%s: %s" % (what, p) for p in run_case(binary, work, display, play, what, press, release)]
-    finally:
-        xvfb.terminate()
-        xvfb.wait()
-    for f in failures:
-        print("FAIL", f)
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":

@@ -12,80 +12,18 @@ Usage: replay_damage_test.py BINARY WORK_DIR"""
 import json
 import os
 import re
-import shutil
 import subprocess
 import sys
 import zlib
 
-SCRIPT = """tap 320 460
-wait 2
-touch-down 164 268
-touch-move 164 230
-touch-move 164 190
-touch-up 164 170
-wait 2
-tap 76 52
-wait 1
-tap 232 376
-wait 2
-key back
-wait 1
-key back
-wait 1
-"""
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from replay_file import SESSION, blocks, recorded_anew, rewrite_header, varint  # noqa: E402
+
 failures = []
 
 
 def run(binary, args, timeout=120):
     return subprocess.run([binary] + args, capture_output=True, text=True, timeout=timeout)
-
-
-def varint(data, pos):
-    value, shift = 0, 0
-    while True:
-        byte = data[pos]
-        pos += 1
-        value |= (byte & 0x7F) << shift
-        shift += 7
-        if byte < 0x80:
-            return value, pos
-
-
-def blocks(data):
-    """(start, end) of the header's block and of every record block after it."""
-    spans, pos = [], 8
-    while pos < len(data):
-        n, body = varint(data, pos)
-        spans.append((pos, body + n + 4))
-        pos = body + n + 4
-    return spans
-
-
-def put_varint(v):
-    out = bytearray()
-    while v >= 0x80:
-        out.append(v & 0x7F | 0x80)
-        v >>= 7
-    out.append(v)
-    return bytes(out)
-
-
-def rewrite_header(data, build=lambda b: b, rules=lambda v: v, format_version=None):
-    """The same file with its header's build identity, rules version or format version changed (format 1
-    has no rules version) and the header's block redone."""
-    n, body = varint(data, 8)
-    payload = bytes(data[body:body + n])
-    version, p = varint(payload, 0)
-    length, p = varint(payload, p)
-    name, p = build(payload[p:p + length]), p + length
-    rules_version, p = varint(payload, p) if version >= 2 else (0, p)
-    rest = payload[p:]
-    version = format_version or version
-    out = put_varint(version) + put_varint(len(name)) + name
-    if version >= 2:
-        out += put_varint(rules(rules_version))
-    out += rest
-    return data[:8] + put_varint(len(out)) + out + zlib.crc32(out).to_bytes(4, "little") + data[body + n + 4:]
 
 
 def other_build(data):
@@ -103,32 +41,12 @@ def other_start(data):
     return data[:body] + payload + zlib.crc32(payload).to_bytes(4, "little") + data[body + n + 4:]
 
 
-def record(binary, work):
-    data = os.path.join(work, "recorded")
-    os.makedirs(data)
-    prep = os.path.join(work, "prep.script")
-    with open(prep, "w") as f:
-        f.write("set-setting newbee bool false\n")
-    run(binary, ["--headless", "--data-dir", data, "--script", prep])
-    script = os.path.join(work, "session.script")
-    with open(script, "w") as f:
-        f.write(SCRIPT)
-    out = run(binary, ["--headless", "--record", "--data-dir", data, "--seed", "3", "--script", script])
-    replays = os.listdir(os.path.join(data, "replays")) if os.path.isdir(os.path.join(data, "replays")) else []
-    if out.returncode != 0 or len(replays) != 1:
-        print("FAIL the headless session was not recorded:", out.returncode, replays, out.stderr[-2000:])
-        sys.exit(1)
-    return open(os.path.join(data, "replays", replays[0]), "rb").read()
-
-
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
         return 2
     binary, work = sys.argv[1:]
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    good = record(binary, work)
+    good = recorded_anew(binary, work, SESSION)
     spans = blocks(good)
     if len(spans) < 4:
         print("FAIL the recorded replay has only %d blocks" % len(spans))
@@ -212,7 +130,7 @@ def main():
     data = os.path.join(work, "unwritable")
     os.makedirs(data)
     open(os.path.join(data, "replays"), "w").close()
-    script = os.path.join(work, "session.script")
+    script = os.path.join(work, "recorded.script")
     out = run(binary, ["--headless", "--record", "--data-dir", data, "--seed", "3", "--script", script])
     said = out.stderr.count("replay: this session is not recorded")
     if out.returncode != 0 or said != 1 or os.path.getsize(os.path.join(data, "replays")) != 0:
@@ -225,7 +143,7 @@ def main():
     os.makedirs(data)
     script = os.path.join(work, "reading.script")
     with open(script, "w") as f:
-        f.write(SCRIPT.replace("touch-up 164 170\nwait 2\n", "touch-up 164 170\nwait 2\ndump-state\n"))
+        f.write(SESSION.replace("touch-up 164 170\nwait 2\n", "touch-up 164 170\nwait 2\ndump-state\n"))
     out = run(binary, ["--headless", "--record", "--data-dir", data, "--seed", "3", "--script", script])
     replays = sorted(os.listdir(os.path.join(data, "replays"))) if out.returncode == 0 else []
     if len(replays) != 1:

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Hostile replays made from a real recorded session of this build (so its header is accepted): the file is
-decoded record by record, records are added or changed, and it is written again with valid checksums. Each
+decoded record by recorded_anew, records are added or changed, and it is written again with valid checksums. Each
 case ends with its status and sentence, within the CPU seconds the test allows the process (prlimit) and a
 peak memory near the intact replay's: the records are streamed, runs and files have a bound, and nothing
 reaches a game that asked to end.
@@ -10,7 +10,6 @@ import fcntl
 import os
 import re
 import resource
-import shutil
 import signal
 import struct
 import subprocess
@@ -18,7 +17,8 @@ import sys
 import time
 import zlib
 
-from replay_damage_test import put_varint, varint  # the file's own reader and writer, beside this test
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from replay_file import put_varint, recorded_anew, varint  # noqa: E402
 
 TICKS, TOUCH_BEGAN, TOUCH_MOVED, TOUCH_ENDED, KEY = 1, 2, 3, 4, 5
 DESKTOP_KEY, POINTER_USED, CHECK, END, FINAL = 8, 10, 14, 15, 16
@@ -104,26 +104,6 @@ def flipped_last(header, first, second):
 
 def frames_of(records):
     return sum(fields[0] for kind, fields in records if kind == TICKS)
-
-
-def record(binary, work):
-    data = os.path.join(work, "recorded")
-    os.makedirs(data)
-    for name, text, args in (("prep", "set-setting newbee bool false\n", []),
-                             ("session", "wait 1\n", ["--record", "--seed", "3"])):
-        path = os.path.join(work, name + ".script")
-        with open(path, "w") as f:
-            f.write(text)
-        out = subprocess.run([binary, "--headless", "--data-dir", data, "--script", path] + args,
-                             capture_output=True, text=True, timeout=120)
-        if out.returncode != 0:
-            print("FAIL the %s script: %d %s" % (name, out.returncode, out.stderr[-1500:]))
-            sys.exit(1)
-    replays = os.listdir(os.path.join(data, "replays"))
-    if len(replays) != 1:
-        print("FAIL the session was not recorded:", replays)
-        sys.exit(1)
-    return open(os.path.join(data, "replays", replays[0]), "rb").read()
 
 
 def limited(binary, args, err_path):
@@ -245,9 +225,7 @@ def main():
         print(__doc__)
         return 2
     binary, work = sys.argv[1:]
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    good = record(binary, work)
+    good = recorded_anew(binary, work, "wait 1\n")
     header, records = decode(good)
     end = next(i for i, (kind, _) in enumerate(records) if kind == END)
     session, ending = records[:end], records[end:]

@@ -19,10 +19,10 @@ import sys
 import time
 import xml.etree.ElementTree as ET
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_test import start_xvfb as shared_start_xvfb, xdo  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from headless import SIZE, headless as run_headless, play_button  # noqa: E402
+from xwindow import WindowGame, missing_tools, report, xdo, xvfb  # noqa: E402
 
-SIZE = (640, 960)
 # The one button of the alert that the power is full, and the power's bottle (window points).
 ALERT_OK = (320, 376)
 POWER = (320, 820)
@@ -32,23 +32,14 @@ MENU_BACKGROUND = (40, 900)
 failures = []
 
 
-def start_xvfb():
-    return shared_start_xvfb(161, 200)
-
-
-def headless(binary, data, lines, seed="3"):
-    path = os.path.join(data, "script.txt")
-    with open(path, "w") as f:
-        f.write("\n".join(lines) + "\n")
-    out = subprocess.run([binary, "--headless", "--script", path, "--data-dir", data, "--size", "%dx%d" % SIZE,
-                          "--lang", "en", "--seed", seed], capture_output=True, text=True, timeout=120)
-    return [json.loads(l) for l in out.stdout.splitlines() if l.strip()]
+def headless(binary, data, lines):
+    # Seeded: the prepared games meet the same boards every run.
+    return run_headless(binary, data, lines, seed="3")
 
 
 def positions(binary, scratch):
     """Window points of the title's play button, the shuffle button and its question's OK."""
-    title = headless(binary, scratch, ["set-setting newbee bool false"] + ["press tab"] * 4)
-    play = {r["keyboard"]["focus"]["tag"]: r["keyboard"]["focus"] for r in title[1:5]}[1]
+    play = play_button(binary, scratch)
     shutil.rmtree(scratch)
     os.makedirs(scratch)
     board = headless(binary, scratch, ["set-setting newbee bool false", "start board"] + ["press tab"] * 5)
@@ -80,40 +71,11 @@ def empty_cell(xml):
     return i % 6, i // 6, values
 
 
-class Window:
+class Window(WindowGame):
     def __init__(self, binary, data, display, work, seed=None):
-        self.log = os.path.join(work, "game-%d.log" % len(os.listdir(work)))
-        env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
-        env.pop("WAYLAND_DISPLAY", None)
-        self.display = display
         seeded = ["--seed", seed] if seed else []
-        self.game = subprocess.Popen([binary, "--data-dir", data, "--log", self.log, "--size", "%dx%d" % SIZE,
-                                      "--lang", "en"] + seeded, env=env, stdout=subprocess.PIPE,
-                                     stderr=subprocess.STDOUT, text=True)
-        self.window = None
-
-    def log_has(self, text, timeout=30):
-        end = time.time() + timeout
-        while time.time() < end:
-            if os.path.exists(self.log) and text in open(self.log, errors="replace").read():
-                return True
-            if self.game.poll() is not None:
-                return False
-            time.sleep(0.05)
-        return False
-
-    def why_not_shown(self):
-        ended = self.game.poll()
-        log = open(self.log, errors="replace").read()[-2000:] if os.path.exists(self.log) else "(no log)"
-        return "%s; log: %s" % ("ended with %d" % ended if ended is not None else "still running", log)
-
-    def find(self):
-        if not self.log_has("desktop: drawing frames in the window"):
-            return False
-        found = xdo(self.display, "search", "--sync", "--name", "Slidemerge")
-        self.window = found.stdout.split()[0] if found.stdout.split() else None
-        time.sleep(1.0)
-        return self.window is not None
+        super().__init__(binary, ["--data-dir", data, "--size", "%dx%d" % SIZE, "--lang", "en"] + seeded, display,
+                         os.path.join(work, "game-%d.log" % len(os.listdir(work))))
 
     def at(self, x, y):
         return str(int(x)), str(int(SIZE[1] - y))
@@ -132,14 +94,6 @@ class Window:
                 *self.at(a[0] + (b[0] - a[0]) * k / steps, a[1] + (b[1] - a[1]) * k / steps))
         time.sleep(0.05)
         xdo(self.display, "mouseup", "--window", self.window, "1")
-
-    def key(self, name):
-        xdo(self.display, "key", "--window", self.window, name)
-
-    def stop(self):
-        if self.game.poll() is None:
-            self.game.kill()
-            self.game.wait()
 
 
 def slide_into_empty(win, tool, data):
@@ -192,11 +146,9 @@ def orderly_session(binary, tool, sim, work, display, places):
     play, shuffle, ok = places
     # Seeded, so that the moves below meet the same board every time; the killed session's board is seeded
     # from the clock.
-    win = Window(binary, data, display, work, seed="11")
-    try:
+    with Window(binary, data, display, work, seed="11") as win:
         if not win.find():
-            failures.append("the window did not show: " + (open(win.log).read()[-2000:] if os.path.exists(win.log)
-                                                          else "no log"))
+            failures.append("the window did not show: " + win.why_not_shown())
             return
         win.click(*play)
         if not win.log_has("load profile g1_", 10):
@@ -223,12 +175,9 @@ def orderly_session(binary, tool, sim, work, display, places):
         power_when_full(win, tool, data)
         win.key("h")
         time.sleep(0.5)
-        win.game.send_signal(signal.SIGTERM)
-        code = win.game.wait(timeout=30)
+        code = win.end(signal.SIGTERM)
         if code != 0:
             failures.append("the window session ended with %d: %s" % (code, win.game.stdout.read()[-3000:]))
-    finally:
-        win.stop()
     path = replay_file(data)
     if not path:
         return
@@ -268,12 +217,12 @@ def on_stored_game(binary, tool, work, display, places, name):
     win = Window(binary, data, display, work)
     if not win.find():
         failures.append("the %s session's window did not show: %s" % (name, win.why_not_shown()))
-        win.stop()
+        win.kill()
         return None, data
     win.click(*places[0])
     if not win.log_has("load profile g1_", 10):
         failures.append("play did not open the stored game of the %s session" % name)
-        win.stop()
+        win.kill()
         return None, data
     time.sleep(2.0)
     return win, data
@@ -283,15 +232,12 @@ def killed_session(binary, tool, work, display, places):
     win, data = on_stored_game(binary, tool, work, display, places, "killed")
     if not win:
         return
-    try:
+    with win:
         for _ in range(2):
             slide_into_empty(win, tool, data)
             time.sleep(2.5)
         before = stored(tool, data)
-        win.game.send_signal(signal.SIGKILL)
-        win.game.wait(timeout=30)
-    finally:
-        win.stop()
+        win.end(signal.SIGKILL)
     path = replay_file(data)
     if not path:
         return
@@ -321,8 +267,7 @@ def redeem_session(binary, tool, work, display):
     headless(binary, data, ["set-setting newbee bool false"])
     with open(os.path.join(data, "redeem-codes.txt"), "w") as f:
         f.write("GIFT-1 500\n")
-    win = Window(binary, data, display, work)
-    try:
+    with Window(binary, data, display, work) as win:
         if not win.find():
             failures.append("the redeem session's window did not show: " + win.why_not_shown())
             return
@@ -335,10 +280,7 @@ def redeem_session(binary, tool, work, display):
         xdo(display, "type", "--window", win.window, "GIFT-1")
         win.key("Return")
         time.sleep(1.5)
-        win.game.send_signal(signal.SIGTERM)
-        win.game.wait(timeout=30)
-    finally:
-        win.stop()
+        win.end(signal.SIGTERM)
     path = replay_file(data)
     if not path:
         return
@@ -359,7 +301,7 @@ def keyboard_session(binary, tool, sim, work, display, places):
     win, data = on_stored_game(binary, tool, work, display, places, "keys")
     if not win:
         return
-    try:
+    with win:
         c, r, _ = empty_cell(stored(tool, data))
         arrow = "Down" if r < 5 else "Up"
         win.key(arrow)  # shows the cursor on the empty cell
@@ -370,10 +312,7 @@ def keyboard_session(binary, tool, sim, work, display, places):
         time.sleep(0.3)
         win.key("Return")  # plays the hint
         time.sleep(3.0)
-        win.game.send_signal(signal.SIGTERM)
-        win.game.wait(timeout=30)
-    finally:
-        win.stop()
+        win.end(signal.SIGTERM)
     path = replay_file(data)
     if not path:
         return
@@ -398,30 +337,22 @@ def main():
         print(__doc__)
         return 2
     binary, tool, sim, work = sys.argv[1:]
-    missing = [t for t in ("Xvfb", "xdotool") if not shutil.which(t)]
-    if missing:
-        print("FAIL not installed (scripts/bootstrap installs them):", " ".join(missing))
+    if missing_tools("Xvfb", "xdotool"):
         return 1
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     scratch = os.path.join(work, "scratch")
     os.makedirs(scratch)
     places = positions(binary, scratch)
-    xvfb, display = start_xvfb()
-    if not xvfb:
-        print("FAIL Xvfb does not start")
-        return 1
-    try:
+    with xvfb(161, 200) as display:
+        if not display:
+            print("FAIL Xvfb does not start")
+            return 1
         orderly_session(binary, tool, sim, work, display, places)
         killed_session(binary, tool, work, display, places)
         redeem_session(binary, tool, work, display)
         keyboard_session(binary, tool, sim, work, display, places)
-    finally:
-        xvfb.terminate()
-        xvfb.wait()
-    for f in failures:
-        print("FAIL", f)
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":

@@ -7,7 +7,6 @@ finished" panel until a key; a refused one says so in a message box; the recorde
 The window's title tells the frame (the picture is shown to a person; a screenshot of it is kept).
 Usage: replay_window_xvfb_test.py BINARY WORK_DIR"""
 
-import glob
 import hashlib
 import os
 import re
@@ -16,9 +15,9 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_test import start_xvfb as shared_start_xvfb, xdo, shoot  # noqa: E402
-from replay_damage_test import SCRIPT, blocks, rewrite_header  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from replay_file import SESSION, blocks, record, rewrite_header  # noqa: E402
+from xwindow import find_window, missing_tools, shoot, start_xvfb, window_env, xdo  # noqa: E402
 
 failures = []
 
@@ -38,38 +37,22 @@ def main():
         print(__doc__)
         return 2
     binary, work = sys.argv[1:]
-    missing = [t for t in ("Xvfb", "xdotool", "xwininfo", "import") if not shutil.which(t)]
-    if missing:
-        print("FAIL not installed (scripts/bootstrap installs them):", " ".join(missing))
+    if missing_tools("Xvfb", "xdotool", "xwininfo", "import"):
         return 1
     shutil.rmtree(work, ignore_errors=True)
-    data = os.path.join(work, "data")
     tmp = os.path.join(work, "tmp")
-    os.makedirs(data)
     os.makedirs(tmp)
-    for name, text in (("prep.script", "set-setting newbee bool false\n"), ("session.script", SCRIPT)):
-        with open(os.path.join(work, name), "w") as f:
-            f.write(text)
-    subprocess.run([binary, "--headless", "--data-dir", data, "--script", os.path.join(work, "prep.script")],
-                   capture_output=True, timeout=120)
-    subprocess.run([binary, "--headless", "--record", "--data-dir", data, "--seed", "3", "--script",
-                    os.path.join(work, "session.script")], capture_output=True, timeout=120)
-    replays = os.listdir(os.path.join(data, "replays"))
-    if len(replays) != 1:
-        print("FAIL no replay was recorded")
+    path, problem = record(binary, work, "data", SESSION)
+    if not path:
+        print("FAIL", problem)
         return 1
-    path = os.path.join(data, "replays", replays[0])
+    data = os.path.join(work, "data")
     # A session the game ended itself (the quit question answered yes on the title), in another directory.
-    quit_data = os.path.join(work, "quit")
-    os.makedirs(quit_data)
-    with open(os.path.join(work, "quit.script"), "w") as f:
-        f.write("wait 1\ntap 320 460\nwait 2\nkey back\nwait 1\ntap-item MenuLayer 3\nwait 1\nclose-popup\n"
-                "wait 1\nkey back\nwait 1\nclose-popup\nwait 1\n")
-    subprocess.run([binary, "--headless", "--data-dir", quit_data, "--script", os.path.join(work, "prep.script")],
-                   capture_output=True, timeout=120)
-    subprocess.run([binary, "--headless", "--record", "--data-dir", quit_data, "--seed", "3", "--lang", "zh-cn",
-                    "--script", os.path.join(work, "quit.script")], capture_output=True, timeout=120)
-    quit_path = (glob.glob(os.path.join(quit_data, "replays", "*.smreplay")) or [None])[0]
+    quit_path, problem = record(binary, work, "quit", "wait 1\ntap 320 460\nwait 2\nkey back\nwait 1\n"
+                                "tap-item MenuLayer 3\nwait 1\nclose-popup\nwait 1\nkey back\nwait 1\n"
+                                "close-popup\nwait 1\n", "--lang", "zh-cn")
+    if problem:
+        failures.append(problem)
     good = open(path, "rb").read()
     spans = blocks(good)
     damaged_path = os.path.join(work, "damaged.smreplay")
@@ -80,19 +63,30 @@ def main():
         f.write(rewrite_header(good, rules=lambda v: v + 1))
     before = tree_digest(data)
 
-    xvfb, display = shared_start_xvfb(200, 230)
+    xvfb, display = start_xvfb(200, 230)
     if not xvfb:
         print("FAIL Xvfb does not start")
         return 1
     game = None
     try:
-        env = dict(os.environ, DISPLAY=display, TMPDIR=tmp,
-                   SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
-        env.pop("WAYLAND_DISPLAY", None)
-        game = subprocess.Popen([binary, "--replay", path], env=env, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, text=True)
-        found = xdo(display, "search", "--sync", "--name", "Slidemerge replay")
-        window = found.stdout.split()[0] if found.stdout.split() else None
+        env = window_env(display, TMPDIR=tmp)
+
+        def replay(file):
+            return subprocess.Popen([binary, "--replay", file], env=env, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, text=True)
+
+        def closed_by(key, why):
+            """The status and standard error after `key` on the window; None, None (and `why` noted) if it stays."""
+            xdo(display, "key", "--window", window, key)
+            try:
+                code = game.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                failures.append(why)
+                return None, None
+            return code, game.stderr.read()
+
+        game = replay(path)
+        window = find_window(display, "Slidemerge replay")
         if not window:
             failures.append("no window named Slidemerge replay")
             return 1
@@ -131,31 +125,21 @@ def main():
             time.sleep(0.2)
         if "ended" not in title() or frame()[0] != total:
             failures.append("the replay did not stop at the session's end: %r" % title())
-        xdo(display, "key", "--window", window, "Escape")
-        try:
-            code = game.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            failures.append("Escape did not end the replay")
+        code, said = closed_by("Escape", "Escape did not end the replay")
+        if code is None:
             return 1
-        said = game.stderr.read()
         if code != 0 or "went its own way" in said or "stopped at frame" in said:
             failures.append("the replay played to its end ended with %d: %s" % (code, said[-2000:]))
 
         # Ended by the viewer half-way: quietly, status 0, where it stopped; nothing of what the game did
         # after the last frame played (its flush at the window's end) counts as going its own way.
-        game = subprocess.Popen([binary, "--replay", path], env=env, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, text=True)
-        found = xdo(display, "search", "--sync", "--name", "Slidemerge replay")
-        window = found.stdout.split()[0] if found.stdout.split() else None
+        game = replay(path)
+        window = find_window(display, "Slidemerge replay")
         time.sleep(1.0)
         at, _ = frame()
-        xdo(display, "key", "--window", window, "Escape")
-        try:
-            code = game.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            failures.append("Escape half-way did not end the replay")
+        code, said = closed_by("Escape", "Escape half-way did not end the replay")
+        if code is None:
             return 1
-        said = game.stderr.read()
         stopped = re.search(r"the replay was stopped at frame (\d+) of %d\n" % total, said)
         if code != 0 or not stopped or "went its own way" in said or not at or int(stopped.group(1)) < at \
                 or int(stopped.group(1)) >= total:
@@ -173,10 +157,8 @@ def main():
             if not file:
                 failures.append("%s: no replay was recorded" % name)
                 continue
-            game = subprocess.Popen([binary, "--replay", file], env=env, stdout=subprocess.PIPE,
-                                    stderr=subprocess.PIPE, text=True)
-            found = xdo(display, "search", "--sync", "--name", "Slidemerge replay:")
-            window = found.stdout.split()[0] if found.stdout.split() else None
+            game = replay(file)
+            window = find_window(display, "Slidemerge replay:")
             for _ in range(3):
                 xdo(display, "key", "--window", window, "f")
             end = time.time() + 30
@@ -188,19 +170,14 @@ def main():
                                 (name, game.poll(), title()))
                 continue
             shoot(display, window, os.path.join(work, "finished-%s.png" % re.sub(r"\W+", "-", name).strip("-")))
-            xdo(display, "key", "--window", window, "a")
-            try:
-                code = game.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                failures.append("%s: a key did not close the finished replay" % name)
+            code, err = closed_by("a", "%s: a key did not close the finished replay" % name)
+            if code is None:
                 continue
-            err = game.stderr.read()
             if code != status or (said and not re.search(said, err)) or "stopped at frame" in err:
                 failures.append("%s: status %d (not %d): %r" % (name, code, status, err[-1500:]))
 
         # A replay that is refused says so in a message box too, which OK (Return) closes: status 4.
-        game = subprocess.Popen([binary, "--replay", refused_path], env=env, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, text=True)
+        game = replay(refused_path)
         box, end = None, time.time() + 20
         while not box and time.time() < end and game.poll() is None:
             # The box names itself in UTF-8 only, which xdotool's search does not read.

@@ -16,10 +16,9 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_test import start_xvfb as shared_start_xvfb, xdo  # noqa: E402
-
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from xwindow import start_xvfb as shared_start_xvfb, xdo  # noqa: E402
 # Lines the game logs that must never reach the terminal of a window run.
 DEBUG_LINES = ("android lang", "c2d_", "dazhao", "desktop: drawing frames")
 

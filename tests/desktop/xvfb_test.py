@@ -17,29 +17,13 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from xwindow import differing, shoot, start_xvfb, xdo  # noqa: E402
 
 
 def fail(why):
     print("FAIL", why)
     sys.exit(1)
-
-
-def start_xvfb(first=91, last=120):
-    """An X server on the first free display of first..last-1 (tests running side by side take separate ranges)."""
-    for n in range(first, last):
-        if os.path.exists("/tmp/.X11-unix/X%d" % n) or os.path.exists("/tmp/.X%d-lock" % n):
-            continue
-        proc = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(50):
-            if os.path.exists("/tmp/.X11-unix/X%d" % n):
-                return proc, ":%d" % n
-            if proc.poll() is not None:
-                break
-            time.sleep(0.1)
-        proc.kill()
-        proc.wait()
-    return None, None
 
 
 def headless_positions(binary, data, size):
@@ -62,31 +46,6 @@ def headless_positions(binary, data, size):
     # The questions' OK is the left one of their two buttons.
     ok = lambda i: min((focus(i)["x"], focus(i)["y"]), (focus(i + 1)["x"], focus(i + 1)["y"]))
     return {"play": title[1], "give up": menu[3], "give up ok": ok(16), "quit ok": ok(20)}
-
-
-def xdo(display, *args, env=None):
-    env = env or dict(os.environ, DISPLAY=display)
-    for _ in range(10):
-        done = subprocess.run(["xdotool"] + list(args), env=env, capture_output=True, text=True, timeout=30)
-        # A search walks every window: one that goes away meanwhile (the game's GL question makes a short-lived
-        # hidden one) ends it with BadWindow. Search again.
-        if not (args and args[0] == "search" and done.returncode != 0 and "BadWindow" in done.stderr):
-            return done
-        time.sleep(0.05)
-    return done
-
-
-def shoot(display, window, path):
-    subprocess.run(["import", "-window", window, path], env=dict(os.environ, DISPLAY=display), check=True,
-                   capture_output=True, timeout=30)
-    colours = subprocess.run(["identify", "-format", "%k", path], capture_output=True, text=True,
-                             check=True).stdout
-    return int(colours.strip())
-
-
-def differing(a, b):
-    r = subprocess.run(["compare", "-metric", "AE", "-fuzz", "5%", a, b, "null:"], capture_output=True, text=True)
-    return int(float(r.stderr.split()[0]))
 
 
 def main():

@@ -12,8 +12,10 @@ a circle or make a forbidden edge.
 import os
 import re
 import sys
-import tempfile
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from source_tree import made_up_tree, sources  # noqa: E402
 
 # Quoted or angled: a file of Classes/ named either way is an edge; anything else (the engine, the standard
 # library) does not resolve and is left out.
@@ -57,14 +59,9 @@ def forbidden(source, target):
 def read_tree(root):
     """{relative path: [(line number, included text)]} of every .h and .cpp under root."""
     files = {}
-    for folder, _, names in os.walk(root):
-        for name in sorted(names):
-            if not name.endswith((".h", ".cpp")):
-                continue
-            path = os.path.join(folder, name)
-            rel = os.path.relpath(path, root).replace(os.sep, "/")
-            with open(path, encoding="utf-8", errors="replace") as f:
-                files[rel] = [(n, m.group(1)) for n, line in enumerate(f, 1) if (m := INCLUDE.match(line))]
+    for rel, path in sources(root):
+        with open(path, encoding="utf-8", errors="replace") as f:
+            files[rel] = [(n, m.group(1)) for n, line in enumerate(f, 1) if (m := INCLUDE.match(line))]
     return files
 
 
@@ -168,17 +165,8 @@ def problems(root):
 
 
 class Checker(unittest.TestCase):
-    def tree(self, files):
-        root = tempfile.mkdtemp()
-        for rel, text in files.items():
-            path = os.path.join(root, rel)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w") as f:
-                f.write(text)
-        return root
-
     def test_a_circle_is_named_by_the_lines_that_close_it(self):
-        root = self.tree({
+        root = made_up_tree({
             "A.h": "", "A.cpp": '#include "A.h"\n#include "B.h"\n#include <vector>\n',
             "B.h": "", "B.cpp": '#include "B.h"\n\n#include <A.h>\n',
             "C.h": '#include "A.h"\n',
@@ -195,10 +183,10 @@ class Checker(unittest.TestCase):
             "HelloWorldScene.cpp": '#include "HelloWorldScene_view.h"\n',
             "HelloWorldScene_view_effects.cpp": '#include "HelloWorldScene_view.h"\n',
         }
-        self.assertEqual(problems(self.tree(files)), [])
+        self.assertEqual(problems(made_up_tree(files)), [])
         # The view's aspect reaching back up closes a circle of the view's unit, not of its own.
         files["HelloWorldScene_view_effects.cpp"] += '#include "HelloWorldScene.h"\n'
-        found = problems(self.tree(files))
+        found = problems(made_up_tree(files))
         self.assertEqual(found[0], "circle of 2 units: HelloWorldScene, HelloWorldScene_view; closed by:")
         self.assertIn('  HelloWorldScene_view_effects.cpp:2: #include "HelloWorldScene.h"', found)
 
@@ -216,7 +204,7 @@ class Checker(unittest.TestCase):
             with self.subTest(source=source, target=target):
                 files = {source: '#include "%s"\n' % target, target: ""}
                 files.setdefault(source.rsplit(".", 1)[0] + ".h", "")
-                found = problems(self.tree(files))
+                found = problems(made_up_tree(files))
                 self.assertEqual(len(found), 1, found)
                 self.assertTrue(found[0].startswith('%s:1: #include "%s": %s' % (source, target, why)), found)
 
@@ -231,7 +219,7 @@ class Checker(unittest.TestCase):
         for name in ("SceneNavigator", "ModeSelect", "HelloWorldScene", "GameOver", "MenuLayer", "Navigator",
                      "GameManager", "rules/Board", "rules/Grid"):
             files.setdefault(name + ".h", "")
-        self.assertEqual(problems(self.tree(files)), [])
+        self.assertEqual(problems(made_up_tree(files)), [])
 
 
 def main():

@@ -11,8 +11,10 @@ settings store itself defines them.
 import os
 import re
 import sys
-import tempfile
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from source_tree import made_up_tree, sources  # noqa: E402
 
 SETTER = re.compile(r"\bset(Bool|Integer|String|Float|Double)ForKey\s*\(")
 # Who may write: the rule model, the game manager (its music and sound switches), and the store, which
@@ -22,36 +24,25 @@ ALLOWED_FILES = {"GameManager.cpp", "VantorUserDefault_android.cpp", "VantorUser
 
 def writers(root):
     found = []
-    for folder, _, names in os.walk(root):
-        for name in sorted(names):
-            if not name.endswith((".h", ".cpp")):
-                continue
-            path = os.path.join(folder, name)
-            rel = os.path.relpath(path, root).replace(os.sep, "/")
-            if rel.startswith("rules/") or rel in ALLOWED_FILES:
-                continue
-            with open(path, encoding="utf-8", errors="replace") as f:
-                for number, line in enumerate(f, 1):
-                    code = line.split("//", 1)[0]
-                    if SETTER.search(code):
-                        found.append("%s:%d: %s" % (rel, number, line.strip()))
+    for rel, path in sources(root):
+        if rel.startswith("rules/") or rel in ALLOWED_FILES:
+            continue
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for number, line in enumerate(f, 1):
+                code = line.split("//", 1)[0]
+                if SETTER.search(code):
+                    found.append("%s:%d: %s" % (rel, number, line.strip()))
     return sorted(found)
 
 
 class Checker(unittest.TestCase):
     def test_writers_outside_the_rules_and_the_switches_are_named(self):
-        root = tempfile.mkdtemp()
-        files = {
+        root = made_up_tree({
             "rules/Profile.cpp": 'settings.setIntegerForKey("gold", 200);\n',
             "GameManager.cpp": 'settings->setBoolForKey("soundOn", true);\n',
             "AlertLayer.cpp": '// setBoolForKey in a comment is fine\nstore->setBoolForKey("newbee", true);\n',
             "GameOver.cpp": 'int gold = store().getIntegerForKey("gold", 0);\n',
-        }
-        for rel, text in files.items():
-            path = os.path.join(root, rel)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w") as f:
-                f.write(text)
+        })
         self.assertEqual(writers(root), ['AlertLayer.cpp:2: store->setBoolForKey("newbee", true);'])
 
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 namespace engine {
 
@@ -53,6 +54,10 @@ void main() {
 )";
 
 enum Mode { kBlend = 0, kAdd = 1, kCopy = 2 };
+
+// A batch holds at most this many quads: their four corners are indexed by 16-bit numbers.
+constexpr std::size_t kBatchQuads = 2048;
+constexpr std::size_t kStreamBytes = kBatchQuads * 4 * sizeof(GlesRenderer::Vertex);
 
 int modeOf(BlendFunc b) {
     if (b == blend::copy || b == blend::erase)
@@ -122,7 +127,7 @@ GlesRenderer::GlesRenderer(Size logical, int outputWidth, int outputHeight, Filt
     : filter_(filter), outputW_(outputWidth), outputH_(outputHeight), current_(logical),
       generation_(std::make_shared<Generation>()) {
     logical_ = logical;
-    batch_.reserve(6 * 256);
+    batch_.reserve(4 * 256);
 }
 
 std::unique_ptr<GlesRenderer> GlesRenderer::create(Size logical, int outputWidth, int outputHeight,
@@ -142,6 +147,10 @@ GlesRenderer::~GlesRenderer() {
         glDeleteTextures(1, &imageTexture_);
     if (white_)
         glDeleteTextures(1, &white_);
+    if (vertexBuffer_)
+        glDeleteBuffers(1, &vertexBuffer_);
+    if (indexBuffer_)
+        glDeleteBuffers(1, &indexBuffer_);
     if (program_)
         glDeleteProgram(program_);
     generation_->alive = false;
@@ -185,6 +194,27 @@ bool GlesRenderer::build(std::string* error) {
     setFilter(Filter::Nearest);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+
+    // Vertex data in buffer objects (WebGL has no client-side arrays): the corners streamed through one
+    // buffer, each quad's two triangles from one index buffer made here once.
+    glGenBuffers(1, &indexBuffer_);
+    glGenBuffers(1, &vertexBuffer_);
+    if (!indexBuffer_ || !vertexBuffer_) {
+        if (error)
+            *error = "glGenBuffers failed";
+        return false;
+    }
+    std::vector<GLushort> indices;
+    indices.reserve(kBatchQuads * 6);
+    for (std::size_t q = 0; q < kBatchQuads; ++q)
+        for (std::size_t corner : {0, 1, 2, 0, 2, 3})
+            indices.push_back(GLushort(q * 4 + corner));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLushort)), indices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kStreamBytes), nullptr, GL_STREAM_DRAW);
+    streamed_ = 0;
     batchTexture_ = 0;
     batchMode_ = -1;
     applyTarget();
@@ -295,13 +325,12 @@ unsigned GlesRenderer::textureName(Texture& tex) {
 }
 
 void GlesRenderer::quad(unsigned texture, int mode, const Vertex (&c)[4]) {
-    if (texture != batchTexture_ || mode != batchMode_ || batch_.size() >= 6 * 2048) {
+    if (texture != batchTexture_ || mode != batchMode_ || batch_.size() >= 4 * kBatchQuads) {
         flush();
         batchTexture_ = texture;
         batchMode_ = mode;
     }
-    for (int i : {0, 1, 2, 0, 2, 3})
-        batch_.push_back(c[i]);
+    batch_.insert(batch_.end(), std::begin(c), std::end(c));
 }
 
 void GlesRenderer::flush() {
@@ -329,16 +358,26 @@ void GlesRenderer::flush() {
         glDisable(GL_BLEND);
         break;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // Each batch is appended behind the last in the stream buffer; only when it is full is its storage
+    // orphaned, so no write waits for a draw still reading the buffer and most frames allocate nothing.
+    const std::size_t bytes = batch_.size() * sizeof(Vertex);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    if (streamed_ + bytes > kStreamBytes) {
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kStreamBytes), nullptr, GL_STREAM_DRAW);
+        streamed_ = 0;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(streamed_), GLsizeiptr(bytes), batch_.data());
     const auto stride = GLsizei(sizeof(Vertex));
-    const auto* base = reinterpret_cast<const std::uint8_t*>(batch_.data());
+    auto at = [&](std::size_t member) { return reinterpret_cast<const void*>(streamed_ + member); };
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, x));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, u));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + offsetof(Vertex, r));
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(batch_.size()));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, x)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, u)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(Vertex, r)));
+    glDrawElements(GL_TRIANGLES, GLsizei(batch_.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
+    streamed_ += bytes;
     batch_.clear();
 }
 
@@ -487,6 +526,8 @@ void GlesRenderer::contextLost() {
     });
     program_ = 0;
     white_ = 0;
+    vertexBuffer_ = indexBuffer_ = 0;
+    streamed_ = 0;
     imageFbo_ = imageTexture_ = 0;
     batchTexture_ = 0;
     batchMode_ = -1;

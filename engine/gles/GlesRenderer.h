@@ -1,16 +1,17 @@
 // The drawing interface on OpenGL ES 2.0: draws into whatever GL ES context is current on the calling
 // thread (on a device the host's GL surface, off-screen an EGL pbuffer). Quads are batched while the
-// texture and the blend mode stay the same.
+// texture and the blend mode stay the same, and sent through buffer objects (as WebGL requires).
 //
 // Textures are uploaded from the pixels every Texture keeps in memory, so a lost context costs only the
-// uploads: contextLost() forgets every GL name, contextRecreated() builds the shaders and uploads every
-// live texture again. Render textures draw into a frame buffer object only between begin and end; their
-// finished image is read back into the texture's own pixels (the CPU copy), so a lost context loses
-// nothing of them.
+// uploads: contextLost() forgets every GL name, contextRecreated() builds the shaders and the buffers and
+// uploads every live texture again. Render textures draw into a frame buffer object only between begin and
+// end; their finished image is read back into the texture's own pixels (the CPU copy), so a lost context
+// loses nothing of them.
 #pragma once
 
 #include "engine/Renderer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,8 +50,9 @@ public:
 
     // The context went away with every GL name in it: forget them, delete nothing.
     void contextLost();
-    // A new context is current: shaders built again, every live texture uploaded again, and an image
-    // being drawn started again from its starting picture. False (and error set) when the shaders fail.
+    // A new context is current: shaders and buffers built again, every live texture uploaded again, and
+    // an image being drawn started again from its starting picture. False (and error set) when the
+    // shaders fail.
     bool contextRecreated(std::string* error = nullptr);
     // Both, for a host that learns of the loss only once the new context is current; logs a failure.
     void restoreAfterContextLoss() override;
@@ -84,6 +86,8 @@ private:
     int toClip_ = -1;
     int sampler_ = -1;
     unsigned white_ = 0;
+    unsigned vertexBuffer_ = 0, indexBuffer_ = 0;
+    std::size_t streamed_ = 0; // bytes of the vertex buffer's storage written since it was last orphaned
 
     std::vector<Vertex> batch_;
     unsigned batchTexture_ = 0;

@@ -115,29 +115,27 @@ void PrintTo(const Output& o, std::ostream* os) {
     *os << o.name;
 }
 
-class DrawingPaths : public ::testing::TestWithParam<Output> {};
-
-TEST_P(DrawingPaths, AgreeWithSdl) {
-    const Output out = GetParam();
+// The scene drawn by each renderer from a fresh director, the last of `frames` frames compared.
+void expectAgreement(const char* name, int width, int height, void (*make)(Scene&), int frames = 1) {
     auto& d = Director::instance();
     Picture pictures[2];
     {
         d.reset();
-        auto sdl = HeadlessBackend::create(out.width, out.height);
+        auto sdl = HeadlessBackend::create(width, height);
         ASSERT_TRUE(sdl);
         auto scene = Scene::create();
-        build(*scene);
+        make(*scene);
         d.runWithScene(scene);
-        sdl->advance(1);
+        sdl->advance(frames);
         pictures[0].surface.reset(SDL_DuplicateSurface(sdl->surface()));
         d.reset();
         std::string error;
-        auto gles = HeadlessGlesBackend::create(out.width, out.height, &error);
+        auto gles = HeadlessGlesBackend::create(width, height, &error);
         ASSERT_TRUE(gles) << error;
         scene = Scene::create();
-        build(*scene);
+        make(*scene);
         d.runWithScene(scene);
-        gles->advance(1);
+        gles->advance(frames);
         pictures[1].surface.reset(gles->readFrame());
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "GL error while drawing";
         d.reset();
@@ -145,19 +143,46 @@ TEST_P(DrawingPaths, AgreeWithSdl) {
     use(current()); // the environment's renderers again
 
     const Difference diff = compare(pictures[0], pictures[1]);
-    std::printf("%s (%dx%d): %lld of %lld pixels (%.3f%%) differ by more than 8 levels; largest %d\n",
-                out.name, out.width, out.height, diff.differing, diff.pixels, 100 * diff.fraction(),
-                diff.largest);
+    std::printf("%s (%dx%d): %lld of %lld pixels (%.3f%%) differ by more than 8 levels; largest %d\n", name,
+                width, height, diff.differing, diff.pixels, 100 * diff.fraction(), diff.largest);
     if (diff.fraction() > 0.01) {
         std::filesystem::create_directories(GLES_SHOTS_DIR);
         for (int i = 0; i < 2; ++i) {
             const std::string path =
-                std::string(GLES_SHOTS_DIR) + "/drawing_" + out.name + "_" + nameOf(Which(i)) + ".png";
+                std::string(GLES_SHOTS_DIR) + "/drawing_" + name + "_" + nameOf(Which(i)) + ".png";
             pictures[i].save(path);
             std::printf("  saved %s\n", path.c_str());
         }
     }
     EXPECT_LE(diff.fraction(), 0.01);
+}
+
+class DrawingPaths : public ::testing::TestWithParam<Output> {};
+
+TEST_P(DrawingPaths, AgreeWithSdl) {
+    const Output out = GetParam();
+    expectAgreement(out.name, out.width, out.height, build);
+}
+
+// Far more quads than one batch holds, in batches of every size: small ones (the blend mode changes every
+// 300) that fill the vertex stream buffer a piece at a time until it is renewed, and a run longer than a
+// batch. Every cell has its own colour, so a batch drawn from another's vertices shows. Three frames: the
+// stream goes on from where the last frame left it.
+void manyQuads(Scene& scene) {
+    constexpr int kCell = 8, kColumns = kWidth / kCell;
+    for (int i = 0; i < 6000; ++i) {
+        const int col = i % kColumns, row = i / kColumns;
+        const auto c = Color4B{std::uint8_t(col * 3), std::uint8_t(row * 2), std::uint8_t(i % 7 * 30), 255};
+        auto cell = LayerColor::create(c, kCell - 1, kCell - 1);
+        cell->setPosition(float(col * kCell), float(row * kCell));
+        if (i < 3000 && i / 300 % 2)
+            cell->setBlendFunc(blend::additive);
+        scene.addChild(cell, i);
+    }
+}
+
+TEST(StreamedQuads, BeyondOneBatchAndAcrossTheStreamBufferAgreeWithSdl) {
+    expectAgreement("many_quads", kWidth, kHeight, manyQuads, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(

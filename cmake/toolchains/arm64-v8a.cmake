@@ -2,7 +2,5 @@
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(SLIDEMERGE_DEBIAN_ARCH arm64)
 set(SLIDEMERGE_TRIPLET aarch64-linux-gnu)
-set(SLIDEMERGE_CLANG_TARGET aarch64-linux-gnu)
-set(SLIDEMERGE_ARCH_FLAGS "")
 set(SLIDEMERGE_QEMU qemu-aarch64-static)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

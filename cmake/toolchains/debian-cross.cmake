@@ -1,8 +1,15 @@
 # What the ARM toolchain files share: clang 19 with libc++ for a Debian architecture whose sysroot
 # scripts/fetch-sysroot unpacks (build/sysroot/<arch>, or SLIDEMERGE_SYSROOT), run under qemu-user.
 # Set before including: SLIDEMERGE_DEBIAN_ARCH, SLIDEMERGE_TRIPLET (Debian's multiarch name),
-# SLIDEMERGE_CLANG_TARGET, SLIDEMERGE_ARCH_FLAGS, SLIDEMERGE_QEMU, CMAKE_SYSTEM_PROCESSOR.
+# SLIDEMERGE_QEMU, CMAKE_SYSTEM_PROCESSOR; where they are not Debian's triplet and nothing,
+# SLIDEMERGE_CLANG_TARGET and SLIDEMERGE_ARCH_FLAGS.
 set(CMAKE_SYSTEM_NAME Linux)
+if(NOT DEFINED SLIDEMERGE_CLANG_TARGET)
+  set(SLIDEMERGE_CLANG_TARGET ${SLIDEMERGE_TRIPLET})
+endif()
+if(NOT DEFINED SLIDEMERGE_ARCH_FLAGS)
+  set(SLIDEMERGE_ARCH_FLAGS "")
+endif()
 
 if(DEFINED ENV{SLIDEMERGE_SYSROOT})
   set(SLIDEMERGE_SYSROOT $ENV{SLIDEMERGE_SYSROOT})

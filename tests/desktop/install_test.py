@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Installs the build into a scratch prefix and runs the installed game headless from there: it finds its
-assets under the prefix (the screenshot shows the title, not a blank), and the tools, the desktop entry, the
-icons, the metainfo and the manual pages are in place. Usage: install_test.py BUILD_DIR PREFIX"""
+"""Installs the build into a scratch prefix (each file by one rule) and runs the installed game headless
+from there: it finds its assets under the prefix (the screenshot shows the title, not a blank), and the tools,
+the desktop entry, the icons, the metainfo and the manual pages are in place.
+Usage: install_test.py BUILD_DIR PREFIX"""
 
 import json
 import os
@@ -30,6 +31,11 @@ def main():
     entry = open(os.path.join(prefix, "share/applications/slidemerge.desktop")).read() if not failures else ""
     if "Exec=slidemerge" not in entry or "Icon=slidemerge" not in entry:
         failures.append("the desktop entry does not start the game with its icon")
+    # Into an empty prefix every file is new: one seen again ("Up-to-date") has a second install rule.
+    again = sorted({line.split(": ", 1)[1] for line in done.stdout.splitlines()
+                    if line.startswith("-- Up-to-date: ")})
+    if again:
+        failures.append("installed by more than one rule: " + ", ".join(again))
     with tempfile.TemporaryDirectory() as data:
         shot = os.path.join(data, "title.png")
         script = os.path.join(data, "s.script")

@@ -84,7 +84,7 @@ test("the game's GL ES renderer on WebGL draws the native frames, and survives a
     for (const [scene, language] of [["title", "en"], ["title", "zh-cn"], ["board", "en"]]) {
       await t.test(`${scene} in ${language}`, async () => {
         const png = join(scratch, `native-${scene}-${language}.png`);
-        execFileSync(native, [scene, language, png]);
+        execFileSync(native, [png, language, scene]);
         const expected = rgbaOf(png);
         assert.equal(expected.length, width * height * 4);
         assert.ok(colours(expected) > 50, "the native frame drew next to nothing");

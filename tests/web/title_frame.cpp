@@ -1,43 +1,35 @@
-// Not a test by itself: draws the title screen on the headless backend, as the screens' tests do, and
-// writes the frame as a PNG, so that the native and the wasm32 builds can be compared picture to picture.
-//   web_title_frame OUTPUT.png|- [en|zh-cn]       (-: the PNG on standard output)
-#include "AlertLayer.h"
-#include "GameFixture.h"
-#include "GameManager.h"
-#include "ModeSelect.h"
+// Not a test by itself: draws the title screen (or a board at rest) on the headless backend, as the
+// screens' tests do, and writes the frame as a PNG, so that the native and the wasm32 builds can be
+// compared picture to picture.
+//   web_title_frame OUTPUT.png|- [en|zh-cn [title|board]]       (-: the PNG on standard output)
+#include "FrameScenes.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: web_title_frame OUTPUT.png|- [en|zh-cn]\n");
+    webframes::Scene scene = webframes::Scene::Title;
+    if (argc < 2 || argc > 4 || (argc == 4 && !webframes::sceneNamed(argv[3], scene))) {
+        std::fprintf(stderr, "usage: web_title_frame OUTPUT.png|- [en|zh-cn [title|board]]\n");
         return 2;
     }
-    testsupport::GameFixture::host();
     auto& d = engine::Director::instance();
     d.reset();
-    d.setFrameSize({640, 1136});
-    auto backend = engine::HeadlessBackend::create(640, 1136);
+    d.setFrameSize({webframes::kWidth, webframes::kHeight});
+    auto backend = engine::HeadlessBackend::create(webframes::kWidth, webframes::kHeight);
     if (!backend) {
         std::fprintf(stderr, "web_title_frame: no surface: %s\n", SDL_GetError());
         return 1;
     }
-    d.files().clearSearchPaths();
-    d.files().addSearchPath(SLIDEMERGE_RESOURCES_DIR);
-    auto* gm = GameManager::sharedGameManager();
-    gm->popups.clear();
-    gm->gameMode = 1;
-    gm->setAlertPresenter(&AlertLayer::present);
-    gm->isEnglish = !(argc == 3 && std::strcmp(argv[2], "zh-cn") == 0);
-    d.runWithScene(ModeSelect::scene());
-    // Two seconds: the title's entrance has ended.
-    backend->advance(121);
+    // Frames only update, as the GL ES renderer's frames on WebGL do; the picture is drawn at the end.
+    backend->setDrawEveryFrame(false);
+    const bool english = !(argc >= 3 && std::strcmp(argv[2], "zh-cn") == 0);
+    webframes::play(scene, english, [&](int n) { backend->advance(n); });
     d.render();
+    SDL_RenderFlush(backend->renderer().sdl());
     const bool toStdout = std::strcmp(argv[1], "-") == 0;
     SDL_RWops* out = toStdout ? SDL_RWFromFP(stdout, SDL_FALSE) : SDL_RWFromFile(argv[1], "wb");
     if (!out || IMG_SavePNG_RW(backend->surface(), out, 1) != 0) {

@@ -59,6 +59,15 @@ void HeadlessBackend::frame(float dt) {
     }
 }
 
+bool HeadlessBackend::frameIfChanged(float dt) {
+    clock_ += dt;
+    if (!Director::instance().drawFrameIfChanged(dt))
+        return false;
+    SDL_RenderFlush(sdl_);
+    stale_ = false;
+    return true;
+}
+
 void HeadlessBackend::advance(int frames) {
     for (int i = 0; i < frames; ++i)
         frame(kFrame);

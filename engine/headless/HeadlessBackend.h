@@ -29,6 +29,9 @@ public:
     // Off: frames only update; the surface is drawn when asked for (pixel, savePng). On by default.
     void setDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
     void advance(int frames);
+    // One frame for a host that keeps what it last showed (a page's canvas): drawn only when it differs
+    // from the last one drawn (Director::drawFrameIfChanged); true when the surface holds a new picture.
+    bool frameIfChanged(float dt);
     double clock() const { return clock_; }
 
     // Re-reads the director's window size (after setFrameSize).

@@ -13,6 +13,7 @@ const types = {
   ".json": "application/json",
   ".png": "image/png",
   ".css": "text/css",
+  ".mp3": "audio/mpeg",
 };
 
 // Serves the given URL paths from the given files, and everything under `root` (if given) by its path.

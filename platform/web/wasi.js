@@ -34,6 +34,17 @@ export class WasiProgram {
     this.files = files;
     this.open = new Map();
     this.nextFd = ROOT + 1;
+    // When set, (fd, bytes) receives stdout and stderr as written, in place of keeping them.
+    this.onOutput = null;
+  }
+
+  // Instantiates a WASI reactor (no _start; _initialize runs its constructors) with further import modules
+  // beside WASI's; resolves to its instance, ready for calls.
+  async startReactor(module, more = {}) {
+    const instance = await WebAssembly.instantiate(module, { ...more, wasi_snapshot_preview1: this.imports() });
+    this.memory = instance.exports.memory;
+    instance.exports._initialize?.();
+    return instance;
   }
 
   // Runs the module's _start; resolves to { code, stdout, stderr, seconds }.
@@ -234,7 +245,9 @@ export class WasiProgram {
         for (let i = 0; i < count; ++i) {
           const base = v.getUint32(iovs + 8 * i, true);
           const length = v.getUint32(iovs + 8 * i + 4, true);
-          this.out[fd].push(this.bytes().slice(base, base + length));
+          const bytes = this.bytes().slice(base, base + length);
+          if (this.onOutput) this.onOutput(fd, bytes);
+          else this.out[fd].push(bytes);
           total += length;
         }
         v.setUint32(written, total, true);

@@ -22,7 +22,7 @@ test("the page plays the native simulator's games", async () => {
     const page = browser.pages()[0] ?? (await browser.newPage());
     const problems = [];
     page.on("pageerror", (e) => problems.push(e.message));
-    await page.goto(`${server.url}/`);
+    await page.goto(`${server.url}/sim.html`);
     await page.selectOption("#strategy", "random");
     await page.fill("#games", "4");
     await page.fill("#seed", "4294967301");

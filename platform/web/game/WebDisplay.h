@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "engine/Types.h"
+
+namespace engine {
+class HeadlessBackend;
+}
+
+// What draws the game's frames for the page. This one is the engine's software renderer drawing into
+// memory that the page copies into a 2D canvas (host.js's softwarePresenter); a GPU way can stand beside
+// it behind the same calls.
+namespace web {
+
+class WebDisplay {
+public:
+    virtual ~WebDisplay() = default;
+    // One engine frame of dt seconds; true when a new picture is ready to be shown.
+    virtual bool frame(float dt) = 0;
+    // Surface pixels (origin top left) to window points and back, letterboxed as the desktop's window is.
+    virtual engine::Vec2 pixelToPoint(float xPx, float yPx) const = 0;
+    virtual engine::Vec2 pointToPixel(engine::Vec2 point) const = 0;
+    virtual int widthPx() const = 0;
+    virtual int heightPx() const = 0;
+};
+
+class SoftwareDisplay final : public WebDisplay {
+public:
+    // The director's window size must be set. Null when the surface cannot be made.
+    static std::unique_ptr<SoftwareDisplay> create(int widthPx, int heightPx);
+    ~SoftwareDisplay() override;
+
+    bool frame(float dt) override;
+    engine::Vec2 pixelToPoint(float xPx, float yPx) const override;
+    engine::Vec2 pointToPixel(engine::Vec2 point) const override;
+    int widthPx() const override;
+    int heightPx() const override;
+
+    // The picture: RGBA bytes, widthPx * 4 a row.
+    const std::uint8_t* pixels() const;
+    // The part of the picture the last new frame changed, in pixels: x, y, width, height.
+    const std::array<int, 4>& damage() const { return damage_; }
+
+private:
+    explicit SoftwareDisplay(std::unique_ptr<engine::HeadlessBackend> backend);
+    std::unique_ptr<engine::HeadlessBackend> backend_;
+    std::array<int, 4> damage_{};
+};
+
+} // namespace web

@@ -15,7 +15,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from source_tree import made_up_tree, sources  # noqa: E402
+from source_tree import checker_main, made_up_tree, sources  # noqa: E402
 
 # Quoted or angled: a file of Classes/ named either way is an edge; anything else (the engine, the standard
 # library) does not resolve and is left out.
@@ -222,19 +222,13 @@ class Checker(unittest.TestCase):
         self.assertEqual(problems(made_up_tree(files)), [])
 
 
-def main():
-    if sys.argv[1:] == ["--self-test"]:
-        unittest.main(argv=[sys.argv[0]])
-    if len(sys.argv) != 2 or not os.path.isdir(sys.argv[1]):
-        sys.exit("usage: includes_test.py CLASSES_DIR | --self-test")
-    found = problems(sys.argv[1])
-    files = read_tree(sys.argv[1])
+def check(root):
+    found = problems(root)
     for line in found:
         print(line)
-    print("includes of %d files of Classes/ read" % len(files))
-    print("%d passed, %d failed" % (1 if not found else 0, 1 if found else 0))
-    sys.exit(1 if found else 0)
+    print("includes of %d files of Classes/ read" % len(read_tree(root)))
+    return len(found)
 
 
 if __name__ == "__main__":
-    main()
+    checker_main("includes_test.py CLASSES_DIR | --self-test", check)

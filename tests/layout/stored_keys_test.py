@@ -14,7 +14,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from source_tree import made_up_tree, sources  # noqa: E402
+from source_tree import checker_main, made_up_tree, sources  # noqa: E402
 
 SETTER = re.compile(r"\bset(Bool|Integer|String|Float|Double)ForKey\s*\(")
 # Who may write: the rule model, the game manager (its music and sound switches), and the store, which
@@ -46,17 +46,12 @@ class Checker(unittest.TestCase):
         self.assertEqual(writers(root), ['AlertLayer.cpp:2: store->setBoolForKey("newbee", true);'])
 
 
-def main():
-    if sys.argv[1:] == ["--self-test"]:
-        unittest.main(argv=[sys.argv[0]])
-    if len(sys.argv) != 2 or not os.path.isdir(sys.argv[1]):
-        sys.exit("usage: stored_keys_test.py CLASSES_DIR | --self-test")
-    found = writers(sys.argv[1])
+def check(root):
+    found = writers(root)
     for line in found:
         print(line + ": a stored key written outside the rule model")
-    print("%d passed, %d failed" % (0 if found else 1, 1 if found else 0))
-    sys.exit(1 if found else 0)
+    return len(found)
 
 
 if __name__ == "__main__":
-    main()
+    checker_main("stored_keys_test.py CLASSES_DIR | --self-test", check)

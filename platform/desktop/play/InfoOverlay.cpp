@@ -18,6 +18,14 @@ std::shared_ptr<InfoOverlay> InfoOverlay::open(int tag, std::string name, const 
     return overlay && overlay->setUp(tag, std::move(name), heading) ? overlay : nullptr;
 }
 
+std::shared_ptr<InfoOverlay> InfoOverlay::toggle(int tag, std::string name, const std::string& heading) {
+    if (InfoOverlay* open = shown(tag)) {
+        open->close();
+        return nullptr;
+    }
+    return InfoOverlay::open(tag, std::move(name), heading);
+}
+
 bool InfoOverlay::setUp(int tag, std::string name, const std::string& heading) {
     auto scene = Director::instance().getRunningScene();
     auto panel = engine::Sprite::create("setting_bg.png");

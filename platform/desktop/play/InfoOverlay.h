@@ -23,6 +23,8 @@ public:
     bool setUp(int tag, std::string name, const std::string& heading);
     // The overlay of that tag shown in the running scene, or null.
     static InfoOverlay* shown(int tag);
+    // A key that shows an overlay also hides it: closes the one of that tag that is shown (null), else opens.
+    static std::shared_ptr<InfoOverlay> toggle(int tag, std::string name, const std::string& heading);
     void close();
 
     engine::Sprite& panel() { return *panel_; }

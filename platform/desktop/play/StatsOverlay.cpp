@@ -81,12 +81,8 @@ void chart(engine::Node& panel, const std::vector<int>& scores, engine::Rect box
 } // namespace
 
 void StatsOverlay::toggle(const GameFigures& f) {
-    if (InfoOverlay* open = InfoOverlay::shown(kTag)) {
-        open->close();
-        return;
-    }
     const bool en = english();
-    auto overlay = InfoOverlay::open(kTag, "statistics", en ? "Statistics" : "统计");
+    auto overlay = InfoOverlay::toggle(kTag, "statistics", en ? "Statistics" : "统计");
     if (!overlay)
         return;
     engine::Sprite& panel = overlay->panel();
@@ -152,12 +148,8 @@ std::vector<ReplayEntry> ReplayList::newest(const std::filesystem::path& dir,
 
 void ReplayList::toggle(const std::vector<ReplayEntry>& entries,
                         std::function<void(const std::filesystem::path&)> watch) {
-    if (InfoOverlay* open = InfoOverlay::shown(kTag)) {
-        open->close();
-        return;
-    }
     const bool en = english();
-    auto overlay = InfoOverlay::open(kTag, "replays", en ? "Replays" : "回放");
+    auto overlay = InfoOverlay::toggle(kTag, "replays", en ? "Replays" : "回放");
     if (!overlay)
         return;
     engine::Sprite& panel = overlay->panel();

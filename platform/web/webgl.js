@@ -9,6 +9,7 @@
 // on counting up, so a name from the old context never finds an object of the new one.
 
 export class WebGlBinding {
+  // gl: a WebGL 1 context, or null for a page drawing without one.
   constructor(gl) {
     this.gl = gl;
     this.memory = null; // the module's memory, set once it is instantiated
@@ -87,7 +88,9 @@ export class WebGlBinding {
 
   imports() {
     const gl = this.gl;
-    const alignment = { [gl.UNPACK_ALIGNMENT]: 4, [gl.PACK_ALIGNMENT]: 4 };
+    // GL_UNPACK_ALIGNMENT and GL_PACK_ALIGNMENT, by number: a page without WebGL still gives the module
+    // these imports (its software display calls none of them).
+    const alignment = { 0x0cf5: 4, 0x0d05: 4 };
     // WebGL throws on a program or shader that is none of its own, where GL sets its error flag and does
     // nothing: so do these (a context lost while the renderer builds its program makes none).
     const program = (name, call, otherwise) => {
@@ -173,7 +176,7 @@ export class WebGlBinding {
       },
       glReadPixels: (x, y, width, height, format, type, out) =>
         gl.readPixels(x, y, width, height, format, type,
-          this.bytes(out, this.imageBytes(width, height, format, alignment[gl.PACK_ALIGNMENT]))),
+          this.bytes(out, this.imageBytes(width, height, format, alignment[0x0d05]))),
       glScissor: (x, y, width, height) => gl.scissor(x, y, width, height),
       glShaderSource: (s, count, strings, lengths) => {
         let source = "";
@@ -186,7 +189,7 @@ export class WebGlBinding {
       },
       glTexImage2D: (target, level, internalFormat, width, height, border, format, type, pixels) =>
         gl.texImage2D(target, level, internalFormat, width, height, border, format, type,
-          pixels ? this.bytes(pixels, this.imageBytes(width, height, format, alignment[gl.UNPACK_ALIGNMENT])) : null),
+          pixels ? this.bytes(pixels, this.imageBytes(width, height, format, alignment[0x0cf5])) : null),
       glTexParameteri: (target, pname, value) => gl.texParameteri(target, pname, value),
       glUniform1i: (location, value) => gl.uniform1i(this.uniforms.get(location)?.location ?? null, value),
       glUniform4f: (location, x, y, z, w) => gl.uniform4f(this.uniforms.get(location)?.location ?? null, x, y, z, w),

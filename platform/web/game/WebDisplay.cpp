@@ -6,10 +6,81 @@
 #include <cmath>
 
 #include "engine/Director.h"
+#include "engine/Log.h"
 #include "engine/SdlRenderer.h"
+#include "engine/gles/GlesRenderer.h"
 #include "engine/headless/HeadlessBackend.h"
 
 namespace web {
+
+namespace {
+
+// The logical window letterboxed into the surface, as the renderers place it: surface pixels (origin top
+// left) to window points (origin bottom left), and back.
+struct Letterbox {
+    float scale, offX, offY, height;
+    Letterbox(engine::Size logical, int widthPx, int heightPx)
+        : scale(std::min(float(widthPx) / logical.width, float(heightPx) / logical.height)),
+          offX((float(widthPx) - logical.width * scale) / 2),
+          offY((float(heightPx) - logical.height * scale) / 2), height(logical.height) {}
+    engine::Vec2 toPoint(float xPx, float yPx) const {
+        return {(xPx - offX) / scale, height - (yPx - offY) / scale};
+    }
+    engine::Vec2 toPixel(engine::Vec2 p) const { return {offX + p.x * scale, offY + (height - p.y) * scale}; }
+};
+
+} // namespace
+
+std::unique_ptr<GlesDisplay> GlesDisplay::create(int widthPx, int heightPx) {
+    auto& d = engine::Director::instance();
+    std::string error;
+    auto renderer = engine::GlesRenderer::create(d.getWinSize(), widthPx, heightPx,
+                                                 engine::GlesRenderer::Filter::Linear, &error);
+    if (!renderer) {
+        engine::log("web: no GL ES renderer on WebGL: %s", error.c_str());
+        return nullptr;
+    }
+    d.setRenderer(renderer.get());
+    return std::unique_ptr<GlesDisplay>(new GlesDisplay(std::move(renderer), widthPx, heightPx));
+}
+
+GlesDisplay::GlesDisplay(std::unique_ptr<engine::GlesRenderer> renderer, int widthPx, int heightPx)
+    : renderer_(std::move(renderer)), width_(widthPx), height_(heightPx) {}
+
+GlesDisplay::~GlesDisplay() {
+    if (auto* d = engine::Director::aliveInstance(); d && d->renderer() == renderer_.get())
+        d->setRenderer(nullptr);
+}
+
+bool GlesDisplay::frame(float dt) {
+    if (!engine::Director::instance().drawFrameIfChanged(dt))
+        return false;
+    renderer_->flush();
+    return true;
+}
+
+engine::Vec2 GlesDisplay::pixelToPoint(float xPx, float yPx) const {
+    return Letterbox(renderer_->logicalSize(), width_, height_).toPoint(xPx, yPx);
+}
+
+engine::Vec2 GlesDisplay::pointToPixel(engine::Vec2 p) const {
+    return Letterbox(renderer_->logicalSize(), width_, height_).toPixel(p);
+}
+
+void GlesDisplay::contextLost() {
+    renderer_->contextLost();
+}
+
+bool GlesDisplay::contextRestored() {
+    std::string error;
+    if (!renderer_->contextRecreated(&error)) {
+        engine::log("web: the GL ES renderer after a lost context: %s", error.c_str());
+        return false;
+    }
+    // The canvas lost its picture with the context.
+    engine::Director::instance().invalidateFrame();
+    return true;
+}
 
 std::unique_ptr<SoftwareDisplay> SoftwareDisplay::create(int widthPx, int heightPx) {
     auto backend = engine::HeadlessBackend::create(widthPx, heightPx);
@@ -44,15 +115,11 @@ bool SoftwareDisplay::frame(float dt) {
 }
 
 engine::Vec2 SoftwareDisplay::pixelToPoint(float xPx, float yPx) const {
-    return backend_->pixelToPoint(xPx, yPx);
+    return Letterbox(backend_->renderer().logicalSize(), widthPx(), heightPx()).toPoint(xPx, yPx);
 }
 
 engine::Vec2 SoftwareDisplay::pointToPixel(engine::Vec2 p) const {
-    // The inverse of pixelToPoint: two of its points fix the scale and the offsets.
-    const engine::Vec2 origin = backend_->pixelToPoint(0, 0);
-    const engine::Vec2 unit = backend_->pixelToPoint(1, 1);
-    const float perPx = unit.x - origin.x;
-    return {(p.x - origin.x) / perPx, (origin.y - p.y) / perPx};
+    return Letterbox(backend_->renderer().logicalSize(), widthPx(), heightPx()).toPixel(p);
 }
 
 int SoftwareDisplay::widthPx() const {

@@ -7,12 +7,13 @@
 #include "engine/Types.h"
 
 namespace engine {
+class GlesRenderer;
 class HeadlessBackend;
-}
+} // namespace engine
 
-// What draws the game's frames for the page. This one is the engine's software renderer drawing into
-// memory that the page copies into a 2D canvas (host.js's softwarePresenter); a GPU way can stand beside
-// it behind the same calls.
+// What draws the game's frames for the page: the GL ES renderer on the canvas's WebGL context (host.js's
+// webglPresenter, platform/web/webgl.js), or where the page has no WebGL the engine's software renderer
+// drawing into memory that the page copies into a 2D canvas (softwarePresenter).
 namespace web {
 
 class WebDisplay {
@@ -25,6 +26,30 @@ public:
     virtual engine::Vec2 pointToPixel(engine::Vec2 point) const = 0;
     virtual int widthPx() const = 0;
     virtual int heightPx() const = 0;
+};
+
+// The canvas's WebGL context, current for the whole page. A lost context is the phone's: contextLost when
+// the page hears of it, contextRestored once it is back, and the next frame draws all of it again.
+class GlesDisplay final : public WebDisplay {
+public:
+    // The director's window size must be set. Null (and logged) when the renderer cannot be made.
+    static std::unique_ptr<GlesDisplay> create(int widthPx, int heightPx);
+    ~GlesDisplay() override;
+
+    bool frame(float dt) override;
+    engine::Vec2 pixelToPoint(float xPx, float yPx) const override;
+    engine::Vec2 pointToPixel(engine::Vec2 point) const override;
+    int widthPx() const override { return width_; }
+    int heightPx() const override { return height_; }
+
+    void contextLost();
+    // False (and logged) when the renderer cannot be built again.
+    bool contextRestored();
+
+private:
+    GlesDisplay(std::unique_ptr<engine::GlesRenderer> renderer, int widthPx, int heightPx);
+    std::unique_ptr<engine::GlesRenderer> renderer_;
+    int width_, height_;
 };
 
 class SoftwareDisplay final : public WebDisplay {

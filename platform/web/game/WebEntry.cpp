@@ -30,9 +30,18 @@ namespace {
 constexpr int kMinSurfacePx = 64;
 constexpr int kMaxSurfacePx = 8192;
 
-std::unique_ptr<web::SoftwareDisplay>& display() {
-    static std::unique_ptr<web::SoftwareDisplay> d;
+std::unique_ptr<web::WebDisplay>& display() {
+    static std::unique_ptr<web::WebDisplay> d;
     return d;
+}
+
+// The display when it is the software one (its picture is the page's to copy), else null.
+web::SoftwareDisplay* software() {
+    return dynamic_cast<web::SoftwareDisplay*>(display().get());
+}
+
+web::GlesDisplay* gles() {
+    return dynamic_cast<web::GlesDisplay*>(display().get());
 }
 
 std::string text(const char* data, int length) {
@@ -104,11 +113,12 @@ WEB_EXPORT("web_free") void web_free(void* p) {
 }
 
 // Starts the game on a surface of widthPx x heightPx: the logical window from its aspect, the host with the
-// stored settings (settingsLength < 0: none stored), the device identity and the browser's language. 1 when
-// the title runs.
+// stored settings (settingsLength < 0: none stored), the device identity and the browser's language; drawn
+// with GL ES on the canvas's WebGL context (current) when webgl is 1, else by the software renderer into
+// web_pixels. 1 when the title runs.
 WEB_EXPORT("web_start")
 int web_start(int widthPx, int heightPx, const char* settings, int settingsLength, const char* id,
-              int idLength, const char* language, int languageLength) {
+              int idLength, const char* language, int languageLength, int webgl) {
     if (display())
         return 0;
     const int w = std::clamp(widthPx, kMinSurfacePx, kMaxSurfacePx);
@@ -120,7 +130,10 @@ int web_start(int widthPx, int heightPx, const char* settings, int settingsLengt
     auto& d = engine::Director::instance();
     d.setFrameSize({static_cast<float>(LogicalWindow::kWidth), static_cast<float>(window.height)});
     d.setContentScaleFactor(window.scale);
-    display() = web::SoftwareDisplay::create(w, h);
+    if (webgl == 1)
+        display() = web::GlesDisplay::create(w, h);
+    else
+        display() = web::SoftwareDisplay::create(w, h);
     if (!display()) {
         engine::log("web: no surface of %dx%d", w, h);
         return 0;
@@ -140,7 +153,7 @@ int web_start(int widthPx, int heightPx, const char* settings, int settingsLengt
 }
 
 // One frame of dt seconds (the page's time since the last one, at most a quarter of a second); 1 when a
-// new picture is in web_pixels, of which web_damage tells the changed part.
+// new picture is drawn (on WebGL) or in web_pixels, of which web_damage tells the changed part.
 WEB_EXPORT("web_frame") int web_frame(float dt) {
     if (!display())
         return 0;
@@ -148,7 +161,7 @@ WEB_EXPORT("web_frame") int web_frame(float dt) {
 }
 
 WEB_EXPORT("web_pixels") const std::uint8_t* web_pixels() {
-    return display() ? display()->pixels() : nullptr;
+    return software() ? software()->pixels() : nullptr;
 }
 
 WEB_EXPORT("web_width") int web_width() {
@@ -161,7 +174,19 @@ WEB_EXPORT("web_height") int web_height() {
 
 // x, y, width, height (pixels) of the last new picture's change.
 WEB_EXPORT("web_damage") const int* web_damage() {
-    return display() ? display()->damage().data() : nullptr;
+    return software() ? software()->damage().data() : nullptr;
+}
+
+// The page's webglcontextlost: the renderer forgets every name of the context. Drawing goes on doing
+// nothing until web_gl_restored (the page's webglcontextrestored), after which the next frame draws it
+// all; 0 there when the renderer could not be built again.
+WEB_EXPORT("web_gl_lost") void web_gl_lost() {
+    if (gles())
+        gles()->contextLost();
+}
+
+WEB_EXPORT("web_gl_restored") int web_gl_restored() {
+    return gles() && gles()->contextRestored() ? 1 : 0;
 }
 
 // A touch or the mouse: phase 0 began, 1 moved, 2 ended, 3 cancelled; surface pixels, origin top left.

@@ -2,6 +2,7 @@
 // settings text and the device identity in the browser's storage, the language from the browser, sounds
 // through WebAudio — and the driver of the game: a frame per animation frame, pointer, touch and keys.
 import { WasiProgram } from "./wasi.js";
+import { WebGlBinding } from "./webgl.js";
 
 const SETTINGS_KEY = "slidemerge.settings";
 const DEVICE_ID_KEY = "slidemerge.device-id";
@@ -196,8 +197,32 @@ class PageAudio {
   }
 }
 
-// The game's frames into a 2D canvas: the software renderer's picture, copied where it changed. Another
-// presenter (a WebGL one) offers the same two calls.
+// The game's frames drawn by its GL ES renderer on the canvas's WebGL 1 context (platform/web/webgl.js binds
+// the calls): nothing to copy. Null where the browser has no WebGL. A lost context is survived as on the
+// phone: the page keeps its default from happening (so that the browser gives it back), the renderer forgets
+// its names, and once the context is restored builds them again and draws the whole frame.
+export function webglPresenter(canvas) {
+  const gl = canvas.getContext("webgl", { alpha: false, antialias: false, depth: false, stencil: false });
+  if (!gl) return null;
+  const binding = new WebGlBinding(gl);
+  return {
+    name: "webgl",
+    binding,
+    attach(game) {
+      canvas.addEventListener("webglcontextlost", (event) => {
+        event.preventDefault();
+        binding.forget();
+        game.exports.web_gl_lost();
+      });
+      canvas.addEventListener("webglcontextrestored", () => {
+        if (!game.exports.web_gl_restored()) console.warn("slidemerge: the picture did not come back with WebGL");
+      });
+    },
+    present() {},
+  };
+}
+
+// The game's frames into a 2D canvas: the software renderer's picture, copied where it changed.
 export function softwarePresenter(canvas) {
   const context = canvas.getContext("2d", { alpha: false });
   let image = null;
@@ -240,7 +265,8 @@ function utf8(game, text) {
 }
 
 // Starts the game in the canvas. Options: base (where the site's files are), language, storage (null: none),
-// presenter (made from the canvas). Resolves to the page's handle on the game (window.slidemerge).
+// presenter (made from the canvas; by default WebGL's, the software one where there is no WebGL). Resolves
+// to the page's handle on the game (window.slidemerge).
 export async function startGame(canvas, options = {}) {
   const base = options.base ?? new URL(".", import.meta.url).href;
   const storage = "storage" in options ? options.storage : storageOf(window);
@@ -279,9 +305,13 @@ export async function startGame(canvas, options = {}) {
     music_control: (what) => audio.controlMusic(what),
     music_volume: (v) => audio.setMusicVolume(v),
   };
-  const instance = await program.startReactor(module, { slidemerge: host });
+  // Chosen before the module starts: its GL calls are imports, bound to no context without WebGL.
+  const presenter = options.presenter ?? webglPresenter(canvas) ?? softwarePresenter(canvas);
+  const binding = presenter.binding ?? new WebGlBinding(null);
+  const instance = await program.startReactor(module, { slidemerge: host, env: binding.imports() });
   game.exports = instance.exports;
-  game.memory = instance.exports.memory;
+  game.memory = binding.memory = instance.exports.memory;
+  presenter.attach?.(game);
 
   // The shape is chosen once, from the window at the start, as a phone's is from its screen.
   const aspect = Math.min(MAX_ASPECT, Math.max(MIN_ASPECT, innerHeight / innerWidth));
@@ -297,13 +327,13 @@ export async function startGame(canvas, options = {}) {
   place();
   addEventListener("resize", place);
 
-  const presenter = options.presenter ?? softwarePresenter(canvas);
   const stored = storage?.getItem(SETTINGS_KEY) ?? null;
   const [settingsAt, settingsLength] = stored === null ? [0, -1] : utf8(game, stored);
   const [idAt, idLength] = utf8(game, deviceId(storage));
   const [languageAt, languageLength] = utf8(game, options.language ?? navigator.language ?? "en");
   const e = game.exports;
-  if (!e.web_start(canvas.width, canvas.height, settingsAt, settingsLength, idAt, idLength, languageAt, languageLength)) {
+  const webgl = presenter.name === "webgl" ? 1 : 0;
+  if (!e.web_start(canvas.width, canvas.height, settingsAt, settingsLength, idAt, idLength, languageAt, languageLength, webgl)) {
     throw new Error("the game did not start (its log is in the console)");
   }
   for (const at of [settingsAt, idAt, languageAt]) if (at) e.web_free(at);

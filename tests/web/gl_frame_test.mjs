@@ -7,9 +7,10 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdir, mkdtemp, readdir, rm, writeFile } from "node:fs/promises";
-import { join, relative } from "node:path";
+import { join } from "node:path";
 import test from "node:test";
 import { launchChromium, serveFiles } from "../../platform/web/chromium.mjs";
+import { colours, compare, rgbaOf } from "./pictures.mjs";
 
 const [native, wasm, resources, scratch] = process.argv.slice(2);
 const here = new URL(".", import.meta.url).pathname;
@@ -18,30 +19,6 @@ const fonts = ["/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fo
   "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"];
 const width = 640;
 const height = 1136;
-
-// ImageMagick's reading of a PNG as RGBA bytes.
-const rgbaOf = (png) => execFileSync("convert", [png, "-depth", "8", "rgba:-"], { maxBuffer: 1 << 24 });
-
-// Pixels more than 8 levels apart in any channel, and the largest difference.
-function compare(expected, actual) {
-  assert.equal(actual.length, expected.length, "the frames' sizes differ");
-  let differing = 0;
-  let largest = 0;
-  for (let i = 0; i < expected.length; i += 4) {
-    let far = 0;
-    for (let c = 0; c < 4; ++c) far = Math.max(far, Math.abs(expected[i + c] - actual[i + c]));
-    largest = Math.max(largest, far);
-    differing += far > 8;
-  }
-  return { differing, largest };
-}
-
-// A blank or nearly blank frame agrees with anything: the native one must show a real screen.
-function colours(rgba) {
-  const seen = new Set();
-  for (let i = 0; i < rgba.length; i += 4 * 97) seen.add(rgba.readUInt32BE(i));
-  return seen.size;
-}
 
 async function saved(name, rgba) {
   const raw = join(scratch, `${name}.rgba`);
@@ -99,7 +76,7 @@ test("the game's GL ES renderer on WebGL draws the native frames, and survives a
         const d = compare(expected, drawn);
         console.log(`${scene} ${language}: ${d.differing} of ${width * height} pixels differ by more than 8 levels;`
           + ` largest difference ${d.largest}`);
-        assert.ok(d.differing <= (width * height) / 100, `${d.differing} pixels differ`);
+        assert.ok(d.agree, `${d.differing} pixels differ`);
       });
     }
 
@@ -112,7 +89,7 @@ test("the game's GL ES renderer on WebGL draws the native frames, and survives a
       await saved("webgl-board-restored", after);
       const d = compare(before, after);
       console.log(`after the lost context: ${d.differing} pixels differ by more than 8 levels; largest ${d.largest}`);
-      assert.ok(d.differing <= (width * height) / 100, `${d.differing} pixels differ`);
+      assert.ok(d.agree, `${d.differing} pixels differ`);
     });
     assert.deepEqual(problems, []);
   } finally {

@@ -10,31 +10,10 @@ import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import test from "node:test";
 import { launchChromium, serveFiles } from "../../platform/web/chromium.mjs";
+import { colours, compare, rgbaOf } from "./pictures.mjs";
 
 const [buildDir, scratch] = process.argv.slice(2);
 const root = new URL("../..", import.meta.url).pathname;
-
-// ImageMagick's reading of a PNG as RGBA bytes.
-const rgbaOf = (png) => execFileSync("convert", ["png:-", "-depth", "8", "rgba:-"], { input: png, maxBuffer: 1 << 24 });
-
-function compare(expected, actual) {
-  assert.equal(actual.length, expected.length, "the pictures' sizes differ");
-  let differing = 0;
-  let largest = 0;
-  for (let i = 0; i < expected.length; i += 4) {
-    let far = 0;
-    for (let c = 0; c < 3; ++c) far = Math.max(far, Math.abs(expected[i + c] - actual[i + c]));
-    largest = Math.max(largest, far);
-    differing += far > 8;
-  }
-  return { differing, largest, pixels: expected.length / 4 };
-}
-
-function colours(rgba) {
-  const seen = new Set();
-  for (let i = 0; i < rgba.length; i += 4 * 97) seen.add(rgba.readUInt32BE(i));
-  return seen.size;
-}
 
 test("the page draws on WebGL, falls back to software, and survives a lost context", async (t) => {
   await mkdir(scratch, { recursive: true });
@@ -118,7 +97,7 @@ test("the page draws on WebGL, falls back to software, and survives a lost conte
       const d = compare(await picture(unbroken.page, "webgl-unbroken"), restored);
       await unbroken.page.close();
       console.log(`after the lost context: ${d.differing} pixels differ by more than 8 levels; largest ${d.largest}`);
-      assert.ok(d.differing <= d.pixels / 100, `${d.differing} pixels differ`);
+      assert.ok(d.agree, `${d.differing} pixels differ`);
     });
 
     const software = await open("?renderer=software");
@@ -130,7 +109,7 @@ test("the page draws on WebGL, falls back to software, and survives a lost conte
       const d = compare(softwarePicture, glPicture);
       console.log(`WebGL against software: ${d.differing} of ${d.pixels} pixels differ by more than 8 levels;`
         + ` largest difference ${d.largest}`);
-      assert.ok(d.differing <= d.pixels / 100, `${d.differing} pixels differ`);
+      assert.ok(d.agree, `${d.differing} pixels differ`);
     });
 
     await t.test("the software renderer where there is no WebGL", async () => {

@@ -2,7 +2,9 @@
 // where the browser has no WebGL, and survives a lost WebGL context. The page's clock is the test's
 // (playwright's fake timers drive its animation frames), so every run shows the same moment of the title:
 // the WebGL picture against the software one at the GL ES agreement test's tolerance (at most 1% of the
-// pixels more than 8 levels apart), and the picture after a lost and restored context against the one before.
+// pixels more than 8 levels apart), and the picture after a lost and restored context: on the title (it
+// changes every frame) against a page that lost nothing, on the first board's still welcome against the
+// picture before the loss (a frame that changes nothing must still be drawn again in the new context).
 //   node page_webgl_test.mjs BUILD_DIR SCRATCH_DIR
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -62,17 +64,15 @@ test("the page draws on WebGL, falls back to software, and survives a lost conte
       return rgbaOf(png);
     };
 
-    const gl = await open("");
-    const glPicture = await picture(gl.page, "webgl");
-    await t.test("a lost and restored context", async () => {
-      assert.equal(gl.presenter, "webgl");
-      // Two calls: the context can be restored only once the lost event's dispatch has ended.
-      const seen = () => gl.page.evaluate(() => window.seen);
-      await gl.page.evaluate(() => {
+    // The context lost and given back (two calls: it can be restored only once the lost event's dispatch
+    // has ended), then one frame on.
+    const loseAndRestore = async (page) => {
+      const seen = () => page.evaluate(() => window.seen);
+      await page.evaluate(() => {
         const canvas = document.querySelector("canvas");
         window.seen = [];
         for (const name of ["webglcontextlost", "webglcontextrestored"])
-          canvas.addEventListener(name, () => window.seen.push(name));
+          canvas.addEventListener(name, () => window.seen.push(name), { once: true });
         window.lose = canvas.getContext("webgl").getExtension("WEBGL_lose_context");
         window.lose.loseContext();
       });
@@ -80,25 +80,43 @@ test("the page draws on WebGL, falls back to software, and survives a lost conte
         assert.ok(tries < 100, "no webglcontextlost");
         await new Promise((done) => setTimeout(done, 20));
       }
-      await gl.page.evaluate(() => window.lose.restoreContext());
+      await page.evaluate(() => window.lose.restoreContext());
       for (let tries = 0; (await seen()).length < 2; ++tries) {
         assert.ok(tries < 100, "no webglcontextrestored");
         await new Promise((done) => setTimeout(done, 20));
       }
-      const events = await seen();
-      assert.deepEqual(events, ["webglcontextlost", "webglcontextrestored"]);
-      // One frame on, the whole picture drawn again in the new context: the frame a page that lost
-      // nothing shows at that moment.
-      await gl.page.clock.runFor(17);
-      const restored = await picture(gl.page, "webgl-restored");
-      await gl.page.close();
-      const unbroken = await open("");
-      await unbroken.page.clock.runFor(17);
-      const d = compare(await picture(unbroken.page, "webgl-unbroken"), restored);
-      await unbroken.page.close();
-      console.log(`after the lost context: ${d.differing} pixels differ by more than 8 levels; largest ${d.largest}`);
-      assert.ok(d.agree, `${d.differing} pixels differ`);
+      assert.deepEqual(await seen(), ["webglcontextlost", "webglcontextrestored"]);
+      await page.clock.runFor(17);
+    };
+
+    const gl = await open("");
+    const glPicture = await picture(gl.page, "webgl");
+    await t.test("a lost and restored context", async (t) => {
+      assert.equal(gl.presenter, "webgl");
+      await t.test("on the title, which changes every frame: the frame of a page that lost nothing", async () => {
+        await loseAndRestore(gl.page);
+        const restored = await picture(gl.page, "webgl-restored");
+        const unbroken = await open("");
+        await unbroken.page.clock.runFor(17);
+        const d = compare(await picture(unbroken.page, "webgl-unbroken"), restored);
+        await unbroken.page.close();
+        console.log(`title after the lost context: ${d.differing} pixels differ by more than 8 levels; largest ${d.largest}`);
+        assert.ok(d.agree, `${d.differing} pixels differ`);
+      });
+      await t.test("on the first board's welcome, a still picture: drawn again as it was", async () => {
+        const { playPx } = await gl.page.evaluate(() => window.slidemerge.state());
+        await gl.page.mouse.click(playPx[0], playPx[1]);
+        await gl.page.clock.runFor(3000);
+        assert.equal((await gl.page.evaluate(() => window.slidemerge.state())).screen, "board");
+        const before = await picture(gl.page, "webgl-board");
+        assert.ok(colours(before) > 50, "the board drew next to nothing");
+        await loseAndRestore(gl.page);
+        const d = compare(before, await picture(gl.page, "webgl-board-restored"));
+        console.log(`board after the lost context: ${d.differing} pixels differ by more than 8 levels; largest ${d.largest}`);
+        assert.equal(d.differing, 0);
+      });
     });
+    await gl.page.close();
 
     const software = await open("?renderer=software");
     const softwarePicture = await picture(software.page, "software");

@@ -58,8 +58,9 @@ export async function serveFiles(files, root = null, port = 0) {
 const chromium = process.env.SLIDEMERGE_CHROMIUM ?? "/usr/bin/chromium";
 
 // Debian's chromium, headless, on a fresh profile in `profile`, talking to nothing but the pages it is sent
-// to. The sandbox stays on, except for root, where chromium cannot start with it.
-export async function launchChromium(profile) {
+// to. The sandbox stays on, except for root, where chromium cannot start with it. `options` go to
+// playwright's persistent context (a locale, a viewport).
+export async function launchChromium(profile, options = {}) {
   try {
     await access(chromium);
   } catch {
@@ -83,5 +84,6 @@ export async function launchChromium(profile) {
       "--disable-component-update",
       "--disable-sync",
     ],
+    ...options,
   });
 }

@@ -128,8 +128,8 @@ def png_size(path):
 def readme_screenshots():
     """(file name, alt text) of the README's screenshot table, in its order."""
     with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
-        text = f.read()
-    return re.findall(r"!\[([^\]]+)\]\(docs/screenshots/([^)]+\.png)\)", text)
+        table = "".join(line for line in f if line.startswith("|"))
+    return re.findall(r"!\[([^\]]+)\]\(docs/screenshots/([^)]+\.png)\)", table)
 
 
 class Control(unittest.TestCase):

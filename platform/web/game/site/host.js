@@ -9,8 +9,6 @@ const DEVICE_ID_KEY = "slidemerge.device-id";
 // The phone's shapes: the game lays itself out 640 points wide and 960 to 1136 high.
 const MIN_ASPECT = 960 / 640;
 const MAX_ASPECT = 1136 / 640;
-// The software renderer draws every pixel: beyond twice the design size a frame costs more than it shows.
-const MAX_SCALE = 2;
 
 // The browser's storage, or nothing when it refuses (private modes, disabled storage): the game then plays
 // without keeping anything.
@@ -54,6 +52,8 @@ class PageAudio {
     this.source = null;
     this.startedAt = 0;
     this.generation = 0;
+    // The resumption a gesture asked for, while it is under way.
+    this.resuming = null;
     this.effectsPlayed = 0;
   }
 
@@ -68,6 +68,8 @@ class PageAudio {
     this.musicGain = this.context.createGain();
     this.musicGain.gain.value = this.musicVolume;
     this.musicGain.connect(this.context.destination);
+    // Running once a gesture resumed it, or at once where the browser lets pages play.
+    this.context.onstatechange = () => this.startMusic();
     return this.context;
   }
 
@@ -79,8 +81,8 @@ class PageAudio {
   unlock() {
     const context = this.ensureContext();
     if (!context) return;
-    if (context.state === "running") return;
-    context.resume().then(() => this.startMusic(), () => {});
+    if (context.state === "running") this.startMusic();
+    else this.resuming ??= context.resume().catch(() => {});
   }
 
   // Suspended with the page, so nothing plays behind a hidden tab.
@@ -114,8 +116,9 @@ class PageAudio {
   }
 
   playEffect(file) {
-    if (this.state !== "running") return;
-    this.buffer(file).then((b) => {
+    // The gesture that starts the audio is often the one that makes the sound (a button's click).
+    if (this.state !== "running" && !this.resuming) return;
+    Promise.all([this.buffer(file), this.resuming]).then(([b]) => {
       if (!b || this.state !== "running") return;
       const source = this.context.createBufferSource();
       source.buffer = b;
@@ -143,6 +146,7 @@ class PageAudio {
   }
 
   playMusic(file, loop) {
+    this.ensureContext();
     this.stopSource();
     this.music = { file, loop, playing: true, offset: 0 };
     this.startMusic();
@@ -207,6 +211,8 @@ export function webglPresenter(canvas) {
   const binding = new WebGlBinding(gl);
   return {
     name: "webgl",
+    // Twice the design size at most: what a phone's dense screen shows of the pictures, scaled on the GPU.
+    maxPixelsPerPoint: 2,
     binding,
     attach(game) {
       canvas.addEventListener("webglcontextlost", (event) => {
@@ -223,11 +229,15 @@ export function webglPresenter(canvas) {
 }
 
 // The game's frames into a 2D canvas: the software renderer's picture, copied where it changed.
+// maxPixelsPerPoint: the densest surface worth drawing. The pictures have a pixel per point, so a denser
+// surface shows nothing more, and the software renderer would scale every image of every frame into it (a
+// cascade's frame at 1280 x 1920 took 130 ms in place of 3): the browser scales the canvas instead.
 export function softwarePresenter(canvas) {
   const context = canvas.getContext("2d", { alpha: false });
   let image = null;
   return {
     name: "software",
+    maxPixelsPerPoint: 1,
     present(game) {
       const e = game.exports;
       const w = e.web_width(), h = e.web_height();
@@ -315,8 +325,9 @@ export async function startGame(canvas, options = {}) {
 
   // The shape is chosen once, from the window at the start, as a phone's is from its screen.
   const aspect = Math.min(MAX_ASPECT, Math.max(MIN_ASPECT, innerHeight / innerWidth));
-  const [cssW, cssH] = cssSize(aspect);
-  const scale = Math.min(devicePixelRatio || 1, (MAX_SCALE * 640) / cssW);
+  const [cssW] = cssSize(aspect);
+  // The screen's own pixels (devicePixelRatio), up to what the presenter can use.
+  const scale = Math.min(devicePixelRatio || 1, (presenter.maxPixelsPerPoint * 640) / cssW);
   canvas.width = Math.max(64, Math.round(cssW * scale));
   canvas.height = Math.max(64, Math.round(canvas.width * aspect));
   const place = () => {
@@ -342,7 +353,9 @@ export async function startGame(canvas, options = {}) {
     presenter: presenter.name,
     audio,
     firstFrameMs: null,
+    // Pictures shown, and the time the frames took (the game's step and the copy to the canvas).
     frames: 0,
+    busyMs: 0,
     state: () => JSON.parse(new TextDecoder().decode(cString(game, e.web_state()))),
     canvas,
   };
@@ -394,8 +407,10 @@ export async function startGame(canvas, options = {}) {
     }
     const dt = last === null ? 1 / 60 : (now - last) / 1000;
     last = now;
+    const began = performance.now();
     if (e.web_frame(dt)) {
       presenter.present(game);
+      handle.busyMs += performance.now() - began;
       handle.frames++;
       // From the navigation's start, as the page's clock counts.
       if (handle.firstFrameMs === null) handle.firstFrameMs = performance.now();

@@ -1,0 +1,205 @@
+// The game's page of `make web` in headless chromium, played with the mouse's pointer events: a first
+// visit keeps a device identity and the first-start settings in localStorage; a game one move from its end
+// is played to the results; a second game, reloaded, comes back as it was; and the stored text is the
+// desktop's document, which the desktop's store tool deciphers.
+//   node game_page_test.mjs BUILD_DIR STORE_TOOL SCRATCH_DIR
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
+import { join } from "node:path";
+import test from "node:test";
+import { launchChromium, serveFiles } from "../../platform/web/chromium.mjs";
+import {
+  DEVICE_ID_KEY,
+  SETTINGS_KEY,
+  pagePoint,
+  playFromTitle as play,
+  reloadWithSettings,
+  state,
+  waitFor,
+} from "../../platform/web/game/driver.mjs";
+
+const [buildDir, storeTool, scratch] = process.argv.slice(2);
+const root = new URL("../..", import.meta.url).pathname;
+
+// A game one move from its end, the tutorial and every one-time hint behind it, no robot on the board.
+const ONE_MOVE_LEFT = `<?xml version="1.0"?>
+<userDefaultRoot><versionNumber>1</versionNumber><gold>200</gold><shuffleLeft>30</shuffleLeft><twoLeft>10</twoLeft><bombLeft>10</bombLeft><soundOn>true</soundOn><musicOn>true</musicOn><newbee>false</newbee><gameCount>0</gameCount><alreadyComment>false</alreadyComment><alreadyHaveRobot>true</alreadyHaveRobot><first100>true</first100><firstBuyDazhao>true</firstBuyDazhao><firstDazhao>true</firstDazhao><firstBall>true</firstBall><firstAlienMerge>true</firstAlienMerge><firstLarge>true</firstLarge><g1_ingame>true</g1_ingame><g1_board>100,9,0,1,1,0,9,0,9,11,10,10,0,10,1,0,-1,14,0,0,14,10,0,14,9,9,0,0,14,0,0,0,14,2,9,9,10</g1_board><g1_score>40</g1_score><g1_hiscore>0</g1_hiscore><g1_stepLeft>1</g1_stepLeft><g1_stepSpend>149</g1_stepSpend><g1_lastRobot>0</g1_lastRobot><g1_dazhaoLeft>0</g1_dazhaoLeft><g1_dazhaoPercent>0</g1_dazhaoPercent><g1_dazhaoying>false</g1_dazhaoying></userDefaultRoot>
+`;
+
+// The settings the page keeps, as the store tool reads a data directory holding them: key -> text.
+async function decipher(stored, name) {
+  const dir = join(scratch, name);
+  await rm(dir, { recursive: true, force: true });
+  await mkdir(dir, { recursive: true });
+  await writeFile(join(dir, "settings.txt"), stored[SETTINGS_KEY]);
+  await writeFile(join(dir, "device-id"), stored[DEVICE_ID_KEY]);
+  const xml = execFileSync(storeTool, ["dump", "--data-dir", dir]).toString();
+  return Object.fromEntries([...xml.matchAll(/<(\w+)>([^<]*)<\/\1>/g)].map((m) => [m[1], m[2]]));
+}
+
+const storage = (page) =>
+  page.evaluate(([a, b]) => ({ [a]: localStorage.getItem(a), [b]: localStorage.getItem(b) }), [SETTINGS_KEY, DEVICE_ID_KEY]);
+
+// Press on the cell beside the empty one and drag it into the empty cell.
+async function slideIntoEmpty(page) {
+  const s = await state(page);
+  const [column, row] = s.emptyGrid;
+  const from = column < 5 ? row * 6 + column + 1 : row * 6 + column - 1;
+  const [x0, y0] = await pagePoint(page, s.cellsPx[from]);
+  const [x1, y1] = await pagePoint(page, s.cellsPx[row * 6 + column]);
+  await page.mouse.move(x0, y0);
+  await page.mouse.down();
+  await page.mouse.move(x1, y1, { steps: 6 });
+  await page.mouse.up();
+  return s;
+}
+
+test("a game played in the page to the results, a second one resumed after a reload", async () => {
+  await mkdir(scratch, { recursive: true });
+  const site = join(scratch, "site");
+  execFileSync("bash", [join(root, "scripts/build-web"), buildDir, site], { stdio: "inherit" });
+  const server = await serveFiles({}, site);
+  const profile = await mkdtemp(join(scratch, "profile-"));
+  const browser = await launchChromium(profile, { viewport: { width: 400, height: 700 }, locale: "en-US" });
+  try {
+    const page = browser.pages()[0] ?? (await browser.newPage());
+    const problems = [];
+    page.on("pageerror", (e) => problems.push(e.message));
+
+    // A first visit: an identity of its own and the first-start settings, in the desktop's document.
+    await page.goto(`${server.url}/`);
+    await waitFor(page, () => window.slidemerge?.state().screen === "title");
+    const first = await storage(page);
+    assert.match(first[DEVICE_ID_KEY], /^[0-9a-f]{32}$/);
+    const defaults = await decipher(first, "first-visit");
+    assert.deepEqual([defaults.versionNumber, defaults.gold, defaults.newbee], ["1", "200", "true"]);
+    assert.equal((await state(page)).english, true);
+
+    // The game one move from its end, kept as that browser would keep it.
+    const id = first[DEVICE_ID_KEY];
+    await reloadWithSettings(page, storeTool, scratch, ONE_MOVE_LEFT);
+    const resumed = await play(page);
+    assert.equal(resumed.stepLeft, 1);
+    assert.deepEqual(resumed.cells.slice(0, 6), [9, 0, 1, 1, 0, 9]);
+    await slideIntoEmpty(page);
+    await waitFor(page, () => {
+      const s = window.slidemerge.state();
+      return s.screen === "results" && s.resultsFinished;
+    }, 30000);
+    await page.screenshot({ path: join(scratch, "results.png") });
+    const ended = await decipher(await storage(page), "results");
+    assert.equal(ended.g1_ingame, "false");
+    assert.equal(ended.gameCount, "1");
+    assert.equal(ended.g1_stepLeft, "0");
+
+    // A second game: one move, a reload, and the board is the same.
+    await page.reload();
+    const fresh = await play(page);
+    assert.equal(fresh.stepLeft, 150);
+    const moved = await slideIntoEmpty(page);
+    await waitFor(page, () => {
+      const s = window.slidemerge.state();
+      return s.screen === "board" && s.idle && s.stepLeft < 150;
+    });
+    const before = await state(page);
+    assert.notDeepEqual(before.emptyGrid, moved.emptyGrid);
+    await page.reload();
+    const after = await play(page);
+    assert.deepEqual([after.cells, after.stepLeft, after.score], [before.cells, before.stepLeft, before.score]);
+    const kept = await storage(page);
+    assert.equal(kept[DEVICE_ID_KEY], id);
+    const saved = await decipher(kept, "second-game");
+    assert.equal(saved.g1_ingame, "true");
+    assert.equal(saved.g1_board, "100," + before.cells.join(","));
+    assert.equal(saved.gameCount, "1");
+    assert.deepEqual(problems, []);
+  } finally {
+    await browser.close();
+    server.close();
+    await rm(profile, { recursive: true, force: true });
+  }
+});
+
+// The browser's language chooses the game's, as the desktop's locale does; the canvas takes the largest
+// phone shape (640 points wide, 960 to 1136 high) the window holds, at the screen's density up to a pixel
+// a point (the pictures' own: the browser scales beyond that).
+test("the page in the browser's language, filling the window at the screen's density", async () => {
+  const server = await serveFiles({}, join(scratch, "site"));
+  const cases = [
+    // locale, window, device pixels per CSS pixel, English?, the canvas's CSS size (to a pixel), its pixels
+    ["zh-CN", [400, 700], 1, false, [400, 700], [400, 700]],
+    ["zh-TW", [300, 600], 2, false, [300, 532], [600, 1065]],
+    ["de-DE", [1200, 800], 1.5, true, [533, 800], [640, 960]],
+    ["en-GB", [600, 1000], 3, true, [600, 1000], [640, 1067]],
+  ];
+  try {
+    for (const [locale, [width, height], deviceScaleFactor, english, css, pixels] of cases) {
+      const profile = await mkdtemp(join(scratch, "profile-"));
+      const browser = await launchChromium(profile, { locale, viewport: { width, height }, deviceScaleFactor });
+      try {
+        const page = browser.pages()[0] ?? (await browser.newPage());
+        await page.goto(`${server.url}/`);
+        await waitFor(page, () => window.slidemerge?.state().screen === "title");
+        assert.equal((await state(page)).english, english, locale);
+        const shape = await page.evaluate(() => {
+          const c = window.slidemerge.canvas;
+          const r = c.getBoundingClientRect();
+          return { css: [Math.round(r.width), Math.round(r.height)], pixels: [c.width, c.height] };
+        });
+        assert.deepEqual(shape.pixels, pixels, locale);
+        for (const i of [0, 1]) assert.ok(Math.abs(shape.css[i] - css[i]) <= 1, `${locale}: ${shape.css} for ${css}`);
+      } finally {
+        await browser.close();
+        await rm(profile, { recursive: true, force: true });
+      }
+    }
+  } finally {
+    server.close();
+  }
+});
+
+// Sounds through WebAudio once the first gesture lets the page play them, and only those the game's
+// switches allow: the click of the play button and the music, or nothing.
+test("sounds and music in the page follow the game's switches", async () => {
+  const server = await serveFiles({}, join(scratch, "site"));
+  try {
+    for (const on of [true, false]) {
+      const profile = await mkdtemp(join(scratch, "profile-"));
+      const browser = await launchChromium(profile);
+      try {
+        const page = browser.pages()[0] ?? (await browser.newPage());
+        await page.goto(`${server.url}/`);
+        await waitFor(page, () => window.slidemerge?.state().screen === "title");
+        const switches = ONE_MOVE_LEFT.replace("<soundOn>true", `<soundOn>${on}`).replace("<musicOn>true", `<musicOn>${on}`);
+        await reloadWithSettings(page, storeTool, scratch, switches);
+        await play(page);
+        // Once decoded, the click and the music play; with the switches off, nothing comes later either.
+        if (on) {
+          await page
+            .waitForFunction(() => window.slidemerge.audio.effectsPlayed > 0 && window.slidemerge.audio.source, null, {
+              timeout: 10000,
+            })
+            .catch(() => {});
+        } else {
+          await page.waitForTimeout(800);
+        }
+        const heard = await page.evaluate(() => {
+          const a = window.slidemerge.audio;
+          return {
+            running: a.state,
+            effects: a.effectsPlayed > 0,
+            music: a.source !== null,
+            told: window.slidemerge.state().musicPlaying,
+          };
+        });
+        assert.deepEqual(heard, { running: "running", effects: on, music: on, told: on }, `switches ${on ? "on" : "off"}`);
+      } finally {
+        await browser.close();
+        await rm(profile, { recursive: true, force: true });
+      }
+    }
+  } finally {
+    server.close();
+  }
+});

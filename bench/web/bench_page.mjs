@@ -1,7 +1,7 @@
-// The game's page (`make web`) in headless chromium beside the native game, in the same run: the time from
-// navigation to the first drawn frame (goal <= 1 s), the board during a cascade in frames per second
-// (goal 60) with the work a frame costs in the page and natively, and the site's size gzipped (goal
-// <= 8 MB with the assets).
+// The game's page (`make web`) in headless chromium beside the native game, in the same run, drawn on
+// WebGL and by the software renderer: the time from navigation to the first drawn frame (goal <= 1 s),
+// the board during a cascade in frames per second (goal 60) with the work a frame costs the page beside
+// the native frame's, and the site's size gzipped (goal <= 8 MB with the assets).
 //   node bench_page.mjs BUILD_DIR STORE_TOOL BENCH_FRAMES   (the build's bench/web/bench_web_page runs it)
 import { execFileSync } from "node:child_process";
 import { mkdtemp, readFile, readdir, rm } from "node:fs/promises";
@@ -82,26 +82,31 @@ async function main() {
     const sizes = await siteSizes(site);
 
     const server = await serveFiles({}, site);
-    const loads = [];
-    // At the design size, as the native figures are; and on a screen of twice the density, where the page
-    // draws the same pixels and the browser scales them.
-    const cascades = { 1: [], 2: [] };
+    // Each way the page draws: WebGL (its default), and the software renderer (where there is no WebGL).
+    // At the design size, as the native figures are, and on a screen of twice the density.
+    const renderers = { webgl: "/", software: "/?renderer=software" };
+    const measured = {};
     try {
-      for (const deviceScaleFactor of [1, 2]) {
-        const profile = await mkdtemp(join(scratch, "profile-"));
-        const browser = await launchChromium(profile, { viewport: { width: WIDTH, height: HEIGHT }, deviceScaleFactor });
-        try {
-          const page = browser.pages()[0] ?? (await browser.newPage());
-          for (let i = 0; deviceScaleFactor === 1 && i < LOADS; ++i) {
-            await page.goto(`${server.url}/?load=${i}`);
-            await page.waitForFunction(() => window.slidemerge?.firstFrameMs, null, { polling: 10 });
-            loads.push(await page.evaluate(() => window.slidemerge.firstFrameMs));
+      for (const [renderer, path] of Object.entries(renderers)) {
+        measured[renderer] = { loads: [], cascades: { 1: [], 2: [] }, pixels: {} };
+        for (const deviceScaleFactor of [1, 2]) {
+          const profile = await mkdtemp(join(scratch, "profile-"));
+          const browser = await launchChromium(profile, { viewport: { width: WIDTH, height: HEIGHT }, deviceScaleFactor });
+          try {
+            const page = browser.pages()[0] ?? (await browser.newPage());
+            const loads = deviceScaleFactor === 1 ? LOADS : 1;
+            for (let i = 0; i < loads; ++i) {
+              await page.goto(`${server.url}${path}${path.includes("?") ? "&" : "?"}load=${i}`);
+              await page.waitForFunction(() => window.slidemerge?.firstFrameMs, null, { polling: 10 });
+              if (deviceScaleFactor === 1) measured[renderer].loads.push(await page.evaluate(() => window.slidemerge.firstFrameMs));
+            }
+            const drawn = await page.evaluate(() => [window.slidemerge.presenter, window.slidemerge.canvas.width, window.slidemerge.canvas.height]);
+            if (drawn[0] !== renderer) throw new Error(`${path} drew with ${drawn[0]}`);
+            measured[renderer].pixels[deviceScaleFactor] = `${drawn[1]}x${drawn[2]}`;
+            for (let i = 0; i < CASCADES; ++i) measured[renderer].cascades[deviceScaleFactor].push(await cascadeInPage(page, scratch));
+          } finally {
+            await browser.close();
           }
-          if (deviceScaleFactor !== 1) await page.goto(`${server.url}/`);
-          await page.waitForFunction(() => window.slidemerge?.firstFrameMs, null, { polling: 10 });
-          for (let i = 0; i < CASCADES; ++i) cascades[deviceScaleFactor].push(await cascadeInPage(page, scratch));
-        } finally {
-          await browser.close();
         }
       }
     } finally {
@@ -117,25 +122,26 @@ async function main() {
     const nativeStartMs = bench("startup_to_first_title_frame").real_time;
     const nativeFrameMs = bench("frame_board_cascade").engine_us_per_frame / 1000;
 
-    const firstMs = median(loads);
     const figures = (runs) => ({
       fps: runs.reduce((n, c) => n + c.frames, 0) / runs.reduce((n, c) => n + c.seconds, 0),
       frameMs: median(runs.map((c) => c.busyMs)),
     });
-    const design = figures(cascades[1]), dense = figures(cascades[2]);
     const mb = (n) => (n / 1e6).toFixed(2);
     const verdict = (ok) => (ok ? "met" : "MISSED");
-    console.log(`the game's page in headless chromium (software renderer into a 2D canvas, ${WIDTH}x${HEIGHT}) beside ` +
-      `the native game (headless, ${WIDTH}x${HEIGHT}), in the same run`);
-    console.log(`first drawn frame after navigation: median ${firstMs.toFixed(0)} ms of ${LOADS} loads, worst ` +
-      `${Math.max(...loads).toFixed(0)} ms (goal <= 1000 ms): ${verdict(firstMs <= 1000)}; native, process start to ` +
-      `first title frame: ${nativeStartMs.toFixed(0)} ms`);
-    console.log(`board during a cascade: ${design.fps.toFixed(1)} frames/s shown over ${CASCADES} cascades (goal 60): ` +
-      `${verdict(design.fps >= 59)}; work a frame: ${design.frameMs.toFixed(2)} ms in the page, ` +
-      `${nativeFrameMs.toFixed(2)} ms native (${(design.frameMs / nativeFrameMs).toFixed(2)}x)`);
-    console.log(`board during a cascade on a screen of twice the density (${2 * WIDTH}x${2 * HEIGHT} pixels): ` +
-      `${dense.fps.toFixed(1)} frames/s (goal 60): ${verdict(dense.fps >= 59)}; work a frame: ` +
-      `${dense.frameMs.toFixed(2)} ms in the page`);
+    console.log(`the game's page in headless chromium, a ${WIDTH}x${HEIGHT} window, beside the native game ` +
+      `(headless, ${WIDTH}x${HEIGHT}) in the same run; native: process start to the first title frame ` +
+      `${nativeStartMs.toFixed(0)} ms, a cascade's frame ${nativeFrameMs.toFixed(2)} ms`);
+    for (const [renderer, m] of Object.entries(measured)) {
+      const firstMs = median(m.loads);
+      console.log(`${renderer}: first drawn frame after navigation: median ${firstMs.toFixed(0)} ms of ${LOADS} loads, ` +
+        `worst ${Math.max(...m.loads).toFixed(0)} ms (goal <= 1000 ms): ${verdict(firstMs <= 1000)}`);
+      for (const deviceScaleFactor of [1, 2]) {
+        const f = figures(m.cascades[deviceScaleFactor]);
+        console.log(`${renderer}: board during a cascade, ${deviceScaleFactor}x density (${m.pixels[deviceScaleFactor]} ` +
+          `pixels): ${f.fps.toFixed(1)} frames/s over ${CASCADES} cascades (goal 60): ${verdict(f.fps >= 59)}; the ` +
+          `page's work a frame ${f.frameMs.toFixed(2)} ms (${(f.frameMs / nativeFrameMs).toFixed(2)}x native)`);
+      }
+    }
     console.log(`site gzipped: ${mb(sizes.total)} MB (goal <= 8 MB with the assets): ${verdict(sizes.total <= 8e6)}; ` +
       `slidemerge.wasm ${mb(sizes.wasm)} MB, assets ${mb(sizes.assets)} MB`);
   } finally {

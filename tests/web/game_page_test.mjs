@@ -122,32 +122,35 @@ test("a game played in the page to the results, a second one resumed after a rel
 });
 
 // The browser's language chooses the game's, as the desktop's locale does; the canvas takes the largest
-// phone shape (640 points wide, 960 to 1136 high) the window holds, at the screen's density up to a pixel
-// a point (the pictures' own: the browser scales beyond that).
+// phone shape (640 points wide, 960 to 1136 high) the window holds, at the screen's density up to what the
+// presenter draws: twice the design size on WebGL, a pixel a point (the pictures' own) on the software
+// renderer, where the browser scales beyond that.
 test("the page in the browser's language, filling the window at the screen's density", async () => {
   const server = await serveFiles({}, join(scratch, "site"));
   const cases = [
-    // locale, window, device pixels per CSS pixel, English?, the canvas's CSS size (to a pixel), its pixels
-    ["zh-CN", [400, 700], 1, false, [400, 700], [400, 700]],
-    ["zh-TW", [300, 600], 2, false, [300, 532], [600, 1065]],
-    ["de-DE", [1200, 800], 1.5, true, [533, 800], [640, 960]],
-    ["en-GB", [600, 1000], 3, true, [600, 1000], [640, 1067]],
+    // locale, window, device pixels per CSS pixel, page, presenter, English?, the canvas's CSS size (to a
+    // pixel), its pixels
+    ["zh-CN", [400, 700], 1, "/", "webgl", false, [400, 700], [400, 700]],
+    ["zh-TW", [300, 600], 2, "/", "webgl", false, [300, 532], [600, 1065]],
+    ["de-DE", [1200, 800], 1.5, "/?renderer=software", "software", true, [533, 800], [640, 960]],
+    ["en-GB", [600, 1000], 3, "/", "webgl", true, [600, 1000], [1280, 2133]],
+    ["en-US", [600, 1000], 3, "/?renderer=software", "software", true, [600, 1000], [640, 1067]],
   ];
   try {
-    for (const [locale, [width, height], deviceScaleFactor, english, css, pixels] of cases) {
+    for (const [locale, [width, height], deviceScaleFactor, path, presenter, english, css, pixels] of cases) {
       const profile = await mkdtemp(join(scratch, "profile-"));
       const browser = await launchChromium(profile, { locale, viewport: { width, height }, deviceScaleFactor });
       try {
         const page = browser.pages()[0] ?? (await browser.newPage());
-        await page.goto(`${server.url}/`);
+        await page.goto(`${server.url}${path}`);
         await waitFor(page, () => window.slidemerge?.state().screen === "title");
         assert.equal((await state(page)).english, english, locale);
         const shape = await page.evaluate(() => {
           const c = window.slidemerge.canvas;
           const r = c.getBoundingClientRect();
-          return { css: [Math.round(r.width), Math.round(r.height)], pixels: [c.width, c.height] };
+          return { presenter: window.slidemerge.presenter, css: [r.width, r.height], pixels: [c.width, c.height] };
         });
-        assert.deepEqual(shape.pixels, pixels, locale);
+        assert.deepEqual([shape.presenter, shape.pixels], [presenter, pixels], locale);
         for (const i of [0, 1]) assert.ok(Math.abs(shape.css[i] - css[i]) <= 1, `${locale}: ${shape.css} for ${css}`);
       } finally {
         await browser.close();

@@ -244,6 +244,8 @@ bool WindowBackend::step() {
     handleEvents();
     if (quit_ || d.isEndRequested())
         return false;
+    if (eachStep_)
+        eachStep_();
     Uint64 now = SDL_GetPerformanceCounter();
     double freq = double(SDL_GetPerformanceFrequency());
     if (last_ == 0)

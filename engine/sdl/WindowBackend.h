@@ -76,6 +76,9 @@ public:
     void setIcon(const std::string& imagePath);
     // Not owned; null for none.
     void setInputTap(InputTap* tap) { tap_ = tap; }
+    // Called on the window's thread at every step, drawn or not (a minimised window steps on); empty for
+    // none.
+    void setEachStep(std::function<void()> f) { eachStep_ = std::move(f); }
 
 private:
     WindowBackend() = default;
@@ -97,6 +100,7 @@ private:
     std::string softwareGl_;
     std::chrono::steady_clock::time_point deadline_{};
     InputTap* tap_ = nullptr;
+    std::function<void()> eachStep_;
 };
 
 } // namespace engine

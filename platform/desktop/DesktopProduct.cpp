@@ -314,6 +314,24 @@ void DesktopProduct::attachWindow(WindowSize initial, SDL_Window* window, bool r
         false);
 }
 
+bool DesktopProduct::comeForward() {
+    if (!window_)
+        return false;
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    if (flags & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(window_);
+    if (flags & SDL_WINDOW_HIDDEN)
+        SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    engine::log(
+        "desktop: another copy was started on this data directory; the window was brought to the front "
+        "(it was %s)",
+        flags & SDL_WINDOW_MINIMIZED ? "minimised"
+        : flags & SDL_WINDOW_HIDDEN  ? "hidden"
+                                     : "shown");
+    return true;
+}
+
 int DesktopProduct::onEvent(void* self, SDL_Event* event) {
     static_cast<DesktopProduct*>(self)->handle(*event);
     return 0;

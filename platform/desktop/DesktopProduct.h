@@ -44,6 +44,9 @@ public:
     void attachWindow(WindowSize initial, SDL_Window* window, bool restoreFullscreen);
     // F11 and Alt+Enter.
     void toggleFullscreen();
+    // Another copy started on this data directory asked for the window: shown again when minimised, and
+    // raised. False without a window.
+    bool comeForward();
     // Before the engine is torn down: the settings are flushed and the window (size, fullscreen) is stored.
     void shutdown();
 

@@ -53,6 +53,15 @@ std::optional<DesktopOptions> parseOptions(const std::vector<std::string>& args,
             o.headless = true;
         } else if (a == "--ask-gl-driver") {
             o.askGlDriver = true;
+        } else if (a == "--message-box") {
+            std::string kind, title, text;
+            if (!value(kind) || !value(title) || !value(text))
+                return std::nullopt;
+            if (kind != "error" && kind != "warning" && kind != "information") {
+                error = "--message-box needs error, warning or information, not '" + kind + "'";
+                return std::nullopt;
+            }
+            o.messageBox = {kind, title, text};
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a == "--data-dir") {
@@ -150,6 +159,9 @@ std::string optionsHelp() {
            "                     on a display set-up not met before, software while it is asked aside)\n"
            "  --ask-gl-driver    print the accelerated renderer's GL driver name (an empty line when it is\n"
            "                     not GL) and end: what the window asks aside\n"
+           "  --message-box KIND TITLE TEXT\n"
+           "                     show a message box (KIND error, warning or information) and end when it\n"
+           "                     is closed: the game shows its messages so, where a signal can end them\n"
            "\n"
            "Script commands (headless), one a line; '#' starts a comment. Each prints one JSON line on\n"
            "standard output; the run ends with status 1 when any answered an error. Points: window points,\n"

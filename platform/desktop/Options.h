@@ -19,8 +19,9 @@ struct DesktopOptions {
     bool record = false; // a headless script's touches, keys and frames recorded as a window session's
     std::string resources;
     std::string language;
-    std::string renderer;     // "software", "gl" or empty (chosen by the driver)
-    bool askGlDriver = false; // print the accelerated renderer's GL driver name and end
+    std::string renderer;                // "software", "gl" or empty (chosen by the driver)
+    bool askGlDriver = false;            // print the accelerated renderer's GL driver name and end
+    std::vector<std::string> messageBox; // kind, title, text: show that box and end
 };
 
 // Parses argv (without argv[0]). On a bad option returns nullopt and sets error.

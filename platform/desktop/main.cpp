@@ -18,11 +18,13 @@
 
 #include "AppDelegate.h"
 #include "BoardScriptCommands.h"
+#include "ComeForward.h"
 #include "DesktopAudio.h"
 #include "DesktopHost.h"
 #include "DesktopProduct.h"
 #include "LogFile.h"
 #include "LogicalWindow.h"
+#include "MessageBox.h"
 #include "RendererChoice.h"
 #include "ReplayPlayer.h"
 #include "ReplayRecorder.h"
@@ -33,6 +35,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -122,15 +125,33 @@ void productShutdown(Product& product) {
     }
 }
 
+std::filesystem::path dataDirOf(const DesktopOptions& opts) {
+    return opts.dataDir.empty() ? desktop::DesktopHost::defaultDataDir()
+                                : std::filesystem::path(opts.dataDir);
+}
+
 using DataDirHold = std::optional<desktop::DataDirLock>;
 
+// The language the game would speak: --lang, else the one chosen on the settings screen, else the system's.
+bool speaksChinese(const DesktopOptions& opts) {
+    std::string language = opts.language;
+    if (language.empty() && !opts.demo)
+        language = desktop::Volumes::load(dataDirOf(opts)).language;
+    if (language.empty())
+        language = desktop::languageFromEnvironment([](const char* name) { return std::getenv(name); });
+    return language.rfind("zh", 0) == 0;
+}
+
+// The box closes by itself once the window it speaks of is in front: the player sees the answer there.
+constexpr std::chrono::seconds kBroughtForwardBox{4};
+
 // One copy of the game per data directory, held until the process ends. False: another copy holds it; this
-// one has said so (standard error, and a message box when windowed) and has touched nothing.
+// one has said so (standard error, and a message box when windowed) and has touched nothing. A window run
+// asks the copy holding it to bring its window to the front first.
 bool holdDataDir(const DesktopOptions& opts, DataDirHold& hold) {
     if (opts.demo)
         return true;
-    const std::filesystem::path dir =
-        opts.dataDir.empty() ? desktop::DesktopHost::defaultDataDir() : std::filesystem::path(opts.dataDir);
+    const std::filesystem::path dir = dataDirOf(opts);
     bool busy = false;
     std::string why;
     hold = desktop::DataDirLock::acquire(dir, &busy, &why);
@@ -144,14 +165,30 @@ bool holdDataDir(const DesktopOptions& opts, DataDirHold& hold) {
                                      why + "), so it does not start on it.";
         std::cerr << "slidemerge: " << sentence << "\n";
         if (!opts.headless)
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Slidemerge", sentence.c_str(), nullptr);
+            desktop::showMessageBox("error", "Slidemerge", sentence);
         return false;
     }
+    // A script run is nobody's to bring a player's window forward.
+    if (opts.headless) {
+        std::cerr << "slidemerge: Slidemerge is already running on the data directory " << dir.string()
+                  << "; close it first.\n";
+        return false;
+    }
+    std::string unreached;
+    const bool brought = desktop::askToComeForward(dir, &unreached);
     const std::string sentence =
-        "Slidemerge is already running on the data directory " + dir.string() + "; close it first.";
-    std::cerr << "slidemerge: " << sentence << "\n";
-    if (!opts.headless)
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Slidemerge", sentence.c_str(), nullptr);
+        "Slidemerge is already running on the data directory " + dir.string() +
+        (brought ? "; its window was brought to the front."
+                 : ", and its window could not be brought to the front (" + unreached + "); close it first.");
+    std::cerr << "slidemerge: " << sentence << "\n" << std::flush;
+    const std::string said =
+        !speaksChinese(opts) ? sentence
+        : brought
+            ? "Slidemerge 已在数据目录 " + dir.string() + " 上运行，它的窗口已被带到最前面。"
+            : "Slidemerge 已在数据目录 " + dir.string() + " 上运行，但无法把它的窗口带到最前面；请先关闭它。";
+    desktop::showMessageBox(brought ? "information" : "error", "Slidemerge", said,
+                            brought ? std::optional<std::chrono::milliseconds>(kBroughtForwardBox)
+                                    : std::nullopt);
     return false;
 }
 
@@ -187,11 +224,6 @@ bool rememberedWindowSize(const DesktopOptions& opts, int& w, int& h) {
     w = size->width;
     h = size->height;
     return true;
-}
-
-std::filesystem::path dataDirOf(const DesktopOptions& opts) {
-    return opts.dataDir.empty() ? desktop::DesktopHost::defaultDataDir()
-                                : std::filesystem::path(opts.dataDir);
 }
 
 std::string exeDir(const char* argv0) {
@@ -290,34 +322,22 @@ bool openDisplay() {
     return false;
 }
 
+// A warning while the game runs. A stop that came while it was shown acts once it is gone, as it would have
+// on the game (SIGTERM and SIGINT end it in order).
+void sayWhilePlaying(const std::string& text) {
+    if (const int signal = desktop::showMessageBox("warning", "Slidemerge", text))
+        ::raise(signal);
+}
+
 // A replay asked for in a window that cannot be played is said in a message box too: the viewer may not
 // be looking at a terminal. In the language the game would have spoken.
 void sayReplayRefused(const DesktopOptions& opts, const std::string& why) {
-    std::string language = opts.language;
-    if (language.empty())
-        language = desktop::Volumes::load(dataDirOf(opts)).language;
-    if (language.empty())
-        language = desktop::languageFromEnvironment([](const char* name) { return std::getenv(name); });
-    const bool chinese = language.rfind("zh", 0) == 0;
+    const bool chinese = speaksChinese(opts);
     if (!openDisplay())
         return;
-    // The box does not wrap its text: lines of some 70 characters, broken at spaces or slashes.
-    std::string wrapped;
-    std::size_t lineStart = 0;
-    for (char c : why) {
-        wrapped.push_back(c);
-        if (wrapped.size() - lineStart >= 70 && (c == ' ' || c == '/')) {
-            if (c == ' ')
-                wrapped.back() = '\n';
-            else
-                wrapped.push_back('\n');
-            lineStart = wrapped.size();
-        }
-    }
     const std::string text =
-        std::string(chinese ? "无法播放这个回放。\n\n" : "This replay cannot be played.\n\n") + wrapped;
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, chinese ? "Slidemerge 回放" : "Slidemerge replay",
-                             text.c_str(), nullptr);
+        std::string(chinese ? "无法播放这个回放。\n\n" : "This replay cannot be played.\n\n") + why;
+    desktop::showMessageBox("error", chinese ? "Slidemerge 回放" : "Slidemerge replay", text);
 }
 
 } // namespace
@@ -345,6 +365,8 @@ int main(int argc, char** argv) {
         // Without exit handlers: a GL driver's own teardown adds nothing to the answer.
         std::_Exit(name ? 0 : 1);
     }
+    if (!opts->messageBox.empty())
+        return desktop::runMessageBox(opts->messageBox[0], opts->messageBox[1], opts->messageBox[2]);
     // A headless run told to stop ends in order from here on: its saves written, its scratch copy removed.
     std::optional<desktop::StopOnSignals> stopOnSignals;
     if (opts->headless)
@@ -517,23 +539,20 @@ int main(int argc, char** argv) {
                 recorder.emplace(dataDirOf(*opts));
             const HostWatch watch = watchFor(player, recorder);
             Product product;
+            std::unique_ptr<desktop::ComeForwardListener> comeForward;
             auto app = makeApplication(*opts, product, watch);
             // A save that did not reach the disk is the player's to know about, once.
             if (auto desktopHost = installedDesktopHost(); desktopHost && !player)
-                desktopHost->onWriteFailure = [window = backend->sdlWindow()](const std::string& why) {
-                    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Slidemerge",
-                                             ("Slidemerge could not save your progress (" + why +
-                                              "); it is kept while the game runs.")
-                                                 .c_str(),
-                                             window);
+                desktopHost->onWriteFailure = [](const std::string& why) {
+                    sayWhilePlaying("Slidemerge could not save your progress (" + why +
+                                    "); it is kept while the game runs.");
                 };
             if (d.runApplication(std::move(app))) {
                 productStarted(product);
                 // Stored settings that could not be read are the player's to know about, once.
                 if (const std::string& notice = VantorUserDefault_android::sharedUserDefault()->notice();
                     product && !player && !notice.empty())
-                    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Slidemerge",
-                                             ("Slidemerge: " + notice + ".").c_str(), backend->sdlWindow());
+                    sayWhilePlaying("Slidemerge: " + notice + ".");
                 if (player && product) {
                     // The window's own input goes to the player's controls, never to the game.
                     player->begin(*product);
@@ -545,10 +564,22 @@ int main(int argc, char** argv) {
                     }
                     product->watchReplay = [](const std::filesystem::path& f) { watchReplayAside(f, false); };
                     product->attachWindow({w, h}, backend->sdlWindow(), !opts->width);
+                    // A second copy started on this data directory asks for this window instead.
+                    std::string why;
+                    comeForward = desktop::ComeForwardListener::open(dataDirOf(*opts), &why);
+                    if (comeForward)
+                        backend->setEachStep([&] {
+                            if (comeForward->asked())
+                                comeForward->answer(product->comeForward());
+                        });
+                    else
+                        engine::log("desktop: another copy cannot ask for this window: %s", why.c_str());
                 }
                 code = backend->run();
                 while (code == 0 && player && player->holdAtGameEnd())
                     code = backend->run();
+                backend->setEachStep({});
+                comeForward.reset();
                 if (recorder)
                     recorder->ending();
             } else {

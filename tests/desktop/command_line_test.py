@@ -34,7 +34,11 @@ class MissingValues(unittest.TestCase):
             ([STORE, "decrypt", "--key"], "--key needs a value"),
         ] + [([GAME, option], option + " needs a value")
              for option in ("--data-dir", "--seed", "--size", "--log", "--script", "--resources", "--lang",
-                            "--renderer")] + [([GAME, "--renderer", "vulkan"], "--renderer needs software or gl")]
+                            "--renderer")] + [([GAME, "--renderer", "vulkan"], "--renderer needs software or gl"),
+                                              ([GAME, "--message-box", "error", "Slidemerge"],
+                                               "--message-box needs a value"),
+                                              ([GAME, "--message-box", "fatal", "Slidemerge", "text"],
+                                               "--message-box needs error, warning or information")]
         for command, said in cases:
             with self.subTest(command=" ".join(os.path.basename(c) for c in command)):
                 done = subprocess.run(command, capture_output=True, text=True, timeout=30, stdin=subprocess.DEVNULL)

@@ -64,7 +64,12 @@ std::string readLine(int socket, int timeoutMs) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         pollfd p{socket, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) == 0)
+        if (left.count() <= 0)
+            break;
+        const int ready = ::poll(&p, 1, int(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
             break;
         char buffer[64];
         const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);

@@ -113,6 +113,12 @@ test("a game played in the page to the results, a second one resumed after a rel
     assert.equal(saved.g1_ingame, "true");
     assert.equal(saved.g1_board, "100," + before.cells.join(","));
     assert.equal(saved.gameCount, "1");
+
+    // The keyboard's Escape is the phone's back key: on the board it opens the pause menu, then closes it.
+    await page.keyboard.press("Escape");
+    await waitFor(page, () => window.slidemerge.state().popups === 1);
+    await page.keyboard.press("Escape");
+    await waitFor(page, () => window.slidemerge.state().popups === 0);
     assert.deepEqual(problems, []);
   } finally {
     await browser.close();
@@ -163,20 +169,21 @@ test("the page in the browser's language, filling the window at the screen's den
 });
 
 // Sounds through WebAudio once the first gesture lets the page play them, and only those the game's
-// switches allow: the click of the play button and the music, or nothing.
+// switches allow: the click of the play button and the music, or nothing. The gesture is a finger's tap
+// once, the mouse's click once.
 test("sounds and music in the page follow the game's switches", async () => {
   const server = await serveFiles({}, join(scratch, "site"));
   try {
     for (const on of [true, false]) {
       const profile = await mkdtemp(join(scratch, "profile-"));
-      const browser = await launchChromium(profile);
+      const browser = await launchChromium(profile, { hasTouch: on });
       try {
         const page = browser.pages()[0] ?? (await browser.newPage());
         await page.goto(`${server.url}/`);
         await waitFor(page, () => window.slidemerge?.state().screen === "title");
         const switches = ONE_MOVE_LEFT.replace("<soundOn>true", `<soundOn>${on}`).replace("<musicOn>true", `<musicOn>${on}`);
         await reloadWithSettings(page, storeTool, scratch, switches);
-        await play(page);
+        await play(page, { touch: on });
         // Once decoded, the click and the music play; with the switches off, nothing comes later either.
         if (on) {
           await page

@@ -30,19 +30,21 @@ export async function pagePoint(page, [x, y]) {
   }, [x, y]);
 }
 
-export async function click(page, canvasPoint) {
+// The mouse's click, or a finger's tap (a page of a context made with hasTouch).
+export async function click(page, canvasPoint, { touch = false } = {}) {
   const [x, y] = await pagePoint(page, canvasPoint);
-  await page.mouse.click(x, y);
+  if (touch) await page.touchscreen.tap(x, y);
+  else await page.mouse.click(x, y);
 }
 
 // From the title (after a load) onto the board, once it is at rest. The play button takes touches once
 // the title's entrance has ended, a second of the page's frames, which a loaded machine stretches: the tap
 // is made again until the board comes.
-export async function playFromTitle(page) {
+export async function playFromTitle(page, { touch = false } = {}) {
   await waitFor(page, () => window.slidemerge?.state().playPx);
   for (let tries = 0; ; ++tries) {
     await page.waitForTimeout(1000);
-    await click(page, (await state(page)).playPx);
+    await click(page, (await state(page)).playPx, { touch });
     try {
       await waitFor(page, () => window.slidemerge.state().screen !== "title", 3000);
       break;

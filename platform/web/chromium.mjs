@@ -57,33 +57,43 @@ export async function serveFiles(files, root = null, port = 0) {
 
 const chromium = process.env.SLIDEMERGE_CHROMIUM ?? "/usr/bin/chromium";
 
-// Debian's chromium, headless, on a fresh profile in `profile`, talking to nothing but the pages it is sent
-// to. The sandbox stays on, except for root, where chromium cannot start with it. `options` go to
-// playwright's persistent context (a locale, a viewport).
-export async function launchChromium(profile, options = {}) {
+async function playwrightChromium() {
   try {
     await access(chromium);
   } catch {
     throw new Error(`${chromium} is missing (Debian package chromium; scripts/bootstrap installs it)`);
   }
-  let playwright;
   try {
-    playwright = await import("playwright-core");
+    return (await import("playwright-core")).chromium;
   } catch {
     throw new Error("playwright-core is missing (scripts/bootstrap installs it with npm ci)");
   }
-  return playwright.chromium.launchPersistentContext(profile, {
-    executablePath: chromium,
-    headless: true,
-    chromiumSandbox: process.getuid() !== 0,
-    args: [
-      "--disable-gpu",
-      "--disable-quic",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-    ],
-    ...options,
-  });
+}
+
+// Debian's chromium, headless, talking to nothing but the pages it is sent to. The sandbox stays on,
+// except for root, where chromium cannot start with it.
+const launchOptions = () => ({
+  executablePath: chromium,
+  headless: true,
+  chromiumSandbox: process.getuid() !== 0,
+  args: [
+    "--disable-gpu",
+    "--disable-quic",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+  ],
+});
+
+// That browser on a fresh profile in `profile`. `options` go to playwright's persistent context (a locale,
+// a viewport).
+export async function launchChromium(profile, options = {}) {
+  return (await playwrightChromium()).launchPersistentContext(profile, { ...launchOptions(), ...options });
+}
+
+// That browser for several fresh contexts (browser.newContext(options), each with storage of its own and
+// none kept): far cheaper than a browser each.
+export async function launchBrowser() {
+  return (await playwrightChromium()).launch(launchOptions());
 }

@@ -5,10 +5,10 @@
 //   node game_page_test.mjs BUILD_DIR STORE_TOOL SCRATCH_DIR
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
+import { mkdir, rm, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import test from "node:test";
-import { launchChromium, serveFiles } from "../../platform/web/chromium.mjs";
+import test, { after, before } from "node:test";
+import { launchBrowser, serveFiles } from "../../platform/web/chromium.mjs";
 import {
   DEVICE_ID_KEY,
   SETTINGS_KEY,
@@ -38,6 +38,13 @@ async function decipher(stored, name) {
   return Object.fromEntries([...xml.matchAll(/<(\w+)>([^<]*)<\/\1>/g)].map((m) => [m[1], m[2]]));
 }
 
+// One browser; each case a fresh context of its own (its own storage, as a browser of its own).
+let browser;
+before(async () => {
+  browser = await launchBrowser();
+});
+after(() => browser?.close());
+
 const storage = (page) =>
   page.evaluate(([a, b]) => ({ [a]: localStorage.getItem(a), [b]: localStorage.getItem(b) }), [SETTINGS_KEY, DEVICE_ID_KEY]);
 
@@ -60,10 +67,9 @@ test("a game played in the page to the results, a second one resumed after a rel
   const site = join(scratch, "site");
   execFileSync("bash", [join(root, "scripts/build-web"), buildDir, site], { stdio: "inherit" });
   const server = await serveFiles({}, site);
-  const profile = await mkdtemp(join(scratch, "profile-"));
-  const browser = await launchChromium(profile, { viewport: { width: 400, height: 700 }, locale: "en-US" });
+  const context = await browser.newContext({ viewport: { width: 400, height: 700 }, locale: "en-US" });
   try {
-    const page = browser.pages()[0] ?? (await browser.newPage());
+    const page = await context.newPage();
     const problems = [];
     page.on("pageerror", (e) => problems.push(e.message));
 
@@ -121,9 +127,8 @@ test("a game played in the page to the results, a second one resumed after a rel
     await waitFor(page, () => window.slidemerge.state().popups === 0);
     assert.deepEqual(problems, []);
   } finally {
-    await browser.close();
+    await context.close();
     server.close();
-    await rm(profile, { recursive: true, force: true });
   }
 });
 
@@ -144,10 +149,9 @@ test("the page in the browser's language, filling the window at the screen's den
   ];
   try {
     for (const [locale, [width, height], deviceScaleFactor, path, presenter, english, css, pixels] of cases) {
-      const profile = await mkdtemp(join(scratch, "profile-"));
-      const browser = await launchChromium(profile, { locale, viewport: { width, height }, deviceScaleFactor });
+      const context = await browser.newContext({ locale, viewport: { width, height }, deviceScaleFactor });
       try {
-        const page = browser.pages()[0] ?? (await browser.newPage());
+        const page = await context.newPage();
         await page.goto(`${server.url}${path}`);
         await waitFor(page, () => window.slidemerge?.state().screen === "title");
         assert.equal((await state(page)).english, english, locale);
@@ -159,8 +163,7 @@ test("the page in the browser's language, filling the window at the screen's den
         assert.deepEqual([shape.presenter, shape.pixels], [presenter, pixels], locale);
         for (const i of [0, 1]) assert.ok(Math.abs(shape.css[i] - css[i]) <= 1, `${locale}: ${shape.css} for ${css}`);
       } finally {
-        await browser.close();
-        await rm(profile, { recursive: true, force: true });
+        await context.close();
       }
     }
   } finally {
@@ -175,10 +178,9 @@ test("sounds and music in the page follow the game's switches", async () => {
   const server = await serveFiles({}, join(scratch, "site"));
   try {
     for (const on of [true, false]) {
-      const profile = await mkdtemp(join(scratch, "profile-"));
-      const browser = await launchChromium(profile, { hasTouch: on });
+      const context = await browser.newContext({ hasTouch: on });
       try {
-        const page = browser.pages()[0] ?? (await browser.newPage());
+        const page = await context.newPage();
         await page.goto(`${server.url}/`);
         await waitFor(page, () => window.slidemerge?.state().screen === "title");
         const switches = ONE_MOVE_LEFT.replace("<soundOn>true", `<soundOn>${on}`).replace("<musicOn>true", `<musicOn>${on}`);
@@ -205,8 +207,7 @@ test("sounds and music in the page follow the game's switches", async () => {
         });
         assert.deepEqual(heard, { running: "running", effects: on, music: on, told: on }, `switches ${on ? "on" : "off"}`);
       } finally {
-        await browser.close();
-        await rm(profile, { recursive: true, force: true });
+        await context.close();
       }
     }
   } finally {

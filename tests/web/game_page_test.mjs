@@ -173,7 +173,7 @@ test("the page in the browser's language, filling the window at the screen's den
 
 // Sounds through WebAudio once the first gesture lets the page play them, and only those the game's
 // switches allow: the click of the play button and the music, or nothing. The gesture is a finger's tap
-// once, the mouse's click once.
+// once, the mouse's click once. Hidden, the page pauses what plays.
 test("sounds and music in the page follow the game's switches", async () => {
   const server = await serveFiles({}, join(scratch, "site"));
   try {
@@ -206,6 +206,19 @@ test("sounds and music in the page follow the game's switches", async () => {
           };
         });
         assert.deepEqual(heard, { running: "running", effects: on, music: on, told: on }, `switches ${on ? "on" : "off"}`);
+        // A hidden page is the phone's background: the music pauses and the audio stops; shown again, both
+        // come back (music that was off stays off).
+        const toggle = (hidden) =>
+          page.evaluate((h) => {
+            Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+            document.dispatchEvent(new Event("visibilitychange"));
+          }, hidden);
+        await toggle(true);
+        await waitFor(page, () => window.slidemerge.audio.state === "suspended");
+        assert.equal((await state(page)).musicPlaying, false);
+        await toggle(false);
+        await waitFor(page, () => window.slidemerge.audio.state === "running");
+        assert.equal((await state(page)).musicPlaying, on);
       } finally {
         await context.close();
       }

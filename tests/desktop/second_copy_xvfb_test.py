@@ -19,8 +19,8 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-from xvfb_test import start_xvfb, xdo  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from xwindow import WindowGame, missing_tools, report, window_env, xdo, xvfb  # noqa: E402
 
 SIZE = "640x960"
 RUNNING = "slidemerge: Slidemerge is already running on the data directory "
@@ -31,13 +31,11 @@ BROUGHT_WITHIN = 9
 
 
 class Display:
-    """An X server of the test's own and the processes started on it, all ended with it."""
+    """An X server of the test's own and the processes started on it, all ended before it."""
 
-    def __init__(self, first, last):
-        self.xvfb, self.name = start_xvfb(first, last)
-        self.env = dict(os.environ, DISPLAY=self.name or "",
-                        SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
-        self.env.pop("WAYLAND_DISPLAY", None)
+    def __init__(self, name):
+        self.name = name
+        self.env = window_env(name)
         self.procs = []
 
     def start(self, args, err=subprocess.DEVNULL):
@@ -69,42 +67,19 @@ class Display:
             if proc.poll() is None:
                 proc.kill()
             proc.wait()
-        if self.xvfb:
-            self.xvfb.terminate()
-            self.xvfb.wait()
 
 
-class FirstCopy:
-    """A window copy of the game with its own log."""
+def first_copy(display, binary, data, log):
+    """A window copy of the game with its own log, ended with the display."""
+    game = WindowGame(binary, ["--data-dir", data, "--size", SIZE, "--lang", "en"], display.name, log,
+                      stdout=subprocess.DEVNULL)
+    display.procs.append(game.game)
+    return game
 
-    def __init__(self, display, binary, data, log):
-        self.log = log
-        self.display = display
-        self.proc = display.start([binary, "--data-dir", data, "--log", log, "--size", SIZE, "--lang", "en"])
-        self.window = None
 
-    def text(self):
-        return open(self.log, errors="replace").read() if os.path.exists(self.log) else ""
-
-    def log_has(self, line, timeout=30):
-        end = time.time() + timeout
-        while time.time() < end:
-            if line in self.text():
-                return True
-            if self.proc.poll() is not None:
-                return False
-            time.sleep(0.05)
-        return False
-
-    def started(self):
-        """None, or why the window is not up."""
-        if not self.log_has("desktop: drawing frames in the window"):
-            return "the first copy drew no frame"
-        ids = xdo(self.display.name, "search", "--sync", "--onlyvisible", "--pid", str(self.proc.pid)).stdout.split()
-        if not ids:
-            return "the first copy has no window"
-        self.window = int(ids[0])
-        return None
+def window_up(game):
+    """None, or why the game's window is not up."""
+    return None if game.find() else game.why_not_shown()
 
 
 def start_second(display, binary, data, said):
@@ -149,30 +124,30 @@ def covered_window_comes_forward(display, binary, work, failures):
     # A data directory too long for a socket's address (108 bytes): reached through its open descriptor.
     data = os.path.join(work, "covered", "a-data-directory-with-a-long-name-" * 3)
     os.makedirs(data)
-    first = FirstCopy(display, binary, data, os.path.join(work, "covered.log"))
-    problem = first.started()
+    first = first_copy(display, binary, data, os.path.join(work, "covered.log"))
+    problem = window_up(first)
     if problem:
         failures.append(problem)
         return
     display.start(["xmessage", "-geometry", "1280x1024+0+0", "a window over the game"])
     found = xdo(display.name, "search", "--sync", "--onlyvisible", "--name", "^xmessage$").stdout.split()
     covering = int(found[0]) if found else None
+    game_window = int(first.window)
     stack = display.top_down()
-    if covering not in stack or first.window not in stack or stack.index(covering) > stack.index(first.window):
+    if covering not in stack or game_window not in stack or stack.index(covering) > stack.index(game_window):
         failures.append("the covering window is not above the game before the second copy: %s" % stack)
         return
     failures.extend(said_brought(display, binary, data, "covered"))
     stack = display.top_down()
-    if first.window not in stack or covering not in stack or stack.index(first.window) > stack.index(covering):
+    if game_window not in stack or covering not in stack or stack.index(game_window) > stack.index(covering):
         failures.append("the first copy's window was not raised above the covering one: %s" % stack)
-    if "the window was brought to the front (it was shown)" not in first.text():
+    if "the window was brought to the front (it was shown)" not in first.log_text():
         failures.append("the first copy's log does not say it was asked to come forward")
-    if first.proc.poll() is not None:
+    if first.game.poll() is not None:
         failures.append("the first copy ended when the second started")
 
     # Killed: its lock file and socket stay. The socket is made a link to a file, which must survive.
-    first.proc.kill()
-    first.proc.wait()
+    first.kill()
     at_socket = os.path.join(data, "lock.sock")
     if not os.path.exists(at_socket):
         failures.append("the killed copy left no socket behind (the case of a stale one is not made)")
@@ -182,8 +157,8 @@ def covered_window_comes_forward(display, binary, work, failures):
     if os.path.lexists(at_socket):
         os.unlink(at_socket)
     os.symlink(elsewhere, at_socket)
-    first = FirstCopy(display, binary, data, os.path.join(work, "after-kill.log"))
-    problem = first.started()
+    first = first_copy(display, binary, data, os.path.join(work, "after-kill.log"))
+    problem = window_up(first)
     if problem:
         failures.append("after a kill: " + problem)
         return
@@ -197,18 +172,18 @@ def minimised_window_comes_back(display, binary, work, failures):
     data = os.path.join(work, "minimised")
     os.makedirs(data)
     display.start(["twm", "-f", os.path.join(HERE, "twmrc")])
-    first = FirstCopy(display, binary, data, os.path.join(work, "minimised.log"))
-    problem = first.started()
+    first = first_copy(display, binary, data, os.path.join(work, "minimised.log"))
+    problem = window_up(first)
     if problem:
         failures.append(problem)
         return
 
     def mapped():
-        return "IsViewable" in display.run(["xwininfo", "-id", str(first.window)])
+        return "IsViewable" in display.run(["xwininfo", "-id", first.window])
 
     end = time.time() + 10
     while mapped() and time.time() < end:
-        xdo(display.name, "windowminimize", str(first.window))
+        xdo(display.name, "windowminimize", first.window)
         time.sleep(0.3)
     if mapped() or not first.log_has("desktop: window minimised", 5):
         failures.append("twm did not minimise the game's window")
@@ -216,7 +191,7 @@ def minimised_window_comes_back(display, binary, work, failures):
     failures.extend(said_brought(display, binary, data, "minimised"))
     if not mapped():
         failures.append("the minimised window was not shown again")
-    if "the window was brought to the front (it was minimised)" not in first.text():
+    if "the window was brought to the front (it was minimised)" not in first.log_text():
         failures.append("the first copy's log does not say it came back from minimised")
 
 
@@ -290,15 +265,15 @@ def warning_while_playing_ends_in_order(display, binary, work, failures):
     os.makedirs(data)
     with open(os.path.join(data, "settings.txt"), "w") as f:
         f.write("no settings document\n")
-    game = FirstCopy(display, binary, data, os.path.join(work, "warned.log"))
-    if not display.wait_for_box(game.proc, 30):
+    game = first_copy(display, binary, data, os.path.join(work, "warned.log"))
+    if not display.wait_for_box(game.game, 30):
         failures.append("warned: no message box about the stored settings")
         return
-    code, took = ended_by(game.proc, signal.SIGTERM, 10)
+    code, took = ended_by(game.game, signal.SIGTERM, 10)
     if code != 0 or took > 5:
         failures.append("warned: SIGTERM during the box ended the game with %s after %.1f s (0 within 5 s expected)"
                         % (code, took))
-    if "desktop: settings flushed" not in game.text():
+    if "desktop: settings flushed" not in game.log_text():
         failures.append("warned: no orderly shutdown in the log")
     if display.boxes():
         failures.append("warned: the message box stayed on the screen")
@@ -314,25 +289,22 @@ def main():
         print(__doc__)
         return 2
     binary, work = sys.argv[1:]
-    missing = [t for t in ("Xvfb", "xdotool", "xwininfo", "xmessage", "twm") if not shutil.which(t)]
-    if missing:
-        print("FAIL not installed (scripts/bootstrap installs them):", " ".join(missing))
+    if missing_tools("Xvfb", "xdotool", "xwininfo", "xmessage", "twm"):
         return 1
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     failures = []
     for case, first in CASES:
-        display = Display(first, first + 29)
-        try:
-            if display.xvfb:
-                case(display, binary, work, failures)
-            else:
+        with xvfb(first, first + 29) as name:
+            if not name:
                 failures.append("%s: Xvfb does not start" % case.__name__)
-        finally:
-            display.close()
-    for f in failures:
-        print("FAIL", f)
-    return 1 if failures else 0
+                continue
+            display = Display(name)
+            try:
+                case(display, binary, work, failures)
+            finally:
+                display.close()
+    return report(failures)
 
 
 if __name__ == "__main__":

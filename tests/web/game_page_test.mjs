@@ -103,13 +103,17 @@ test("a game played in the page to the results, a second one resumed after a rel
     await page.reload();
     const fresh = await play(page);
     assert.equal(fresh.stepLeft, 150);
+    // The slide moves the empty cell; the turn (with any merges, which may give moves back) ends at rest.
     const moved = await slideIntoEmpty(page);
-    await waitFor(page, () => {
-      const s = window.slidemerge.state();
-      return s.screen === "board" && s.idle && s.stepLeft < 150;
-    });
+    await page.waitForFunction(
+      (empty) => {
+        const s = window.slidemerge.state();
+        return s.screen === "board" && s.idle && s.emptyGrid.join() !== empty;
+      },
+      moved.emptyGrid.join(),
+      { timeout: 20000, polling: 50 },
+    );
     const before = await state(page);
-    assert.notDeepEqual(before.emptyGrid, moved.emptyGrid);
     await page.reload();
     const after = await play(page);
     assert.deepEqual([after.cells, after.stepLeft, after.score], [before.cells, before.stepLeft, before.score]);

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <locale>
 #include <ostream>
@@ -92,6 +93,19 @@ bool point(const ScriptArgs& w, engine::Vec2& p, int& id, std::string& error) {
 
 bool stopped() {
     return desktop::stopSignal() != 0;
+}
+
+// Only a regular file (or a new one) takes the output: never a device or what a link points at. It is
+// written aside and takes the name only once write has succeeded, so a full disk leaves no half file.
+bool writeAside(const std::string& path, const std::function<bool(const std::string& aside)>& write) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return false;
+    const std::string aside = path + ".partial";
+    const bool ok = write(aside) && std::rename(aside.c_str(), path.c_str()) == 0;
+    if (!ok)
+        std::remove(aside.c_str());
+    return ok;
 }
 
 } // namespace
@@ -293,11 +307,14 @@ ScriptReply ScriptRunner::builtin(const ScriptArgs& w, bool& handled) {
         if (w.size() != 2)
             return ScriptReply::fail("dump-scene needs a file name");
         auto scene = engine::Director::instance().getRunningScene();
-        Json tree = scene ? scene->dump() : Json();
-        std::ofstream f(w[1]);
-        f << tree.dump() << '\n';
-        f.close();
-        if (!f)
+        const std::string text = (scene ? scene->dump() : Json()).dump() + '\n';
+        const bool written = writeAside(w[1], [&](const std::string& aside) {
+            std::ofstream f(aside, std::ios::binary);
+            f << text;
+            f.close();
+            return bool(f);
+        });
+        if (!written)
             return ScriptReply::fail("cannot write " + w[1]);
         return ScriptReply::ok(okReply());
     }
@@ -349,22 +366,14 @@ void ScriptRunner::key(engine::Key k) {
 }
 
 bool ScriptRunner::saveScreenshot(const std::string& path) {
-    // Only a regular file (or a new one) takes the picture: never a device or what a link points at.
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return false;
-    // The picture shows the tree as it stands now, including changes since the last frame.
-    engine::Director::instance().render();
-    // Written aside and read back whole before it takes the name: a full disk leaves no half picture.
-    const std::string aside = path + ".partial";
-    bool ok = backend_.savePng(aside);
-    if (ok) {
+    return writeAside(path, [&](const std::string& aside) {
+        // The picture shows the tree as it stands now, including changes since the last frame.
+        engine::Director::instance().render();
+        if (!backend_.savePng(aside))
+            return false;
+        // Read back whole: a short write is not always reported.
         SDL_Surface* back = IMG_Load(aside.c_str());
-        ok = back != nullptr;
         SDL_FreeSurface(back);
-    }
-    ok = ok && std::rename(aside.c_str(), path.c_str()) == 0;
-    if (!ok)
-        std::remove(aside.c_str());
-    return ok;
+        return back != nullptr;
+    });
 }

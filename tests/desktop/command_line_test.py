@@ -108,21 +108,22 @@ class FailedSaves(unittest.TestCase):
 
 class FailedPictures(unittest.TestCase):
 
-    def test_a_screenshot_that_cannot_be_written_whole_is_an_error_and_leaves_nothing(self):
+    def test_a_picture_or_scene_that_cannot_be_written_whole_is_an_error_and_leaves_nothing(self):
         with tempfile.TemporaryDirectory() as tmp:
-            shot = os.path.join(tmp, "shot.png")
+            lines = ["screenshot " + os.path.join(tmp, "shot.png"), "screenshot /dev/full",
+                     "dump-scene " + os.path.join(tmp, "scene.json"), "dump-scene /dev/full"]
             path = os.path.join(tmp, "shot.script")
             with open(path, "w") as f:
-                f.write("screenshot %s\nscreenshot /dev/full\n" % shot)
+                f.write("\n".join(lines) + "\n")
 
-            def limit():  # far below one picture; the settings and the log stay below it
+            def limit():  # below one picture or scene; the settings and the log stay below it
                 resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
 
             done = subprocess.run([GAME, "--headless", "--script", path, "--data-dir", os.path.join(tmp, "data")],
                                   capture_output=True, text=True, timeout=120, stdin=subprocess.DEVNULL,
                                   preexec_fn=limit)
             replies = [json.loads(line) for line in done.stdout.splitlines() if line.startswith("{")]
-            self.assertEqual([("error" in r) for r in replies], [True, True], done.stdout)
+            self.assertEqual([("error" in r) for r in replies], [True] * len(lines), done.stdout)
             self.assertEqual(sorted(os.listdir(tmp)), ["data", "shot.script"])
 
 

@@ -472,8 +472,10 @@ void DesktopProduct::shutdown() {
         WindowPoint at = windowedAt_;
         if (window_ && !fullscreen_)
             SDL_GetWindowPosition(window_, &at.x, &at.y);
-        if (windowed_ && windowSize_ &&
-            !WindowState(host_->dataDir()).save(WindowLayout{*windowSize_, fullscreen_, at}))
+        // What is no regular file was said at the start and is left alone.
+        const WindowState state(host_->dataDir());
+        if (windowed_ && windowSize_ && !state.leftAlone() &&
+            !state.save(WindowLayout{*windowSize_, fullscreen_, at}))
             engine::log("desktop: cannot store the window size in %s", host_->dataDir().c_str());
         window_ = nullptr;
     }

@@ -3,6 +3,8 @@
 #include "DesktopHost.h"
 #include "ServicesLog.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cstdlib>
 #include <string>
@@ -84,15 +86,20 @@ WindowSize WindowState::fitWithin(WindowSize size, WindowSize bounds) {
     return {std::max(1, int(size.width * f)), std::max(1, int(size.height * f))};
 }
 
-std::optional<WindowLayout> WindowState::load() const {
+std::optional<WindowLayout> WindowState::load(Unreadable say) const {
     // "WIDTH HEIGHT" and "fullscreen" are two dozen bytes; a longer file is garbled.
     const DataFile file = readDataFile(dataDir_ / kFile, 64);
     if (!file.text) {
-        if (!file.missing)
+        if (!file.missing && say == Unreadable::Log)
             services::log("%s", file.why.c_str());
         return std::nullopt;
     }
     return parse(*file.text);
+}
+
+bool WindowState::leftAlone() const {
+    struct stat st {};
+    return ::lstat((dataDir_ / kFile).c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 bool WindowState::save(WindowLayout layout) const {

@@ -41,8 +41,12 @@ public:
 
     explicit WindowState(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {}
 
-    // The remembered window; nullopt when none was stored or the file does not hold a sane one.
-    std::optional<WindowLayout> load() const;
+    // The remembered window; nullopt when none was stored or the file does not hold a sane one. Why a
+    // file that is there could not be read goes to the log unless quiet (said once a run, by its product).
+    enum class Unreadable { Log, Quiet };
+    std::optional<WindowLayout> load(Unreadable say = Unreadable::Log) const;
+    // The file is there but is no regular file (a link, a FIFO, a device): it is left alone, never replaced.
+    bool leftAlone() const;
     // Stores the window (atomically). False when it cannot be written or the size is not sane.
     bool save(WindowLayout layout) const;
 

@@ -214,7 +214,8 @@ bool rememberedWindowSize(const DesktopOptions& opts, int& w, int& h) {
         return false;
     auto dir =
         opts.dataDir.empty() ? desktop::DesktopHost::defaultDataDir() : std::filesystem::path(opts.dataDir);
-    auto stored = desktop::WindowState(dir).load();
+    // Quiet: the product reads it again and says what is wrong with it.
+    auto stored = desktop::WindowState(dir).load(desktop::WindowState::Unreadable::Quiet);
     if (!stored)
         return false;
     std::optional<desktop::WindowSize> size = stored->size;

@@ -67,6 +67,63 @@ void logText(std::string_view text) {
     writeWithoutNewlines(text.substr(0, text.find('\0')));
 }
 
+namespace {
+
+// The length of the UTF-8 sequence of a printable character at s[i], or 0 (a C1 control, an overlong or
+// broken sequence, a surrogate).
+std::size_t printableUtf8(std::string_view s, std::size_t i) {
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = at(i);
+    const std::size_t n = c >= 0xc2 && c <= 0xdf   ? 2
+                          : c >= 0xe0 && c <= 0xef ? 3
+                          : c >= 0xf0 && c <= 0xf4 ? 4
+                                                   : 0;
+    if (n == 0 || i + n > s.size())
+        return 0;
+    char32_t cp = c & (0x7f >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((at(i + k) & 0xc0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (at(i + k) & 0x3f);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[n] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff) || cp < 0xa0)
+        return 0;
+    return n;
+}
+
+} // namespace
+
+std::string shown(std::string_view text, std::size_t max) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        std::string_view as;
+        char escaped[4] = {'\\', 'x', 0, 0};
+        std::size_t n = 1;
+        if (c >= 0x20 && c < 0x7f)
+            as = c == '\\' ? std::string_view("\\\\") : text.substr(i, 1);
+        else if ((n = printableUtf8(text, i)) > 0)
+            as = text.substr(i, n);
+        else {
+            static constexpr char kHex[] = "0123456789abcdef";
+            escaped[2] = kHex[c >> 4];
+            escaped[3] = kHex[c & 0xf];
+            as = std::string_view(escaped, 4);
+            n = 1;
+        }
+        // The bound is on what is shown; a character is never cut in two.
+        if (out.size() + as.size() > max)
+            break;
+        out.append(as);
+        i += n;
+    }
+    if (i < text.size())
+        out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
+
 void Log::write(std::string_view line) {
     auto& s = state();
     if (s.sink)

@@ -15,6 +15,12 @@ void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // but not formatted again.
 void logText(std::string_view text);
 
+// Text from outside (a script line, a file's field) as a message may quote it: printable characters and
+// valid UTF-8 as they are, every other byte (controls, escape sequences, NUL, broken UTF-8) as \xNN and a
+// backslash as \\, so nothing reaches a terminal raw; cut where the shown form would pass max bytes, saying
+// how long the text was.
+std::string shown(std::string_view text, std::size_t max = 80);
+
 class Log {
 public:
     using Sink = std::function<void(std::string_view line)>;

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <locale>
 #include <ostream>
 #include <sstream>
@@ -172,10 +173,8 @@ int ScriptRunner::runFile(const std::string& path) {
         engine::log("cannot read the script %s", path.c_str());
         return 2;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     desktop::StopOnSignals stopOnSignals;
-    runText(ss.str());
+    runStream(in);
     if (failed_ == 0)
         return 0;
     // The replies say which commands failed; the status and this line say that any did.
@@ -184,14 +183,63 @@ int ScriptRunner::runFile(const std::string& path) {
     return 1;
 }
 
+namespace {
+
+enum class LineRead { End, Whole, TooLong };
+
+// The next line without its '\n', NULs and all; one longer than the bound is read past (not kept) and
+// only its length is told.
+LineRead readLine(std::istream& in, std::string& line, std::size_t& length) {
+    char buf[ScriptRunner::kMaxLineBytes + 1];
+    in.getline(buf, sizeof buf);
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (!in.fail() || (in.eof() && got > 0)) {
+        // The newline, when there was one, is counted but not stored.
+        const std::size_t kept = in.eof() ? got : got - 1;
+        line.assign(buf, kept);
+        length = kept;
+        return LineRead::Whole;
+    }
+    if (in.eof() || in.bad())
+        return LineRead::End;
+    // The bound reached before the line's end: the rest is skipped, a buffer at a time.
+    in.clear();
+    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    const auto rest = static_cast<std::size_t>(in.gcount());
+    length = got + rest - (in.eof() ? 0 : 1);
+    line.clear();
+    if (length == got) {
+        line.assign(buf, got);
+        return LineRead::Whole;
+    }
+    return LineRead::TooLong;
+}
+
+} // namespace
+
 void ScriptRunner::runText(const std::string& text) {
     std::istringstream in(text);
+    runStream(in);
+}
+
+void ScriptRunner::runStream(std::istream& in) {
     std::string l;
+    std::size_t length = 0;
     int n = 0;
-    while (std::getline(in, l)) {
+    for (;;) {
         if (stopped()) {
             engine::log("signal %d: the script stopped before line %d", desktop::stopSignal(), n + 1);
             break;
+        }
+        const LineRead read = readLine(in, l, length);
+        if (read == LineRead::End)
+            break;
+        if (read == LineRead::TooLong) {
+            line_ = ++n;
+            ++commands_;
+            fail(n, "a line of " + std::to_string(length) + " bytes, more than the " +
+                        std::to_string(kMaxLineBytes) + " a command may have: not run");
+            continue;
         }
         runLine(l, ++n);
         // The game asked to quit (e.g. the quit question answered yes): the program ends here, as it would.
@@ -208,17 +256,9 @@ void ScriptRunner::runLine(const std::string& rawLine, int lineNumber) {
     if (!lineText.empty() && lineText.back() == '\r')
         lineText.pop_back();
     ScriptArgs words;
-    auto fail = [&](const std::string& message) {
-        if (failed_++ == 0)
-            firstFailure_ = std::to_string(lineNumber) + ": " + message;
-        Json j = Json::object();
-        j.set("error", message);
-        j.set("line", lineNumber);
-        print(j);
-    };
     if (!split(lineText, words)) {
         ++commands_;
-        fail("unclosed quote");
+        fail(lineNumber, "unclosed quote");
         return;
     }
     if (words.empty() || words[0][0] == '#')
@@ -230,17 +270,28 @@ void ScriptRunner::runLine(const std::string& rawLine, int lineNumber) {
     if (!handled) {
         const engine::ScriptCommand* cmd = engine::Director::instance().scriptHooks().findCommand(words[0]);
         if (!cmd) {
-            fail("unknown command: " + words[0]);
+            fail(lineNumber, "unknown command: " + words[0]);
             return;
         }
         ScriptArgs args(words.begin() + 1, words.end());
         reply = (*cmd)(args, *this);
     }
     if (reply.failed()) {
-        fail(reply.error);
+        fail(lineNumber, reply.error);
         return;
     }
     print(reply.json.isNull() ? okReply() : reply.json);
+}
+
+void ScriptRunner::fail(int lineNumber, const std::string& message) {
+    // The reply and the summary on standard error reach a terminal: nothing of the line raw, nor all of it.
+    const std::string said = engine::shown(message, 160);
+    if (failed_++ == 0)
+        firstFailure_ = std::to_string(lineNumber) + ": " + said;
+    Json j = Json::object();
+    j.set("error", said);
+    j.set("line", lineNumber);
+    print(j);
 }
 
 ScriptReply ScriptRunner::builtin(const ScriptArgs& w, bool& handled) {

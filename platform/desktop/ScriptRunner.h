@@ -7,6 +7,7 @@
 
 #include "engine/ScriptHooks.h"
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 
@@ -27,6 +28,10 @@ public:
     // Runs the lines of a script text, up to the line after which the game asked to end or a stop signal
     // came.
     void runText(const std::string& text);
+    // The same, read a line at a time: a script of any length costs one line's memory.
+    void runStream(std::istream& in);
+    // A command is a few dozen bytes: a longer line is an error reply, never held whole nor run.
+    static constexpr std::size_t kMaxLineBytes = 4096;
     // Runs one line (numbered for error messages); prints nothing for blank and comment lines.
     void runLine(const std::string& line, int lineNumber);
 
@@ -51,6 +56,8 @@ public:
 
 private:
     engine::ScriptReply builtin(const engine::ScriptArgs& words, bool& handled);
+    // The error reply of a line; what the message quotes of the line is shown escaped and shortened.
+    void fail(int lineNumber, const std::string& message);
     void print(const engine::Json& j);
 
     engine::HeadlessBackend& backend_;

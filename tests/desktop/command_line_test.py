@@ -66,20 +66,63 @@ class StrictValues(unittest.TestCase):
                 self.assertEqual(done.returncode, 2, done.stderr)
                 self.assertIn(said, done.stderr)
 
-    def test_script_numbers_are_decimal_and_within_their_bounds(self):
+    def test_script_lines_that_cannot_run_are_refused_and_quoted_safely(self):
+        # Numbers as written and within their bounds; what an error quotes of a line reaches the terminal
+        # escaped and shortened (the first failure is quoted on standard error too).
+        lines = [b"wait 3600.0001", b"wait 0x10", b"wait 1e1", b"wait +1", b"tap 1e2 100",
+                 b"\x1b]0;title\x07\x1b[2J\x1b[31m", b"bu\x00tton", b"\x7f\xc2\x9b" b"31m \xff\xfe",
+                 b"press " + b"\x1b" * 3000, b"x" * 4000, b"x" * 5000, b"wait 0.05"]
+        for first in range(len(lines) - 1):
+            with self.subTest(first=lines[first][:20]), tempfile.TemporaryDirectory() as tmp:
+                path = os.path.join(tmp, "lines.script")
+                with open(path, "wb") as f:
+                    f.write(b"\n".join(lines[first:]) + b"\n")
+                done = subprocess.run([GAME, "--headless", "--script", path, "--data-dir", os.path.join(tmp, "data")],
+                                      capture_output=True, timeout=120, stdin=subprocess.DEVNULL)
+                self.assertEqual(done.returncode, 1, done.stderr)
+                replies = [line for line in done.stdout.splitlines() if line.startswith(b"{")]
+                self.assertEqual(len(replies), len(lines) - first, done.stdout)
+                for line, reply in zip(lines[first:-1], replies):
+                    self.assertIn(b'"error"', reply, line)
+                    self.assertLess(len(reply), 300, line[:40])
+                self.assertEqual(replies[-1], b'{"ok":true}')
+                summary = [l for l in done.stderr.splitlines() if l.startswith(b"slidemerge: ")]
+                self.assertEqual(len(summary), 1, done.stderr)
+                self.assertLess(len(summary[0]), 300)
+                for out in (done.stdout, summary[0]):
+                    out.decode("utf-8")  # never broken UTF-8
+                    self.assertIsNone(re.search(rb"[\x00-\x09\x0b-\x1f\x7f]|\xc2[\x80-\x9f]", out), out[:300])
+
+
+class LongScriptLines(unittest.TestCase):
+
+    def test_a_line_of_256_mib_costs_one_lines_memory_and_the_script_goes_on(self):
         with tempfile.TemporaryDirectory() as tmp:
-            path = os.path.join(tmp, "numbers.script")
-            lines = ["wait 3600.0001", "wait 0x10", "wait 1e1", "wait +1", "tap 1e2 100", "wait 0.05"]
-            with open(path, "w") as f:
-                f.write("\n".join(lines) + "\n")
-            done = subprocess.run([GAME, "--headless", "--script", path, "--data-dir", os.path.join(tmp, "data")],
-                                  capture_output=True, text=True, timeout=120, stdin=subprocess.DEVNULL)
-            replies = [line for line in done.stdout.splitlines() if line.startswith("{")]
-            self.assertEqual(done.returncode, 1, done.stderr)
-            self.assertEqual(len(replies), len(lines), done.stdout)
-            for line, reply in zip(lines[:-1], replies):
-                self.assertIn('"error"', reply, line)
-            self.assertEqual(replies[-1], '{"ok":true}')
+            path = os.path.join(tmp, "long.script")
+            with open(path, "wb") as f:  # sparse: an escape sequence, then NULs to 256 MiB
+                f.write(b"tap\x1b]0;title\x07")
+                f.truncate(256 << 20)
+                f.seek(256 << 20)
+                f.write(b"\nwait 0.05\n")
+            sanitized = b"__asan_init" in open(GAME, "rb").read()
+
+            def limit():  # the sanitizers reserve address space of their own: their resident size is held
+                if not sanitized:
+                    resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
+
+            with open(os.path.join(tmp, "out"), "w+b") as out, open(os.path.join(tmp, "err"), "w+b") as err:
+                game = subprocess.Popen([GAME, "--headless", "--script", path, "--data-dir",
+                                         os.path.join(tmp, "data")], stdout=out, stderr=err,
+                                        stdin=subprocess.DEVNULL, preexec_fn=limit)
+                _, status, usage = os.wait4(game.pid, 0)
+                game.returncode = os.waitstatus_to_exitcode(status)
+                out.seek(0)
+                err.seek(0)
+                replies, said = out.read().splitlines(), err.read()
+            self.assertEqual(game.returncode, 1, said[-2000:])
+            self.assertEqual(replies, [b'{"error":"a line of 268435456 bytes, more than the 4096 a command may have: '
+                                       b'not run","line":1}', b'{"ok":true}'])
+            self.assertLess(usage.ru_maxrss, 512 << 10, "KiB resident")
 
 
 class FailedSaves(unittest.TestCase):

@@ -86,8 +86,9 @@ def run_case(binary, work, display, env, case):
     planted = looks(os.path.join(data, file))
     err_path = os.path.join(here, "stderr.txt")
     with open(err_path, "w") as err:
+        # A session of its own: the message box is a child process, ended with the game whatever happens.
         game = subprocess.Popen([binary, "--data-dir", data, "--lang", "en"], env=env, stdout=subprocess.DEVNULL,
-                                stderr=err)
+                                stderr=err, start_new_session=True)
     log = os.path.join(data, "log.txt")
 
     def log_has(text, timeout):
@@ -112,7 +113,12 @@ def run_case(binary, work, display, env, case):
                 seen = 1
                 time.sleep(0.5)
                 shoot(display, found[0], os.path.join(here, "box.png"))
-                xdo(display, "key", "--window", found[0], "Return")
+                # OK, clicked: the box's child process of a sanitized build can hang on a key (its allocator's
+                # lock, held by another thread at the fork, is never let go in the child).
+                g = dict(l.split("=") for l in xdo(display, "getwindowgeometry", "--shell", found[0]).stdout.split()
+                         if "=" in l)
+                xdo(display, "mousemove", "--window", found[0], str(int(g["WIDTH"]) // 2), str(int(g["HEIGHT"]) - 27))
+                xdo(display, "click", "--window", found[0], "1")
         if not log_has("desktop: drawing frames in the window", 20):
             failures.append("%s: no frame was drawn" % name)
             return
@@ -139,9 +145,11 @@ def run_case(binary, work, display, env, case):
         if code != 0:
             failures.append("%s: the game ended with %d" % (name, code))
     finally:
-        if game.poll() is None:
-            game.kill()
-            game.wait()
+        try:
+            os.killpg(game.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        game.wait()
     if looks(os.path.join(data, file)) != planted:
         failures.append("%s: %s was not left as it was: %s, now %s" % (name, file, planted,
                                                                      looks(os.path.join(data, file))))

@@ -1,5 +1,5 @@
 // The log file: when its lines reach the file, and that a held line is not lost on an uncaught exception;
-// a line made elsewhere is written as the formatted one would be.
+// a line made elsewhere is written as the formatted one would be; text from outside quoted safely.
 #include "engine/Log.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +83,39 @@ TEST(LogText, AMadeLineIsWrittenAsFormattingItWouldWriteIt) {
         engine::logText(text);
         EXPECT_EQ(formatted.lines(), expected);
     }
+}
+
+// What a message quotes from a script or a file reaches a terminal as text: nothing that a terminal acts
+// on, never more than the bound.
+TEST(Shown, QuotesOutsideTextAsPlainBoundedText) {
+    using namespace std::string_view_literals;
+    struct Case {
+        std::string_view text;
+        std::size_t max;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"tap 10 20", 80, "tap 10 20"},
+        {"\x1b[2J\x1b]0;title\x07", 80, "\\x1b[2J\\x1b]0;title\\x07"},
+        {"a\0b\tc\r\n\x7f"sv, 80, "a\\x00b\\x09c\\x0d\\x0a\\x7f"},
+        {"back\\slash \\x41", 80, "back\\\\slash \\\\x41"},
+        {"开始 é", 80, "开始 é"},
+        // C1 controls (the eight-bit CSI), broken and overlong sequences, surrogates, a lone lead byte.
+        {"\xc2\x9b"
+         "2J",
+         80, "\\xc2\\x9b2J"},
+        {"\xff\xfe \xc0\xaf \xed\xa0\x80 \xe5", 80, "\\xff\\xfe \\xc0\\xaf \\xed\\xa0\\x80 \\xe5"},
+        {"0123456789", 4, "0123... (10 bytes)"},
+        {"ab开始", 4, "ab... (8 bytes)"},               // a character is not cut in two
+        {"\x1b\x1b\x1b", 9, "\\x1b\\x1b... (3 bytes)"}, // nor an escape
+        {"", 80, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want);
+        EXPECT_EQ(engine::shown(c.text, c.max), c.want);
+    }
+    const std::string long_(1 << 20, 'x');
+    EXPECT_EQ(engine::shown(long_), std::string(80, 'x') + "... (1048576 bytes)");
 }
 
 } // namespace

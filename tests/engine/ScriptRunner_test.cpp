@@ -187,4 +187,47 @@ TEST(ScriptHooksTest, RegisteredCommandsAndStateFieldsReachTheRunner) {
     d.reset();
 }
 
+// Lines up to the bound run as they are (NULs, a carriage return, no last newline); a longer one is one error
+// reply, its length told, and the script goes on.
+TEST(ScriptLinesTest, ALineIsRunUpToTheBoundAndRefusedPastIt) {
+    auto& d = engine::Director::instance();
+    d.reset();
+    d.setFrameSize({640, 960});
+    auto backend = engine::HeadlessBackend::create(64, 96);
+    ASSERT_TRUE(backend);
+    d.runWithScene(engine::Scene::create());
+    const std::size_t bound = ScriptRunner::kMaxLineBytes;
+    const std::string unknown = "{\"error\":\"unknown command: ";
+    struct Case {
+        std::string text;
+        std::vector<std::string> replies;
+    };
+    const Case cases[] = {
+        {std::string(bound, 'x') + "\nwait 0", {unknown, "{\"ok\":true}"}},
+        {std::string(bound, 'x'), {unknown}},
+        {std::string(bound - 1, 'x') + "\r\n", {unknown}},
+        {std::string(bound + 1, 'x') + "\nwait 0\n",
+         {"{\"error\":\"a line of 4097 bytes, more than the 4096 a command may have: not run\",\"line\":1}",
+          "{\"ok\":true}"}},
+        {std::string(bound + 1, 'x'),
+         {"{\"error\":\"a line of 4097 bytes, more than the 4096 a command may have: not run\",\"line\":1}"}},
+        {std::string("wa\0it 0\n", 8), {"{\"error\":\"unknown command: wa\\\\x00it\",\"line\":1}"}},
+        {"\n\n\nwait 0\n", {"{\"ok\":true}"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 12) + " (" + std::to_string(c.text.size()) + " bytes)");
+        std::ostringstream out;
+        ScriptRunner runner(*backend, out);
+        runner.runText(c.text);
+        std::istringstream lines(out.str());
+        std::vector<std::string> got;
+        for (std::string l; std::getline(lines, l);)
+            got.push_back(l);
+        ASSERT_EQ(got.size(), c.replies.size()) << out.str().substr(0, 300);
+        for (std::size_t k = 0; k < got.size(); ++k)
+            EXPECT_EQ(got[k].substr(0, c.replies[k].size()), c.replies[k]);
+    }
+    d.reset();
+}
+
 } // namespace

@@ -87,7 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int lines = 0;
     while (std::getline(printed, line)) {
         ++lines;
-        fuzz::require(engine::Json::parse(line).has_value(), "every printed line is JSON");
+        const auto reply = engine::Json::parse(line);
+        fuzz::require(reply.has_value(), "every printed line is JSON");
+        fuzz::require(!reply->has("error") || fuzz::plainText((*reply)["error"].asString()),
+                      "an error quotes the line as plain text");
     }
     fuzz::require(lines == expected, "one printed line per command");
     return 0;

@@ -1,7 +1,7 @@
 // The headless runner's script reader on arbitrary text: every line that is not blank or a comment
-// prints exactly one JSON line (a reply or an error), and the runner never crashes. Commands that
-// write files named by the script, and long waits, are left out: the fuzzer must not fill the disk
-// or spend its time on an idle clock.
+// prints exactly one JSON line (a reply or an error, which quotes the line as plain text), and the
+// runner never crashes. Commands that write files named by the script, and long waits, are left out:
+// the fuzzer must not fill the disk or spend its time on an idle clock.
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -69,7 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int lines = 0;
     while (std::getline(printed, line)) {
         ++lines;
-        fuzz::require(engine::Json::parse(line).has_value(), "every printed line is JSON");
+        const auto reply = engine::Json::parse(line);
+        fuzz::require(reply.has_value(), "every printed line is JSON");
+        fuzz::require(!reply->has("error") || fuzz::plainText((*reply)["error"].asString()),
+                      "an error quotes the line as plain text");
     }
     fuzz::require(lines == expected, "one printed line per command");
     return 0;

@@ -20,6 +20,12 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from replay_file import SESSION, blocks, recorded_anew, rewrite_header, varint  # noqa: E402
 
 failures = []
+# A build identity with a terminal's title and clear-screen sequences, a NUL and 5000 more bytes: what the
+# replay's sentences quote of it reaches the terminal escaped and cut.
+HOSTILE_BUILD = b"\x1b]0;title\x07\x1b[2J\x00" + b"A" * 5000
+QUOTED_BUILD = r"build \\x1b\]0;title\\x07\\x1b\[2J\\x00A+\.\.\. \(%d bytes\)" % len(HOSTILE_BUILD)
+# Bytes a terminal acts on (controls but the line feed, DEL, C1), never on standard error raw.
+RAW = re.compile(r"[\x00-\x08\x0b-\x1f\x7f-\x9f]")
 
 
 def run(binary, args, timeout=120):
@@ -70,10 +76,14 @@ def main():
          r"was made under rules version \d+, this build plays rules version \d+", False),
         ("newer rules", rewrite_header(good, rules=lambda v: v + 1), 4,
          r"was made under rules version \d+, this build plays rules version \d+", False),
+        ("another build's, named with escape sequences", rewrite_header(good, build=lambda b: HOSTILE_BUILD), 0,
+         QUOTED_BUILD + r", this is build 1\S+; both play rules version", True),
         ("format 1, this build's", rewrite_header(good, format_version=1), 0, None, True),
         ("format 1, another build's", rewrite_header(other_build(good), format_version=1), 4,
          r"made by build 1\S+ in replay format 1, which does not name its rules version; this is build 1\S+ "
          r"\(rules version \d+\)", False),
+        ("format 1, named with escape sequences",
+         rewrite_header(good, build=lambda b: HOSTILE_BUILD, format_version=1), 4, QUOTED_BUILD + r" in replay format 1, which does not name its rules version", False),
         ("a later format", rewrite_header(good, format_version=99), 4, r"format version 99, this build reads", False),
         ("no replay", b"<?xml version=\"1.0\"?><userDefaultRoot/>", 4, r"not a replay file", False),
         ("empty", b"", 4, r"not a replay file", False),
@@ -102,6 +112,8 @@ def main():
             problems.append("status %d, not %d" % (out.returncode, status))
         if said and not re.search(said, out.stderr):
             problems.append("standard error does not say /%s/" % said)
+        if RAW.search(out.stderr):
+            problems.append("standard error holds %r raw" % RAW.search(out.stderr).group())
         lines = out.stdout.split("\n", 1)
         if prints:
             try:

@@ -25,6 +25,8 @@ DESKTOP_KEY, POINTER_USED, CHECK, END, FINAL = 8, 10, 14, 15, 16
 SDLK_TAB, SDLK_RETURN, SDLK_QUESTION, SDLK_F1 = 9, 13, 63, 0x4000003A
 CPU_SECONDS = 60
 failures = []
+# Bytes a terminal acts on (controls but the line feed, DEL, C1), never on standard error raw.
+RAW = re.compile(r"[\x00-\x08\x0b-\x1f\x7f-\x9f]")
 
 
 def zigzag(v):
@@ -257,6 +259,10 @@ def main():
         ("runs past the frames a file may hold", [session] + [[run(1 << 20)]] * 8, 3,
          r"damaged at byte offset %d \(after frame %d\): more than the 8388608 frames a file may hold" %
          (len(encode(header, [session] + [[run(1 << 20)]] * 7)), frames_of(session) + 7 * (1 << 20))),
+        # The session's end as the file tells it, quoted where the replay does not end so: escaped and cut.
+        ("a final state of escape sequences",
+         [session, [(END, [b"\x1b]0;title\x07\x1b[2J" + b"B" * 20000])] + ending[1:]], 5,
+         r"the final state object is not the session's: \\x1b\]0;title\\x07\\x1b\[2JB+\.\.\. \(20014 bytes\)"),
         ("the last block, holding the final flush, damaged", flipped_last(header, session + ending[:1], ending[1:]),
          3, r"damaged at byte offset %d \(after frame %d\): .*checksum" %
          (len(encode(header, [session + ending[:1]])), frames_of(session))),
@@ -276,6 +282,8 @@ def main():
             problems.append("standard error does not say /%s/" % said)
         if "Sanitizer" in err or "runtime error" in err:
             problems.append("a sanitizer report")
+        if RAW.search(err):
+            problems.append("standard error holds %r raw" % RAW.search(err).group())
         # Memory: the file's bytes are held while it plays, its records are not.
         size = os.path.getsize(path)
         if peak > baseline + 2 * size // 1024 + 64 * 1024:

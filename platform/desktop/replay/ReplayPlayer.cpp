@@ -64,8 +64,10 @@ Loaded loadReplay(const fs::path& path) {
     }
     const ReplayHeader& h = file->header;
     const std::string rules = std::to_string(rules::kRulesVersion);
+    // The file's own words reach a terminal and a message box: never raw, never all of them.
+    const std::string build = engine::shown(h.build);
     if (h.rulesVersion == 0 && h.build != buildIdentity()) {
-        loaded.refusal = path.string() + " was made by build " + h.build + " in replay format " +
+        loaded.refusal = path.string() + " was made by build " + build + " in replay format " +
                          std::to_string(h.formatVersion) +
                          ", which does not name its rules version; this is build " + buildIdentity() +
                          " (rules version " + rules + "), so it is not played";
@@ -78,7 +80,7 @@ Loaded loadReplay(const fs::path& path) {
         return loaded;
     }
     if (h.build != buildIdentity())
-        loaded.note = path.string() + " was made by build " + h.build + ", this is build " + buildIdentity() +
+        loaded.note = path.string() + " was made by build " + build + ", this is build " + buildIdentity() +
                       "; both play rules version " + rules +
                       ", so it plays (a move that goes otherwise is said)";
     loaded.file = std::move(file);
@@ -436,7 +438,7 @@ int ReplayPlayer::runHeadless(engine::HeadlessBackend& backend, const std::funct
     out << state << '\n';
     if (n == Next::End) {
         if (state != endText_)
-            diverged("the final state object is not the session's: " + endText_);
+            diverged("the final state object is not the session's: " + engine::shown(endText_, 400));
         shutdown();
         closeAnswers();
         Record last;

@@ -15,8 +15,8 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_test import start_xvfb, xdo, shoot  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xwindow import missing_tools, report, shoot, window_env, xdo, xvfb  # noqa: E402
 
 failures = []
 
@@ -168,28 +168,19 @@ def main():
         print(__doc__)
         return 2
     binary, work = sys.argv[1:]
-    missing = [t for t in ("Xvfb", "xdotool", "xwininfo", "import", "identify") if not shutil.which(t)]
-    if missing:
-        print("FAIL not installed (scripts/bootstrap installs them):", " ".join(missing))
+    if missing_tools("Xvfb", "xdotool", "xwininfo", "import", "identify"):
         return 1
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    xvfb, display = start_xvfb(260, 290)
-    if not xvfb:
-        print("FAIL Xvfb does not start")
-        return 1
-    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
-    env.pop("WAYLAND_DISPLAY", None)
-    env.pop("SDL_VIDEODRIVER", None)
-    try:
+    with xvfb(260, 290) as display:
+        if not display:
+            print("FAIL Xvfb does not start")
+            return 1
+        env = window_env(display)
+        env.pop("SDL_VIDEODRIVER", None)
         for case in CASES:
             run_case(binary, work, display, env, case)
-    finally:
-        xvfb.terminate()
-        xvfb.wait()
-        for f in failures:
-            print("FAIL", f)
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -149,14 +150,27 @@ TEST_F(RunnerTest, BadOptionsExitWithTwoAndHelpListsEveryOption) {
         EXPECT_NE(text.find(opt), std::string::npos) << opt;
 }
 
-// In-process: game commands and state fields come through the director's hooks.
-TEST(ScriptHooksTest, RegisteredCommandsAndStateFieldsReachTheRunner) {
+// In-process: the director on an empty scene and an off-screen surface, as the program gives them to the
+// runner.
+class InProcessRunner : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& d = engine::Director::instance();
+        d.reset();
+        d.setFrameSize({640, 960});
+        backend = engine::HeadlessBackend::create(64, 96);
+        ASSERT_TRUE(backend);
+        d.runWithScene(engine::Scene::create());
+    }
+    void TearDown() override { engine::Director::instance().reset(); }
+    std::unique_ptr<engine::HeadlessBackend> backend;
+};
+using ScriptHooksTest = InProcessRunner;
+using ScriptLinesTest = InProcessRunner;
+
+// Game commands and state fields come through the director's hooks.
+TEST_F(ScriptHooksTest, RegisteredCommandsAndStateFieldsReachTheRunner) {
     auto& d = engine::Director::instance();
-    d.reset();
-    d.setFrameSize({640, 960});
-    auto backend = engine::HeadlessBackend::create(64, 96);
-    ASSERT_TRUE(backend);
-    d.runWithScene(engine::Scene::create());
     int frames = 0;
     d.scriptHooks().addCommand("double-wait",
                                [&](const engine::ScriptArgs& args, engine::ScriptContext& ctx) {
@@ -189,13 +203,7 @@ TEST(ScriptHooksTest, RegisteredCommandsAndStateFieldsReachTheRunner) {
 
 // Lines up to the bound run as they are (NULs, a carriage return, no last newline); a longer one is one error
 // reply, its length told, and the script goes on.
-TEST(ScriptLinesTest, ALineIsRunUpToTheBoundAndRefusedPastIt) {
-    auto& d = engine::Director::instance();
-    d.reset();
-    d.setFrameSize({640, 960});
-    auto backend = engine::HeadlessBackend::create(64, 96);
-    ASSERT_TRUE(backend);
-    d.runWithScene(engine::Scene::create());
+TEST_F(ScriptLinesTest, ALineIsRunUpToTheBoundAndRefusedPastIt) {
     const std::size_t bound = ScriptRunner::kMaxLineBytes;
     const std::string unknown = "{\"error\":\"unknown command: ";
     struct Case {
@@ -227,7 +235,6 @@ TEST(ScriptLinesTest, ALineIsRunUpToTheBoundAndRefusedPastIt) {
         for (std::size_t k = 0; k < got.size(); ++k)
             EXPECT_EQ(got[k].substr(0, c.replies[k].size()), c.replies[k]);
     }
-    d.reset();
 }
 
 } // namespace

@@ -47,6 +47,40 @@ HeadlessBackend::~HeadlessBackend() {
         SDL_FreeSurface(surface_);
 }
 
+bool HeadlessBackend::resize(int widthPx, int heightPx) {
+    if (widthPx <= 0 || heightPx <= 0)
+        return false;
+    if (widthPx == width_ && heightPx == height_)
+        return true;
+    SDL_Surface* surface = blankSurface(widthPx, heightPx);
+    if (!surface) {
+        log("headless surface: %s", SDL_GetError());
+        return false;
+    }
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    if (!sdl) {
+        log("software renderer: %s", SDL_GetError());
+        SDL_FreeSurface(surface);
+        return false;
+    }
+    auto& d = Director::instance();
+    auto renderer = std::make_unique<SdlRenderer>(sdl, renderer_->logicalSize());
+    renderer->setSurface(surface);
+    // Installing a renderer forgets the picture kept by the old one: the next frame draws everything.
+    d.setRenderer(renderer.get());
+    renderer_ = std::move(renderer);
+    // The textures the old renderer made are made again by the new one when drawn.
+    Texture::releaseAllFor(sdl_);
+    SDL_DestroyRenderer(sdl_);
+    SDL_FreeSurface(surface_);
+    sdl_ = sdl;
+    surface_ = surface;
+    width_ = widthPx;
+    height_ = heightPx;
+    stale_ = true;
+    return true;
+}
+
 void HeadlessBackend::frame(float dt) {
     clock_ += dt;
     if (drawEveryFrame_) {

@@ -34,6 +34,10 @@ public:
     bool frameIfChanged(float dt);
     double clock() const { return clock_; }
 
+    // A surface of the new size in place of this one (a page's canvas resized): the renderer is made
+    // anew on it and installed, and the next frame draws all of it. False (the old surface kept) when SDL
+    // fails.
+    bool resize(int widthPx, int heightPx);
     // Re-reads the director's window size (after setFrameSize).
     void syncLogicalSize();
     SdlRenderer& renderer() { return *renderer_; }

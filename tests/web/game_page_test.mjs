@@ -139,33 +139,82 @@ test("a game played in the page to the results, a second one resumed after a rel
 // The browser's language chooses the game's, as the desktop's locale does; the canvas takes the largest
 // phone shape (640 points wide, 960 to 1136 high) the window holds, at the screen's density up to what the
 // presenter draws: twice the design size on WebGL, a pixel a point (the pictures' own) on the software
-// renderer, where the browser scales beyond that.
+// renderer, where the browser scales beyond that. The window resized (or the screen's density changed)
+// after the start keeps the shape and takes the new size: the canvas's pixels, the game's surface and its
+// next picture follow, and a finger's tap on the play button lands.
 test("the page in the browser's language, filling the window at the screen's density", async () => {
   const server = await serveFiles({}, join(scratch, "site"));
   const cases = [
     // locale, window, device pixels per CSS pixel, page, presenter, English?, the canvas's CSS size (to a
-    // pixel), its pixels
-    ["zh-CN", [400, 700], 1, "/", "webgl", false, [400, 700], [400, 700]],
-    ["zh-TW", [300, 600], 2, "/", "webgl", false, [300, 532], [600, 1065]],
+    // pixel), its pixels; then, when the window changes: [window, density, CSS size, pixels]
+    ["zh-CN", [400, 700], 1, "/", "webgl", false, [400, 700], [400, 700], [[700, 400], 1, [228, 400], [228, 399]]],
+    ["zh-TW", [300, 600], 2, "/", "webgl", false, [300, 532], [600, 1065], [[360, 600], 1, [338, 600], [338, 600]]],
     ["de-DE", [1200, 800], 1.5, "/?renderer=software", "software", true, [533, 800], [640, 960]],
     ["en-GB", [600, 1000], 3, "/", "webgl", true, [600, 1000], [1280, 2133]],
-    ["en-US", [600, 1000], 3, "/?renderer=software", "software", true, [600, 1000], [640, 1067]],
+    ["en-US", [600, 1000], 3, "/?renderer=software", "software", true, [600, 1000], [640, 1067], [[360, 640], 1.5, [360, 600], [540, 900]]],
   ];
+  const shapeOf = (page) =>
+    page.evaluate(() => {
+      const c = window.slidemerge.canvas;
+      const r = c.getBoundingClientRect();
+      return { presenter: window.slidemerge.presenter, css: [r.width, r.height], pixels: [c.width, c.height] };
+    });
+  const near = (got, want, what) => {
+    for (const i of [0, 1]) assert.ok(Math.abs(got[i] - want[i]) <= 1, `${what}: ${got} for ${want}`);
+  };
   try {
-    for (const [locale, [width, height], deviceScaleFactor, path, presenter, english, css, pixels] of cases) {
-      const context = await browser.newContext({ locale, viewport: { width, height }, deviceScaleFactor });
+    for (const [locale, [width, height], deviceScaleFactor, path, presenter, english, css, pixels, resized] of cases) {
+      const context = await browser.newContext({ locale, viewport: { width, height }, deviceScaleFactor, hasTouch: !!resized });
       try {
         const page = await context.newPage();
+        const problems = [];
+        page.on("pageerror", (e) => problems.push(e.message));
         await page.goto(`${server.url}${path}`);
         await waitFor(page, () => window.slidemerge?.state().screen === "title");
         assert.equal((await state(page)).english, english, locale);
-        const shape = await page.evaluate(() => {
-          const c = window.slidemerge.canvas;
-          const r = c.getBoundingClientRect();
-          return { presenter: window.slidemerge.presenter, css: [r.width, r.height], pixels: [c.width, c.height] };
-        });
+        const shape = await shapeOf(page);
         assert.deepEqual([shape.presenter, shape.pixels], [presenter, pixels], locale);
-        for (const i of [0, 1]) assert.ok(Math.abs(shape.css[i] - css[i]) <= 1, `${locale}: ${shape.css} for ${css}`);
+        near(shape.css, css, locale);
+        if (!resized) continue;
+
+        const [[w, h], density, cssAfter, pixelsAfter] = resized;
+        const what = `${locale} resized to ${w}x${h}@${density}`;
+        const frames = await page.evaluate(() => window.slidemerge.frames);
+        const cdp = await context.newCDPSession(page);
+        await cdp.send("Emulation.setDeviceMetricsOverride", { width: w, height: h, deviceScaleFactor: density, mobile: false });
+        await page.waitForFunction(([pw, ph]) => window.slidemerge.canvas.width === pw && window.slidemerge.canvas.height === ph,
+          pixelsAfter, { timeout: 5000, polling: 50 }).catch(() => {});
+        const after = await shapeOf(page);
+        assert.deepEqual(after.pixels, pixelsAfter, what);
+        near(after.css, cssAfter, what);
+        // The game draws a whole new picture at that size: its surface is the canvas's, on WebGL its
+        // viewport (the letterbox, to its rounding) too; the software picture in the canvas is the game's,
+        // pixel for pixel.
+        await waitFor(page, (n) => window.slidemerge.frames > n, 5000, frames);
+        assert.deepEqual((await state(page)).surfacePx, pixelsAfter, what);
+        const drawn = await page.evaluate(() => {
+          const { canvas, presenter } = window.slidemerge;
+          if (presenter === "webgl") {
+            const gl = canvas.getContext("webgl");
+            return [...gl.getParameter(gl.VIEWPORT)];
+          }
+          const shown = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+          const game = window.slidemerge.picture();
+          if (game.length !== shown.length) return `${game.length} bytes drawn for ${shown.length}`;
+          let differ = 0;
+          for (let i = 0; i < shown.length; i += 4) if (shown[i] !== game[i] || shown[i + 1] !== game[i + 1] || shown[i + 2] !== game[i + 2]) differ++;
+          return differ;
+        });
+        if (presenter === "webgl") {
+          const [x, y, vw, vh] = drawn;
+          near([x + vw / 2, y + vh / 2], pixelsAfter.map((n) => n / 2), `${what}: viewport ${drawn}`);
+          near([vw, vh], pixelsAfter, `${what}: viewport ${drawn}`);
+        } else {
+          assert.equal(drawn, 0, what);
+        }
+        // The tap on the play button, where the game now draws it, starts the game.
+        await play(page, { touch: true });
+        assert.deepEqual(problems, [], what);
       } finally {
         await context.close();
       }

@@ -67,6 +67,15 @@ engine::Vec2 GlesDisplay::pointToPixel(engine::Vec2 p) const {
     return Letterbox(renderer_->logicalSize(), width_, height_).toPixel(p);
 }
 
+bool GlesDisplay::resize(int widthPx, int heightPx) {
+    renderer_->setOutputSize(widthPx, heightPx);
+    width_ = widthPx;
+    height_ = heightPx;
+    // A canvas given a new size has lost its picture.
+    engine::Director::instance().invalidateFrame();
+    return true;
+}
+
 void GlesDisplay::contextLost() {
     renderer_->contextLost();
 }
@@ -120,6 +129,10 @@ engine::Vec2 SoftwareDisplay::pixelToPoint(float xPx, float yPx) const {
 
 engine::Vec2 SoftwareDisplay::pointToPixel(engine::Vec2 p) const {
     return Letterbox(backend_->renderer().logicalSize(), widthPx(), heightPx()).toPixel(p);
+}
+
+bool SoftwareDisplay::resize(int widthPx, int heightPx) {
+    return backend_->resize(widthPx, heightPx);
 }
 
 int SoftwareDisplay::widthPx() const {

@@ -26,6 +26,9 @@ public:
     virtual engine::Vec2 pointToPixel(engine::Vec2 point) const = 0;
     virtual int widthPx() const = 0;
     virtual int heightPx() const = 0;
+    // The canvas's new backing size (the window resized, or moved to a screen of another density): the
+    // next frame draws all of the picture at that size. False (the old size kept) when it cannot be made.
+    virtual bool resize(int widthPx, int heightPx) = 0;
 };
 
 // The canvas's WebGL context, current for the whole page. A lost context is the phone's: contextLost when
@@ -41,6 +44,7 @@ public:
     engine::Vec2 pointToPixel(engine::Vec2 point) const override;
     int widthPx() const override { return width_; }
     int heightPx() const override { return height_; }
+    bool resize(int widthPx, int heightPx) override;
 
     void contextLost();
     // False (and logged) when the renderer cannot be built again.
@@ -63,6 +67,7 @@ public:
     engine::Vec2 pointToPixel(engine::Vec2 point) const override;
     int widthPx() const override;
     int heightPx() const override;
+    bool resize(int widthPx, int heightPx) override;
 
     // The picture: RGBA bytes, widthPx * 4 a row.
     const std::uint8_t* pixels() const;

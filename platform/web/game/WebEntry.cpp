@@ -172,6 +172,20 @@ WEB_EXPORT("web_height") int web_height() {
     return display() ? display()->heightPx() : 0;
 }
 
+// The canvas's backing store is now widthPx x heightPx (the window resized, or moved to a screen of another
+// density); the logical window keeps its shape. 1 when the next frame draws at that size.
+WEB_EXPORT("web_resize") int web_resize(int widthPx, int heightPx) {
+    if (!display())
+        return 0;
+    const int w = std::clamp(widthPx, kMinSurfacePx, kMaxSurfacePx);
+    const int h = std::clamp(heightPx, kMinSurfacePx, kMaxSurfacePx);
+    if (!display()->resize(w, h)) {
+        engine::log("web: no surface of %dx%d", w, h);
+        return 0;
+    }
+    return 1;
+}
+
 // x, y, width, height (pixels) of the last new picture's change.
 WEB_EXPORT("web_damage") const int* web_damage() {
     return software() ? software()->damage().data() : nullptr;
@@ -233,7 +247,8 @@ WEB_EXPORT("web_ended") int web_ended() {
 }
 
 // A one-line JSON picture of the running game for the page's diagnostics and tests: the screen, the board's
-// cells with their centres in surface pixels, the title's play button. Valid until the next call.
+// cells with their centres in surface pixels, the title's play button, the surface's size. Valid until the
+// next call.
 WEB_EXPORT("web_state") const char* web_state() {
     static std::string json;
     engine::Json state = engine::Json::object();
@@ -244,6 +259,10 @@ WEB_EXPORT("web_state") const char* web_state() {
         state.set("started", true);
         state.set("frames", static_cast<unsigned long long>(d.frameCount()));
         state.set("winHeight", static_cast<int>(d.getWinSize().height));
+        engine::Json surface = engine::Json::array();
+        surface.push(display()->widthPx());
+        surface.push(display()->heightPx());
+        state.set("surfacePx", surface);
         state.set("english", GameManager::sharedGameManager()->isEnglish);
         state.set("popups", static_cast<int>(GameManager::sharedGameManager()->popups.size()));
         state.set("musicPlaying", d.audio().isBackgroundMusicPlaying());

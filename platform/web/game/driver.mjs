@@ -10,10 +10,10 @@ export const DEVICE_ID_KEY = "slidemerge.device-id";
 
 export const state = (page) => page.evaluate(() => window.slidemerge.state());
 
-// Until what holds in the page; a timeout says what the game showed then.
-export async function waitFor(page, what, timeout = 20000) {
+// Until what (given arg) holds in the page; a timeout says what the game showed then.
+export async function waitFor(page, what, timeout = 20000, arg = null) {
   try {
-    await page.waitForFunction(what, null, { timeout, polling: 50 });
+    await page.waitForFunction(what, arg, { timeout, polling: 50 });
   } catch (e) {
     const shown = await page.evaluate(() => JSON.stringify(window.slidemerge?.state())).catch(() => "?");
     e.message += ` waiting for ${what}; the game: ${shown}`;

@@ -241,8 +241,9 @@ export function softwarePresenter(canvas) {
     present(game) {
       const e = game.exports;
       const w = e.web_width(), h = e.web_height();
-      // Growing memory detaches the old buffer, and every view of it.
-      if (!image || image.data.byteLength === 0 || image.data.buffer !== game.memory.buffer) {
+      // Growing memory detaches the old buffer, and every view of it; a resize makes a new picture.
+      const stale = !image || image.data.byteLength === 0 || image.data.buffer !== game.memory.buffer;
+      if (stale || image.width !== w || image.height !== h || image.data.byteOffset !== e.web_pixels()) {
         image = new ImageData(new Uint8ClampedArray(game.memory.buffer, e.web_pixels(), w * h * 4), w, h);
       }
       const [x, y, dw, dh] = new Int32Array(game.memory.buffer, e.web_damage(), 4);
@@ -323,20 +324,24 @@ export async function startGame(canvas, options = {}) {
   game.memory = binding.memory = instance.exports.memory;
   presenter.attach?.(game);
 
-  // The shape is chosen once, from the window at the start, as a phone's is from its screen.
+  // The shape is chosen once, from the window at the start, as a phone's is from its screen; the size
+  // follows the window.
   const aspect = Math.min(MAX_ASPECT, Math.max(MIN_ASPECT, innerHeight / innerWidth));
-  const [cssW] = cssSize(aspect);
-  // The screen's own pixels (devicePixelRatio), up to what the presenter can use.
-  const scale = Math.min(devicePixelRatio || 1, (presenter.maxPixelsPerPoint * 640) / cssW);
-  canvas.width = Math.max(64, Math.round(cssW * scale));
-  canvas.height = Math.max(64, Math.round(canvas.width * aspect));
+  // The canvas's pixels for the window now: the screen's own (devicePixelRatio), up to what the presenter
+  // can use.
+  const backing = () => {
+    const [cssW] = cssSize(aspect);
+    const scale = Math.min(devicePixelRatio || 1, (presenter.maxPixelsPerPoint * 640) / cssW);
+    const w = Math.max(64, Math.round(cssW * scale));
+    return [w, Math.max(64, Math.round(w * aspect))];
+  };
+  [canvas.width, canvas.height] = backing();
   const place = () => {
     const [w, h] = cssSize(canvas.height / canvas.width);
     canvas.style.width = `${w}px`;
     canvas.style.height = `${h}px`;
   };
   place();
-  addEventListener("resize", place);
 
   const stored = storage?.getItem(SETTINGS_KEY) ?? null;
   const [settingsAt, settingsLength] = stored === null ? [0, -1] : utf8(game, stored);
@@ -349,6 +354,30 @@ export async function startGame(canvas, options = {}) {
   }
   for (const at of [settingsAt, idAt, languageAt]) if (at) e.web_free(at);
 
+  // A resized window, a turned phone, a screen of another density: the canvas gets the pixels of its new
+  // size (which clears it) and the game draws all of its next frame at that size, so that the picture
+  // stays sharp and touches map to the new pixels.
+  const follow = () => {
+    const [w, h] = backing();
+    if ((w !== canvas.width || h !== canvas.height) && e.web_resize(w, h)) {
+      canvas.width = e.web_width();
+      canvas.height = e.web_height();
+    }
+    place();
+  };
+  addEventListener("resize", follow);
+  // No event tells of a new density but its media query's.
+  const watchDensity = () =>
+    matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener(
+      "change",
+      () => {
+        follow();
+        watchDensity();
+      },
+      { once: true },
+    );
+  watchDensity();
+
   const handle = {
     presenter: presenter.name,
     audio,
@@ -357,6 +386,8 @@ export async function startGame(canvas, options = {}) {
     frames: 0,
     busyMs: 0,
     state: () => JSON.parse(new TextDecoder().decode(cString(game, e.web_state()))),
+    // The software renderer's picture as the game drew it (RGBA), null on WebGL.
+    picture: () => (e.web_pixels() ? new Uint8Array(game.memory.buffer, e.web_pixels(), e.web_width() * e.web_height() * 4) : null),
     canvas,
   };
 

@@ -7,8 +7,11 @@
 #include "engine/sdl/WindowBackend.h"
 
 #include <SDL_image.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -20,6 +23,7 @@
 #include <limits>
 #include <locale>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -96,13 +100,37 @@ bool stopped() {
     return desktop::stopSignal() != 0;
 }
 
+// A fresh file beside PATH under a name nobody could have prepared: created here, never a link followed or
+// a file someone left there. Empty when none can be made.
+std::string freshAside(const std::string& path) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device seed;
+    std::mt19937_64 pick(seed());
+    std::uniform_int_distribution<std::size_t> letter(0, sizeof letters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string aside = path + ".partial-";
+        for (int i = 0; i < 12; ++i)
+            aside += letters[letter(pick)];
+        const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return aside;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
+}
+
 // Only a regular file (or a new one) takes the output: never a device or what a link points at. It is
 // written aside and takes the name only once write has succeeded, so a full disk leaves no half file.
 bool writeAside(const std::string& path, const std::function<bool(const std::string& aside)>& write) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         return false;
-    const std::string aside = path + ".partial";
+    const std::string aside = freshAside(path);
+    if (aside.empty())
+        return false;
     const bool ok = write(aside) && std::rename(aside.c_str(), path.c_str()) == 0;
     if (!ok)
         std::remove(aside.c_str());

@@ -170,6 +170,37 @@ class FailedPictures(unittest.TestCase):
             self.assertEqual(sorted(os.listdir(tmp)), ["data", "shot.script"])
 
 
+class PlantedAside(unittest.TestCase):
+
+    def test_what_waits_at_the_aside_name_is_neither_followed_nor_reused(self):
+        # The output is written aside first; whatever already stands where it could go stays as it is.
+        plants = [
+            ("a link", lambda aside, outside: os.symlink(outside, aside)),
+            ("a file", lambda aside, outside: os.link(outside, aside)),
+        ]
+        commands = [("screenshot", "shot.png", b"\x89PNG"), ("dump-scene", "scene.json", b"{")]
+        for (plant_name, plant), (command, name, starts) in [(p, c) for p in plants for c in commands]:
+            with self.subTest(plant=plant_name, command=command), tempfile.TemporaryDirectory() as tmp:
+                out = os.path.join(tmp, "out")
+                os.mkdir(out)
+                outside = os.path.join(tmp, "outside")
+                with open(outside, "wb") as f:
+                    f.write(b"keep")
+                plant(os.path.join(out, name + ".partial"), outside)
+                script = os.path.join(tmp, "one.script")
+                with open(script, "w") as f:
+                    f.write("%s %s\n" % (command, os.path.join(out, name)))
+                done = subprocess.run([GAME, "--headless", "--script", script, "--data-dir",
+                                       os.path.join(tmp, "data")],
+                                      capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL)
+                self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+                with open(outside, "rb") as f:
+                    self.assertEqual(f.read(), b"keep")
+                with open(os.path.join(out, name), "rb") as f:
+                    self.assertTrue(f.read().startswith(starts))
+                self.assertEqual(sorted(os.listdir(out)), sorted([name, name + ".partial"]))
+
+
 class LockNotTaken(unittest.TestCase):
 
     def test_a_lock_that_cannot_be_taken_is_a_refusal_to_start(self):

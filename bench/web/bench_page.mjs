@@ -8,11 +8,10 @@ import { mkdtemp, readFile, readdir, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
-import { launchChromium, serveFiles } from "../../platform/web/chromium.mjs";
+import { buildSite, serveFiles, withChromium } from "../../platform/web/chromium.mjs";
 import { pagePoint, playFromTitle, reloadWithSettings, state } from "../../platform/web/game/driver.mjs";
 
 const [buildDir, storeTool, benchFrames] = process.argv.slice(2);
-const root = new URL("../..", import.meta.url).pathname;
 const LOADS = 5;
 const CASCADES = 5;
 const WIDTH = 640;
@@ -78,7 +77,7 @@ async function main() {
   const scratch = await mkdtemp(join(tmpdir(), "slidemerge-bench-web-"));
   try {
     const site = join(scratch, "site");
-    execFileSync("bash", [join(root, "scripts/build-web"), buildDir, site], { stdio: "ignore" });
+    buildSite(buildDir, site, "ignore");
     const sizes = await siteSizes(site);
 
     const server = await serveFiles({}, site);
@@ -90,10 +89,7 @@ async function main() {
       for (const [renderer, path] of Object.entries(renderers)) {
         measured[renderer] = { loads: [], cascades: { 1: [], 2: [] }, pixels: {} };
         for (const deviceScaleFactor of [1, 2]) {
-          const profile = await mkdtemp(join(scratch, "profile-"));
-          const browser = await launchChromium(profile, { viewport: { width: WIDTH, height: HEIGHT }, deviceScaleFactor });
-          try {
-            const page = browser.pages()[0] ?? (await browser.newPage());
+          await withChromium(scratch, async (page) => {
             const loads = deviceScaleFactor === 1 ? LOADS : 1;
             for (let i = 0; i < loads; ++i) {
               await page.goto(`${server.url}${path}${path.includes("?") ? "&" : "?"}load=${i}`);
@@ -104,9 +100,7 @@ async function main() {
             if (drawn[0] !== renderer) throw new Error(`${path} drew with ${drawn[0]}`);
             measured[renderer].pixels[deviceScaleFactor] = `${drawn[1]}x${drawn[2]}`;
             for (let i = 0; i < CASCADES; ++i) measured[renderer].cascades[deviceScaleFactor].push(await cascadeInPage(page, scratch));
-          } finally {
-            await browser.close();
-          }
+          }, { viewport: { width: WIDTH, height: HEIGHT }, deviceScaleFactor });
         }
       }
     } finally {

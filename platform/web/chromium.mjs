@@ -1,7 +1,8 @@
 // What every browser test shares: a file server on 127.0.0.1 and Debian's chromium, headless, driven over
 // its DevTools protocol by playwright-core (installed by scripts/bootstrap from the pinned package-lock.json).
+import { execFileSync } from "node:child_process";
 import { createReadStream } from "node:fs";
-import { access, stat } from "node:fs/promises";
+import { access, mkdir, mkdtemp, rm, stat } from "node:fs/promises";
 import { createServer } from "node:http";
 import { extname, join, normalize } from "node:path";
 
@@ -96,4 +97,24 @@ export async function launchChromium(profile, options = {}) {
 // none kept): far cheaper than a browser each.
 export async function launchBrowser() {
   return (await playwrightChromium()).launch(launchOptions());
+}
+
+// That browser on a fresh profile made under `parent`: use(page, browser) with its first page, then the
+// browser closed and the profile removed, whatever happened. Resolves to what use resolves to.
+export async function withChromium(parent, use, options = {}) {
+  await mkdir(parent, { recursive: true });
+  const profile = await mkdtemp(join(parent, "slidemerge-chromium-"));
+  let browser;
+  try {
+    browser = await launchChromium(profile, options);
+    return await use(browser.pages()[0] ?? (await browser.newPage()), browser);
+  } finally {
+    await browser?.close();
+    await rm(profile, { recursive: true, force: true });
+  }
+}
+
+// The static site of `make web` (scripts/build-web) from the build in buildDir, made in dir.
+export function buildSite(buildDir, dir, stdio = "inherit") {
+  execFileSync("bash", [new URL("../../scripts/build-web", import.meta.url).pathname, buildDir, dir], { stdio });
 }

@@ -4,7 +4,7 @@
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { launchChromium, serveFiles } from "./chromium.mjs";
+import { serveFiles, withChromium } from "./chromium.mjs";
 import { playFromTitle, reloadWithSettings } from "./game/driver.mjs";
 
 const [site, storeTool, out] = process.argv.slice(2);
@@ -22,9 +22,7 @@ const scratch = await mkdtemp(join(tmpdir(), "slidemerge-web-shots-"));
 const server = await serveFiles({}, site);
 try {
   for (const [locale, name] of [["en-US", "web.png"], ["zh-CN", "web-zh.png"]]) {
-    const browser = await launchChromium(join(scratch, name), { locale, viewport: { width: 960, height: 720 } });
-    try {
-      const page = browser.pages()[0] ?? (await browser.newPage());
+    await withChromium(scratch, async (page) => {
       await page.goto(`${server.url}/`);
       await page.waitForFunction(() => window.slidemerge?.state().screen === "title");
       // The settings of a game in play, as this browser would keep them.
@@ -33,9 +31,7 @@ try {
       await page.mouse.move(0, 0);
       await page.waitForTimeout(1000);
       await page.screenshot({ path: join(out, name) });
-    } finally {
-      await browser.close();
-    }
+    }, { locale, viewport: { width: 960, height: 720 } });
   }
 } finally {
   server.close();

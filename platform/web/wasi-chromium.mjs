@@ -4,10 +4,10 @@
 //   node wasi-chromium.mjs [--file PATH]... PROGRAM.wasm [ARGUMENT...]
 // Each --file (an absolute path) is readable by the program under the same path, and nothing else is.
 // SLIDEMERGE_WASM_TIMING=FILE writes the seconds the program ran (inside the page) to FILE.
-import { mkdtemp, rm, writeFile } from "node:fs/promises";
+import { writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { isAbsolute, join } from "node:path";
-import { launchChromium, serveFiles } from "./chromium.mjs";
+import { serveFiles, withChromium } from "./chromium.mjs";
 
 const argv = process.argv.slice(2);
 const readable = [];
@@ -28,26 +28,22 @@ const served = {
 };
 readable.forEach((path, i) => (served[`/file/${i}`] = path));
 const server = await serveFiles(served);
-const profile = await mkdtemp(join(tmpdir(), "slidemerge-chromium-"));
-let browser;
 try {
-  browser = await launchChromium(profile);
-  const page = browser.pages()[0] ?? (await browser.newPage());
-  const problems = [];
-  page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
-  await page.goto(`${server.url}/`);
-  await page.waitForFunction(() => window.runnerReady === true);
-  const result = await page.evaluate(([a, f]) => window.runWasi("program.wasm", a, f), [args, readable]);
-  process.stdout.write(Buffer.from(result.stdoutBase64, "base64"));
-  process.stderr.write(result.stderr);
-  for (const p of problems) console.error(p);
-  if (process.env.SLIDEMERGE_WASM_TIMING) await writeFile(process.env.SLIDEMERGE_WASM_TIMING, `${result.seconds}\n`);
-  process.exitCode = problems.length ? 1 : result.code;
+  await withChromium(tmpdir(), async (page) => {
+    const problems = [];
+    page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
+    await page.goto(`${server.url}/`);
+    await page.waitForFunction(() => window.runnerReady === true);
+    const result = await page.evaluate(([a, f]) => window.runWasi("program.wasm", a, f), [args, readable]);
+    process.stdout.write(Buffer.from(result.stdoutBase64, "base64"));
+    process.stderr.write(result.stderr);
+    for (const p of problems) console.error(p);
+    if (process.env.SLIDEMERGE_WASM_TIMING) await writeFile(process.env.SLIDEMERGE_WASM_TIMING, `${result.seconds}\n`);
+    process.exitCode = problems.length ? 1 : result.code;
+  });
 } catch (e) {
   console.error(`wasi-chromium: ${e.message}`);
   process.exitCode = 1;
 } finally {
-  await browser?.close();
   server.close();
-  await rm(profile, { recursive: true, force: true });
 }

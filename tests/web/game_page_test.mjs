@@ -8,7 +8,7 @@ import { execFileSync } from "node:child_process";
 import { mkdir, rm, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import test, { after, before } from "node:test";
-import { launchBrowser, serveFiles } from "../../platform/web/chromium.mjs";
+import { buildSite, launchBrowser, serveFiles } from "../../platform/web/chromium.mjs";
 import {
   DEVICE_ID_KEY,
   SETTINGS_KEY,
@@ -20,7 +20,6 @@ import {
 } from "../../platform/web/game/driver.mjs";
 
 const [buildDir, storeTool, scratch] = process.argv.slice(2);
-const root = new URL("../..", import.meta.url).pathname;
 
 // A game one move from its end, the tutorial and every one-time hint behind it, no robot on the board.
 const ONE_MOVE_LEFT = `<?xml version="1.0"?>
@@ -65,7 +64,7 @@ async function slideIntoEmpty(page) {
 test("a game played in the page to the results, a second one resumed after a reload", async () => {
   await mkdir(scratch, { recursive: true });
   const site = join(scratch, "site");
-  execFileSync("bash", [join(root, "scripts/build-web"), buildDir, site], { stdio: "inherit" });
+  buildSite(buildDir, site);
   const server = await serveFiles({}, site);
   const context = await browser.newContext({ viewport: { width: 400, height: 700 }, locale: "en-US" });
   try {

@@ -6,10 +6,10 @@
 //   node gl_frame_test.mjs NATIVE_FRAME FRAME_WASM RESOURCES SCRATCH
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdir, mkdtemp, readdir, rm, writeFile } from "node:fs/promises";
+import { mkdir, readdir, rm, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import test from "node:test";
-import { launchChromium, serveFiles } from "../../platform/web/chromium.mjs";
+import { serveFiles, withChromium } from "../../platform/web/chromium.mjs";
 import { colours, compare, rgbaOf } from "./pictures.mjs";
 
 const [native, wasm, resources, scratch] = process.argv.slice(2);
@@ -47,54 +47,51 @@ test("the game's GL ES renderer on WebGL draws the native frames, and survives a
     files[path] = url;
   }
   const server = await serveFiles(served);
-  const profile = await mkdtemp(join(scratch, "profile-"));
-  const browser = await launchChromium(profile);
   try {
-    const page = browser.pages()[0] ?? (await browser.newPage());
-    const problems = [];
-    page.on("pageerror", (e) => problems.push(e.message));
-    await page.goto(`${server.url}/`);
-    await page.waitForFunction(() => window.pageReady === true);
-    const device = await page.evaluate((f) => window.load(f), files);
-    console.log(`WebGL device: ${device}`);
+    await withChromium(scratch, async (page) => {
+      const problems = [];
+      page.on("pageerror", (e) => problems.push(e.message));
+      await page.goto(`${server.url}/`);
+      await page.waitForFunction(() => window.pageReady === true);
+      const device = await page.evaluate((f) => window.load(f), files);
+      console.log(`WebGL device: ${device}`);
 
-    for (const [scene, language] of [["title", "en"], ["title", "zh-cn"], ["board", "en"]]) {
-      await t.test(`${scene} in ${language}`, async () => {
-        const png = join(scratch, `native-${scene}-${language}.png`);
-        execFileSync(native, [png, language, scene]);
-        const expected = rgbaOf(png);
-        assert.equal(expected.length, width * height * 4);
-        assert.ok(colours(expected) > 50, "the native frame drew next to nothing");
-        const made = await page.evaluate(() => window.framebuffersMade);
-        await page.evaluate(([s, l]) => window.start(s, l), [scene, language]);
-        const drawn = Buffer.from(await page.evaluate(() => window.frame()), "base64");
-        if (scene === "board") {
-          const images = (await page.evaluate(() => window.framebuffersMade)) - made;
-          assert.ok(images > 0, "the board's power bottle is drawn in a render texture, here in none");
-        }
-        await saved(`webgl-${scene}-${language}`, drawn);
-        const d = compare(expected, drawn);
-        console.log(`${scene} ${language}: ${d.differing} of ${width * height} pixels differ by more than 8 levels;`
-          + ` largest difference ${d.largest}`);
+      for (const [scene, language] of [["title", "en"], ["title", "zh-cn"], ["board", "en"]]) {
+        await t.test(`${scene} in ${language}`, async () => {
+          const png = join(scratch, `native-${scene}-${language}.png`);
+          execFileSync(native, [png, language, scene]);
+          const expected = rgbaOf(png);
+          assert.equal(expected.length, width * height * 4);
+          assert.ok(colours(expected) > 50, "the native frame drew next to nothing");
+          const made = await page.evaluate(() => window.framebuffersMade);
+          await page.evaluate(([s, l]) => window.start(s, l), [scene, language]);
+          const drawn = Buffer.from(await page.evaluate(() => window.frame()), "base64");
+          if (scene === "board") {
+            const images = (await page.evaluate(() => window.framebuffersMade)) - made;
+            assert.ok(images > 0, "the board's power bottle is drawn in a render texture, here in none");
+          }
+          await saved(`webgl-${scene}-${language}`, drawn);
+          const d = compare(expected, drawn);
+          console.log(`${scene} ${language}: ${d.differing} of ${width * height} pixels differ by more than 8 levels;`
+            + ` largest difference ${d.largest}`);
+          assert.ok(d.agree, `${d.differing} pixels differ`);
+        });
+      }
+
+      // The board is still the scene: its frame from a context that was lost and given back.
+      await t.test("a lost and restored context", async () => {
+        const before = Buffer.from(await page.evaluate(() => window.frame()), "base64");
+        const events = await page.evaluate(() => window.loseAndRestore());
+        assert.deepEqual(events, ["lost", "restored", "rebuilt"]);
+        const after = Buffer.from(await page.evaluate(() => window.frame()), "base64");
+        await saved("webgl-board-restored", after);
+        const d = compare(before, after);
+        console.log(`after the lost context: ${d.differing} pixels differ by more than 8 levels; largest ${d.largest}`);
         assert.ok(d.agree, `${d.differing} pixels differ`);
       });
-    }
-
-    // The board is still the scene: its frame from a context that was lost and given back.
-    await t.test("a lost and restored context", async () => {
-      const before = Buffer.from(await page.evaluate(() => window.frame()), "base64");
-      const events = await page.evaluate(() => window.loseAndRestore());
-      assert.deepEqual(events, ["lost", "restored", "rebuilt"]);
-      const after = Buffer.from(await page.evaluate(() => window.frame()), "base64");
-      await saved("webgl-board-restored", after);
-      const d = compare(before, after);
-      console.log(`after the lost context: ${d.differing} pixels differ by more than 8 levels; largest ${d.largest}`);
-      assert.ok(d.agree, `${d.differing} pixels differ`);
+      assert.deepEqual(problems, []);
     });
-    assert.deepEqual(problems, []);
   } finally {
-    await browser.close();
     server.close();
-    await rm(profile, { recursive: true, force: true });
   }
 });

@@ -362,6 +362,7 @@ void VantorUserDefault_android::load() {
     // Damaged, or enciphered under another device identity. Kept aside where the host can, so the game
     // starts afresh and saves again; else it runs on defaults and saves nothing. Said once either way.
     if (const auto aside = host_->keepUnreadableSettingsAside()) {
+        keptAside_ = *aside;
         notice_ = "stored settings unreadable: kept aside as " + *aside + ", a new document started";
         services::log("%s", notice_.c_str());
         createXMLFile();

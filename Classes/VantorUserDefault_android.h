@@ -51,6 +51,8 @@ public:
     // What the player must be told about the stored settings (unreadable: kept aside, or running on
     // defaults), in one sentence; empty when they were read.
     const std::string& notice() const { return notice_; }
+    // Where the unreadable settings were kept aside; empty when they were not.
+    const std::string& keptAside() const { return keptAside_; }
     // The document as it would be flushed, before enciphering; empty without a document.
     std::string documentText() const;
     // Each element's name and text in document order, as documentText() would read back; nothing without a
@@ -82,6 +84,7 @@ private:
     std::shared_ptr<host::HostCalls> host_;
     std::unique_ptr<_xmlDoc, DocDeleter> doc_;
     std::string notice_;
+    std::string keptAside_;
 };
 
 // The document in the XML library's standard text (declaration, root, no indentation).

@@ -30,6 +30,7 @@
 #include "ReplayRecorder.h"
 #include "SavedFirstOutput.h"
 #include "StopSignals.h"
+#include "StorageBoxes.h"
 #include "VantorUserDefault_android.h"
 #include "WindowState.h"
 
@@ -161,11 +162,10 @@ bool holdDataDir(const DesktopOptions& opts, DataDirHold& hold) {
     }
     if (!busy) {
         // A lock that cannot be taken (a link, another user's file) would let two copies share the directory.
-        const std::string sentence = "Slidemerge cannot lock the data directory " + dir.string() + " (" +
-                                     why + "), so it does not start on it.";
-        std::cerr << "slidemerge: " << sentence << "\n";
+        std::cerr << "slidemerge: " << desktop::lockRefusedText(dir.string(), why, false) << "\n";
         if (!opts.headless)
-            desktop::showMessageBox("error", "Slidemerge", sentence);
+            desktop::showMessageBox("error", "Slidemerge",
+                                    desktop::lockRefusedText(dir.string(), why, speaksChinese(opts)));
         return false;
     }
     // A script run is nobody's to bring a player's window forward.
@@ -544,16 +544,16 @@ int main(int argc, char** argv) {
             auto app = makeApplication(*opts, product, watch);
             // A save that did not reach the disk is the player's to know about, once.
             if (auto desktopHost = installedDesktopHost(); desktopHost && !player)
-                desktopHost->onWriteFailure = [](const std::string& why) {
-                    sayWhilePlaying("Slidemerge could not save your progress (" + why +
-                                    "); it is kept while the game runs.");
+                desktopHost->onWriteFailure = [said = *opts](const std::string& why) {
+                    sayWhilePlaying(desktop::saveFailedText(why, speaksChinese(said)));
                 };
             if (d.runApplication(std::move(app))) {
                 productStarted(product);
                 // Stored settings that could not be read are the player's to know about, once.
-                if (const std::string& notice = VantorUserDefault_android::sharedUserDefault()->notice();
-                    product && !player && !notice.empty())
-                    sayWhilePlaying("Slidemerge: " + notice + ".");
+                if (const auto* store = VantorUserDefault_android::sharedUserDefault();
+                    product && !player && !store->notice().empty())
+                    sayWhilePlaying(
+                        desktop::settingsUnreadableText(store->keptAside(), speaksChinese(*opts)));
                 if (player && product) {
                     // The window's own input goes to the player's controls, never to the game.
                     player->begin(*product);

@@ -3,17 +3,23 @@
 #include "GameHistory.h"
 #include "LogFile.h"
 #include "RendererChoice.h"
+#include "StorageBoxes.h"
 #include "WindowState.h"
 #include "dialogs/RedeemCodes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <stdlib.h>
+#include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using desktop::LogFile;
@@ -281,4 +287,38 @@ TEST_F(GameHistoryFile, KeepsTheNewestAndTheFiguresComeFromItAndTheSettings) {
     EXPECT_FALSE(none.last);
     EXPECT_FALSE(none.average);
     EXPECT_EQ(desktop::figuresOf(games, 0, 0).recent.size(), desktop::GameFigures::kRecent);
+}
+
+// Each box in each language: the detail it is about is shown whole, and no sentence of the other language is
+// left in it (a Chinese box keeps only the game's name and the detail in Latin letters).
+TEST(StorageBoxes, SpeakTheGamesLanguageAndShowWhatTheyAreAbout) {
+    const std::string detail = "/home/p/data/settings.damaged-1 (No space left on device)";
+    const std::vector<std::pair<const char*, std::function<std::string(bool)>>> boxes = {
+        {"lock refused", [&](bool zh) { return desktop::lockRefusedText(detail, "a link", zh); }},
+        {"save failed", [&](bool zh) { return desktop::saveFailedText(detail, zh); }},
+        {"settings kept aside", [&](bool zh) { return desktop::settingsUnreadableText(detail, zh); }},
+        {"settings on defaults", [&](bool zh) { return desktop::settingsUnreadableText("", zh); }},
+    };
+    for (const auto& [name, text] : boxes)
+        for (const bool chinese : {false, true}) {
+            std::string said = text(chinese);
+            const std::string what = std::string(name) + (chinese ? ", Chinese: " : ", English: ") + said;
+            const bool aboutDetail = std::string(name) != "settings on defaults";
+            if (aboutDetail) {
+                const auto at = said.find(detail);
+                ASSERT_NE(at, std::string::npos) << what;
+                said.erase(at, detail.size());
+            }
+            if (const auto at = said.find("a link"); at != std::string::npos)
+                said.erase(at, 6);
+            ASSERT_EQ(said.rfind("Slidemerge", 0), 0u) << what;
+            said.erase(0, 10);
+            const bool latinWords = std::any_of(said.begin(), said.end(), [](char c) {
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            });
+            const bool otherLetters = std::any_of(
+                said.begin(), said.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+            EXPECT_EQ(latinWords, !chinese) << what;
+            EXPECT_EQ(otherLetters, chinese) << what;
+        }
 }

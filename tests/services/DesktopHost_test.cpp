@@ -125,6 +125,8 @@ TEST_F(DesktopHostTest, StoreWrittenUnderAnotherIdentityIsKeptAsideAndANewOneSta
         EXPECT_EQ(store.getIntegerForKey("gold", 0), 0);
         EXPECT_NE(store.notice().find("kept aside as settings.damaged-"), std::string::npos)
             << store.notice();
+        EXPECT_EQ(store.keptAside().rfind("settings.damaged-", 0), 0u)
+            << "the name the box shows: " << store.keptAside();
         store.setIntegerForKey("gold", 55);
         store.flush();
         host->waitForWrites();

@@ -90,13 +90,25 @@ test("the page draws on WebGL, falls back to software, and survives a lost conte
       await t.test("a lost and restored context", async (t) => {
         assert.equal(gl.presenter, "webgl");
         await t.test("on the title, which changes every frame: the frame of a page that lost nothing", async () => {
-          await loseAndRestore(gl.page);
-          const restored = await picture(gl.page, "webgl-restored");
-          const unbroken = await open("");
-          await unbroken.page.clock.runFor(17);
-          const d = compare(await picture(unbroken.page, "webgl-unbroken"), restored);
-          await unbroken.page.close();
-          console.log(`title after the lost context: ${d.differing} pixels differ by more than 8 levels; largest ${d.largest}`);
+          // Two fresh pages that lost nothing sometimes stand a frame of the title's drift apart on a loaded
+          // machine (24,462 pixels, every time the same): a disagreement is tried once more on fresh pages.
+          // A picture that does not come back differs every time.
+          const attempt = async (lost, name) => {
+            await loseAndRestore(lost.page);
+            const restored = await picture(lost.page, `${name}-restored`);
+            const unbroken = await open("");
+            await unbroken.page.clock.runFor(17);
+            const d = compare(await picture(unbroken.page, `${name}-unbroken`), restored);
+            await unbroken.page.close();
+            console.log(`title after the lost context: ${d.differing} pixels differ by more than 8 levels; largest ${d.largest}`);
+            return d;
+          };
+          let d = await attempt(gl, "webgl");
+          if (!d.agree) {
+            const again = await open("");
+            d = await attempt(again, "webgl-again");
+            await again.page.close();
+          }
           assert.ok(d.agree, `${d.differing} pixels differ`);
         });
         await t.test("on the first board's welcome, a still picture: drawn again as it was", async () => {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -27,8 +28,13 @@ std::string readAll(const fs::path& path) {
 class LogFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The same name in a death test's child, which is another process.
-        path = fs::path(::testing::TempDir()) / "slidemerge-engine-log-test.txt";
+        // The same name in a death test's child, which is another process running this binary; another
+        // name for each test, which ctest runs side by side, and for each build of it.
+        const std::string exe = fs::read_symlink("/proc/self/exe").string();
+        path = fs::path(::testing::TempDir()) /
+               ("slidemerge-engine-log-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                std::to_string(std::hash<std::string>{}(exe)) + ".txt");
         fs::remove(path);
     }
     void TearDown() override {
